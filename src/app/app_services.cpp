@@ -1,0 +1,34 @@
+#include "app/app_services.h"
+
+#include <QCoreApplication>
+
+#include "app/session_controller.h"
+#include "core/platform/secure_store.h"
+#include "core/services/app_logger.h"
+#include "core/services/error_reporter.h"
+#include "core/storage/credential_store.h"
+
+namespace vireo {
+
+AppServices::AppServices(BuildSettings settings, AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
+                         QObject* parent)
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_logger(logger),
+      m_errorReporter(std::make_unique<ErrorReporter>(m_settings.errorDsn, QCoreApplication::applicationVersion())),
+      m_secureStore(std::move(secureStore)),
+      m_credentialStore(std::make_unique<CredentialStore>(*m_secureStore, m_logger)) {
+    m_logger.setReporter(m_errorReporter.get());
+}
+
+AppServices::~AppServices() {
+    m_session.reset();
+    m_logger.setReporter(nullptr);
+}
+
+SessionController& AppServices::session() {
+    if (!m_session) m_session = std::make_unique<SessionController>(*m_credentialStore, m_logger);
+    return *m_session;
+}
+
+}  // namespace vireo

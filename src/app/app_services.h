@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+#include "core/utils/build_settings.h"
+
+namespace vireo {
+
+class AppLogger;
+class CredentialStore;
+class ErrorReporter;
+class SecureStore;
+class SessionController;
+struct SessionOptions;
+
+// The composition root: owns the application's single instances and hands
+// references down. Tests build their own over temporary directories and fakes.
+class AppServices final : public QObject {
+    Q_OBJECT
+
+public:
+    AppServices(BuildSettings settings, AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
+                QObject* parent = nullptr);
+    ~AppServices() override;
+
+    const BuildSettings& settings() const { return m_settings; }
+    AppLogger& logger() { return m_logger; }
+    ErrorReporter& errorReporter() { return *m_errorReporter; }
+    CredentialStore& credentialStore() { return *m_credentialStore; }
+    // Created the first time it is asked for; the bootstrap starts then.
+    SessionController& session();
+
+private:
+    BuildSettings m_settings;
+    AppLogger& m_logger;
+    std::unique_ptr<ErrorReporter> m_errorReporter;
+    std::unique_ptr<SecureStore> m_secureStore;
+    std::unique_ptr<CredentialStore> m_credentialStore;
+    std::unique_ptr<SessionController> m_session;
+};
+
+}  // namespace vireo

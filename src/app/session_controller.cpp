@@ -1,0 +1,154 @@
+#include "app/session_controller.h"
+
+#include "core/network/api_exception.h"
+#include "core/services/app_logger.h"
+#include "core/storage/credential_store.h"
+#include "core/utils/unhandled.h"
+
+namespace vireo {
+namespace {
+
+const QString kTag = QStringLiteral("SessionController");
+
+QString invalidConfigMessage(const QString& detail) {
+    return QStringLiteral("La configuración recibida del TPV no es válida (%1).").arg(detail);
+}
+
+// The outcome of one configuration fetch, so that the handling (which may
+// wait) happens outside the catch blocks.
+struct Fetch {
+    std::optional<HardwareConfig> config;
+    std::optional<ApiException> apiError;
+    std::optional<QString> formatError;
+};
+
+QCoro::Task<Fetch> fetchConfig(std::shared_ptr<HardwareRepository> repository) {
+    Fetch fetch;
+    try {
+        fetch.config = co_await repository->getConfig();
+    } catch (const ApiException& e) {
+        fetch.apiError = e;
+    } catch (const SchemaError& e) {
+        fetch.formatError = e.message();
+    } catch (const FormatError& e) {
+        fetch.formatError = e.message();
+    }
+    co_return fetch;
+}
+
+}  // namespace
+
+SessionController::SessionController(CredentialStore& credentials, AppLogger& logger, SessionOptions options,
+                                     QObject* parent)
+    : QObject(parent), m_credentials(credentials), m_logger(logger), m_options(std::move(options)) {
+    spawn(bootstrap(), QStringLiteral("SessionController.bootstrap"));
+}
+
+SessionController::~SessionController() { dispose(); }
+
+std::shared_ptr<HardwareRepository> SessionController::repository() const {
+    if (!m_repository) throw StateError(kNoSessionMessage);
+    return m_repository;
+}
+
+void SessionController::setState(SessionState state) {
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<void> SessionController::bootstrap() {
+    std::optional<AgentCredential> credential;
+    std::optional<QString> storeError;
+    try {
+        credential = co_await m_credentials.read();
+    } catch (const SecureStoreError& e) {
+        storeError = e.message();
+    }
+    if (storeError) {
+        // Not "unpaired": the credential may well be there once the store answers.
+        m_secureStoreUnavailable = true;
+        m_logger.warn(kTag, QStringLiteral("no se pudo leer la credencial: ") + *storeError);
+        update({.status = SessionStatus::configError,
+                .errorMessage = QStringLiteral("No se pudo acceder al almacén seguro del sistema, donde se "
+                                               "guarda la vinculación de este equipo (%1).")
+                                    .arg(*storeError)});
+        co_return;
+    }
+    m_secureStoreUnavailable = false;
+    if (!credential) {
+        update({.status = SessionStatus::unauthenticated, .clearError = true});
+        co_return;
+    }
+    m_client = ApiClient::create(credential->origin, credential->token, &m_logger, m_options.apiTimeouts);
+    m_repository = std::make_shared<HardwareRepository>(m_client);
+    update({.status = SessionStatus::loadingConfig, .credential = credential, .clearError = true});
+    co_await loadConfigAndStart();
+}
+
+QCoro::Task<void> SessionController::loadConfigAndStart() {
+    const Fetch fetch = co_await fetchConfig(m_repository);
+    if (fetch.config) {
+        update({.status = SessionStatus::ready, .config = fetch.config, .clearError = true});
+        co_await startJobRunner();
+    } else if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) {
+        co_await forgetCredential();
+    } else if (fetch.apiError) {
+        update({.status = SessionStatus::configError, .errorMessage = fetch.apiError->message()});
+    } else {
+        m_logger.warn(kTag, QStringLiteral("configuración ilegible: ") + *fetch.formatError);
+        update({.status = SessionStatus::configError, .errorMessage = invalidConfigMessage(*fetch.formatError)});
+    }
+}
+
+QCoro::Task<void> SessionController::forgetCredential() {
+    co_await m_credentials.clear();
+    update({.status = SessionStatus::unauthenticated, .clearError = true});
+}
+
+QCoro::Task<void> SessionController::reloadConfig() {
+    if (!m_repository) {
+        if (m_secureStoreUnavailable) {
+            co_await bootstrap();
+            co_return;
+        }
+        throw StateError(kNoSessionMessage);
+    }
+    const Fetch fetch = co_await fetchConfig(m_repository);
+    if (fetch.config) {
+        update({.status = SessionStatus::ready, .config = fetch.config, .clearError = true});
+        if (!m_runner) co_await startJobRunner();
+        co_return;
+    }
+    if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) {
+        co_await forgetCredential();
+        co_return;
+    }
+    const QString message = fetch.apiError ? fetch.apiError->message() : invalidConfigMessage(*fetch.formatError);
+    m_logger.warn(kTag, QStringLiteral("no se pudo recargar config: ") + message);
+    // A working session keeps its last good configuration.
+    if (m_state.status != SessionStatus::ready) {
+        update({.status = SessionStatus::configError, .errorMessage = message});
+    }
+}
+
+QCoro::Task<void> SessionController::startJobRunner() {
+    if (m_runner) {
+        m_runner->dispose();
+        m_runner.reset();
+    }
+    if (!m_repository) throw StateError(kNoSessionMessage);
+    if (!m_options.runnerFactory || m_disposed) co_return;
+    auto runner = co_await m_options.runnerFactory(*this);
+    if (m_runner) m_runner->dispose();  // a concurrent start finished first
+    m_runner = std::move(runner);
+}
+
+void SessionController::dispose() {
+    m_disposed = true;
+    if (m_runner) {
+        m_runner->dispose();
+        m_runner.reset();
+    }
+}
+
+}  // namespace vireo

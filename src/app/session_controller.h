@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+#include "app/session_state.h"
+#include "core/network/api_client.h"
+#include "core/network/hardware_repository.h"
+
+namespace vireo {
+
+class AppLogger;
+class CredentialStore;
+class SessionController;
+
+// What the session runs once its configuration has loaded (the job runner).
+class SessionRunner {
+public:
+    virtual ~SessionRunner() = default;
+    virtual void dispose() = 0;
+};
+
+// Builds and starts a runner for the session; may wait (for a recovery).
+using SessionRunnerFactory = std::function<QCoro::Task<std::unique_ptr<SessionRunner>>(SessionController&)>;
+
+struct SessionOptions {
+    ApiTimeouts apiTimeouts;
+    SessionRunnerFactory runnerFactory;  // none: no runner is started
+};
+
+// The one owner of the session: restores the stored credential, builds the
+// API client for it, fetches the configuration, starts the runner and
+// publishes every change as a new SessionState.
+class SessionController final : public QObject {
+    Q_OBJECT
+
+public:
+    // Starts the bootstrap at once; nothing waits for it.
+    SessionController(CredentialStore& credentials, AppLogger& logger, SessionOptions options = {},
+                      QObject* parent = nullptr);
+    ~SessionController() override;
+
+    const SessionState& state() const { return m_state; }
+    // The entry of every server call made by a screen; StateError without one.
+    std::shared_ptr<HardwareRepository> repository() const;
+    bool hasRunner() const { return m_runner != nullptr; }
+
+    // Fetches the configuration again. When the secure store could not be
+    // reached at start, runs the bootstrap again instead.
+    QCoro::Task<void> reloadConfig();
+    void dispose();
+
+Q_SIGNALS:
+    // Emitted on every assignment, even of an equal state.
+    void stateChanged();
+
+private:
+    QCoro::Task<void> bootstrap();
+    QCoro::Task<void> loadConfigAndStart();
+    QCoro::Task<void> startJobRunner();
+    void setState(SessionState state);
+    void update(SessionState::Changes changes) { setState(m_state.copyWith(std::move(changes))); }
+    QCoro::Task<void> forgetCredential();
+
+    CredentialStore& m_credentials;
+    AppLogger& m_logger;
+    SessionOptions m_options;
+    SessionState m_state;
+    std::shared_ptr<ApiClient> m_client;
+    std::shared_ptr<HardwareRepository> m_repository;
+    std::unique_ptr<SessionRunner> m_runner;
+    bool m_secureStoreUnavailable = false;
+    bool m_disposed = false;
+};
+
+}  // namespace vireo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "core/models/agent_credential.h"
+#include "core/models/hardware_config.h"
+#include "core/models/job_activity.h"
+
+namespace vireo {
+
+// In this order: screens compare statuses by position.
+enum class SessionStatus { bootstrapping, unauthenticated, pairing, pairError, loadingConfig, configError, ready };
+QString sessionStatusName(SessionStatus status);
+
+// One immutable snapshot of the session.
+struct SessionState {
+    SessionStatus status = SessionStatus::bootstrapping;
+    std::optional<AgentCredential> credential;
+    std::optional<HardwareConfig> config;
+    std::optional<QString> errorMessage;
+    QList<JobActivityEntry> activity;  // newest first
+    std::optional<QString> printingJobId;
+
+    // Absent fields leave the value unchanged, so credential and config can
+    // only be dropped by building a fresh state. The clear flags win over a
+    // value given in the same change.
+    struct Changes {
+        std::optional<SessionStatus> status = std::nullopt;
+        std::optional<AgentCredential> credential = std::nullopt;
+        std::optional<HardwareConfig> config = std::nullopt;
+        std::optional<QString> errorMessage = std::nullopt;
+        std::optional<QList<JobActivityEntry>> activity = std::nullopt;
+        std::optional<QString> printingJobId = std::nullopt;
+        bool clearError = false;
+        bool clearPrinting = false;
+    };
+    SessionState copyWith(Changes changes) const;
+
+    bool operator==(const SessionState&) const = default;
+};
+
+}  // namespace vireo

@@ -1,0 +1,151 @@
+#include "core/network/api_client.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QTimer>
+
+#include "core/network/api_exception.h"
+#include "core/services/app_logger.h"
+#include "core/utils/ids.h"
+#include "core/utils/origin.h"
+
+namespace vireo {
+namespace {
+
+const QString kTag = QStringLiteral("ApiClient");
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+enum class TimerFired { none, connect, receive };
+
+}  // namespace
+
+std::shared_ptr<ApiClient> ApiClient::create(const QString& origin, std::optional<QString> agentToken,
+                                             AppLogger* logger, ApiTimeouts timeouts) {
+    return std::shared_ptr<ApiClient>(new ApiClient(origin, std::move(agentToken), logger, timeouts));
+}
+
+ApiClient::ApiClient(const QString& origin, std::optional<QString> agentToken, AppLogger* logger,
+                     ApiTimeouts timeouts)
+    : m_origin(normalizeOrigin(origin)),
+      m_baseUrl(hardwareBaseUrl(origin) + QStringLiteral("/api/v1")),
+      m_agentToken(std::move(agentToken)),
+      m_logger(logger),
+      m_timeouts(timeouts),
+      m_network(std::make_unique<QNetworkAccessManager>()) {
+    // Time-outs are ours (see send); Qt's transfer time-out stays off.
+    m_network->setTransferTimeout(0);
+}
+
+ApiClient::~ApiClient() = default;
+
+QCoro::Task<Json> ApiClient::get(QString path) { return send("GET", std::move(path), std::nullopt, {}); }
+
+QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, HttpHeaders extraHeaders) {
+    return send("POST", std::move(path), std::move(body), std::move(extraHeaders));
+}
+
+QCoro::Task<Json> ApiClient::put(QString path, Json body, HttpHeaders extraHeaders) {
+    return send("PUT", std::move(path), std::move(body), std::move(extraHeaders));
+}
+
+QCoro::Task<Json> ApiClient::del(QString path, HttpHeaders extraHeaders) {
+    return send("DELETE", std::move(path), std::nullopt, std::move(extraHeaders));
+}
+
+QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<Json> body,
+                                  HttpHeaders extraHeaders) {
+    const auto self = shared_from_this();  // alive until this call ends
+
+    QNetworkRequest request{QUrl(m_baseUrl + path)};
+    request.setRawHeader("Accept", "application/json");
+    for (const auto& [name, value] : extraHeaders) request.setRawHeader(name, value);
+    // The request hook: these three are the same on every call.
+    request.setRawHeader("Origin", m_origin.toUtf8());
+    if (!request.hasRawHeader("X-Request-ID")) request.setRawHeader("X-Request-ID", newRequestId().toUtf8());
+    if (m_agentToken) request.setRawHeader("Authorization", "Bearer " + m_agentToken->toUtf8());
+
+    QByteArray payload;
+    if (body) {
+        payload = json::dump(*body);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    }
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        verb == "GET" ? m_network->get(request) : m_network->sendCustomRequest(request, verb, payload));
+    QNetworkReply* raw = reply.get();
+
+    TimerFired fired = TimerFired::none;
+    QTimer connectTimer;
+    QTimer receiveTimer;
+    connectTimer.setSingleShot(true);
+    receiveTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
+        fired = TimerFired::connect;
+        raw->abort();
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
+        fired = TimerFired::receive;
+        raw->abort();
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, &receiveTimer, [&] {
+        connectTimer.stop();
+        receiveTimer.start(m_timeouts.receive);
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, &receiveTimer, [&] {
+        if (receiveTimer.isActive()) receiveTimer.start(m_timeouts.receive);
+    });
+    bool certificateLogged = false;
+    QObject::connect(raw, &QNetworkReply::sslErrors, raw, [&](const QList<QSslError>& errors) {
+        // Never ignored: the request fails. The technician sees why in the log.
+        QStringList reasons;
+        for (const QSslError& error : errors) reasons << error.errorString();
+        if (m_logger != nullptr) {
+            m_logger->warn(kTag, QStringLiteral("certificado TLS rechazado para %1: %2")
+                                     .arg(raw->url().host(), reasons.join(QStringLiteral("; "))));
+        }
+        certificateLogged = true;
+    });
+    connectTimer.start(m_timeouts.connect);
+
+    co_await raw;
+    connectTimer.stop();
+    receiveTimer.stop();
+
+    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status =
+        statusAttribute.isValid() ? std::optional<int>(statusAttribute.toInt()) : std::nullopt;
+    const QNetworkReply::NetworkError error = raw->error();
+
+    if (fired != TimerFired::none || error == QNetworkReply::TimeoutError) {
+        throw ApiException(kTimeoutMessage, std::nullopt, true, std::nullopt, status);
+    }
+    if (error == QNetworkReply::SslHandshakeFailedError && !certificateLogged && m_logger != nullptr) {
+        m_logger->warn(kTag, QStringLiteral("fallo en la negociación TLS con %1: %2")
+                                 .arg(raw->url().host(), raw->errorString()));
+    }
+
+    const QByteArray answer = raw->readAll();
+    Json decoded;
+    try {
+        decoded = json::parse(answer);
+    } catch (const FormatError&) {
+        decoded = nullptr;
+    }
+
+    if (status && *status >= 200 && *status <= 299 && error == QNetworkReply::NoError) {
+        co_return decoded.is_object() ? decoded : Json::object();
+    }
+    // An HTTP answer other than 2xx carries the envelope when it is JSON; a
+    // 2xx whose body broke off, or no answer at all, counts as unreachable.
+    if (status && (*status < 200 || *status > 299) && decoded.is_object()) {
+        throw ApiException::fromResponseBody(decoded, status);
+    }
+    throw ApiException(kUnreachableMessage, std::nullopt, true, std::nullopt, status);
+}
+
+}  // namespace vireo

@@ -1,0 +1,49 @@
+#include "core/platform/keychain_secure_store.h"
+
+#include <QCoroSignal>
+#include <qt6keychain/keychain.h>
+
+namespace vireo {
+namespace {
+
+[[noreturn]] void fail(const char* operation, const QKeychain::Job& job) {
+    throw SecureStoreError(QStringLiteral("almacén seguro no disponible (%1): %2")
+                               .arg(QString::fromLatin1(operation), job.errorString()));
+}
+
+template <typename JobType>
+QCoro::Task<void> run(JobType& job) {
+    job.setAutoDelete(false);
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+}
+
+}  // namespace
+
+KeychainSecureStore::KeychainSecureStore(QString service) : m_service(std::move(service)) {}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
+    QKeychain::ReadPasswordJob job(m_service);
+    job.setKey(key);
+    co_await run(job);
+    if (job.error() == QKeychain::EntryNotFound) co_return std::nullopt;
+    if (job.error() != QKeychain::NoError) fail("lectura", job);
+    co_return job.textData();
+}
+
+QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
+    QKeychain::WritePasswordJob job(m_service);
+    job.setKey(key);
+    job.setTextData(value);
+    co_await run(job);
+    if (job.error() != QKeychain::NoError) fail("escritura", job);
+}
+
+QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+    QKeychain::DeletePasswordJob job(m_service);
+    job.setKey(key);
+    co_await run(job);
+    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) fail("borrado", job);
+}
+
+}  // namespace vireo

@@ -1,0 +1,120 @@
+#include "core/services/app_logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "core/platform/durable_file.h"
+#include "core/services/error_reporter.h"
+#include "core/utils/date_time.h"
+#include "core/utils/paths.h"
+
+namespace vireo {
+namespace {
+
+const QString kTagHint = QStringLiteral("tag");
+
+}  // namespace
+
+AppLogger::AppLogger(QString logsDirectory, Clock clock, QObject* parent)
+    : QObject(parent), m_directory(std::move(logsDirectory)), m_clock(std::move(clock)) {}
+
+AppLogger::~AppLogger() = default;
+
+AppLogger& AppLogger::instance() {
+    static AppLogger* shared = new AppLogger();  // lives as long as the process
+    return *shared;
+}
+
+QString AppLogger::fileNameFor(const QDate& day) {
+    return QStringLiteral("agent-%1-%2-%3.log")
+        .arg(day.year())
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString AppLogger::formatLine(const QDateTime& at, const QString& level, const QString& tag,
+                              const QString& message) {
+    return DateTime::fromQDateTime(at.toLocalTime()).toIsoString() + QStringLiteral(" [") + level +
+           QStringLiteral("] ") + tag + QStringLiteral(": ") + message + QLatin1Char('\n');
+}
+
+QDateTime AppLogger::now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+
+void AppLogger::info(const QString& tag, const QString& message) {
+    enqueue(QStringLiteral("INFO"), tag, message);
+    addBreadcrumb(tag, message, QStringLiteral("info"));
+}
+
+void AppLogger::warn(const QString& tag, const QString& message) {
+    enqueue(QStringLiteral("WARN"), tag, message);
+    addBreadcrumb(tag, message, QStringLiteral("warning"));
+}
+
+QCoro::Task<void> AppLogger::error(QString tag, QString message, ErrorInfo error) {
+    const quint64 sequence = enqueue(QStringLiteral("ERROR"), tag, message + QStringLiteral(": ") + error.text);
+    // Writing the queue now, in order, is the same as waiting for the chain to
+    // reach this line.
+    if (m_written < sequence) drain();
+    if (m_reporter == nullptr) co_return;
+    QMap<QString, QString> hint;
+    hint.insert(kTagHint, tag);
+    co_await m_reporter->captureException(std::move(error), std::move(hint));
+}
+
+void AppLogger::addBreadcrumb(const QString& tag, const QString& message, const QString& level) {
+    if (m_reporter != nullptr) {
+        m_reporter->addBreadcrumb({message, tag, QDateTime::currentDateTimeUtc(), level});
+    }
+}
+
+quint64 AppLogger::enqueue(QString level, QString tag, QString message) {
+    const quint64 sequence = m_nextSequence++;
+    m_queue.push_back({sequence, std::move(level), std::move(tag), std::move(message)});
+    if (!m_drainScheduled) {
+        m_drainScheduled = true;
+        QTimer::singleShot(0, this, &AppLogger::drain);
+    }
+    return sequence;
+}
+
+void AppLogger::drain() {
+    m_drainScheduled = false;
+    while (!m_queue.empty()) {
+        const PendingLine line = std::move(m_queue.front());
+        m_queue.pop_front();
+        writeLine(line);
+        m_written = line.sequence;
+    }
+}
+
+void AppLogger::writeLine(const PendingLine& line) {
+    // Failures are swallowed on purpose: logging must never break the caller.
+    const QString directory = m_directory.isEmpty() ? appSupportDirectory() + QStringLiteral("/logs") : m_directory;
+    if (!QDir().mkpath(directory)) return;
+    const QDateTime at = now();
+    QFile file(directory + QLatin1Char('/') + fileNameFor(at.toLocalTime().date()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    file.write(formatLine(at, line.level, line.tag, line.message).toUtf8());
+    if (file.flush()) flushDescriptorToDisk(file.handle());
+}
+
+QCoro::Task<QString> AppLogger::logsDirectoryPath() {
+    if (m_directory.isEmpty()) m_directory = appSupportDirectory() + QStringLiteral("/logs");
+    QDir().mkpath(m_directory);
+    co_return m_directory;
+}
+
+QCoro::Task<void> AppLogger::purgeOld() {
+    const QString directory = co_await logsDirectoryPath();
+    const QDateTime limit = now().addDays(-kRetentionDays);
+    const QFileInfoList entries = QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QDateTime modified = entry.lastModified();
+        if (!modified.isValid()) co_return;  // the first failure ends the purge
+        if (modified < limit && !QFile::remove(entry.absoluteFilePath())) co_return;
+    }
+}
+
+}  // namespace vireo

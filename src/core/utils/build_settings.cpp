@@ -1,0 +1,28 @@
+#include "core/utils/build_settings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace vireo {
+
+QString BuildSettings::defaultIniPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/vireo-agent.ini");
+}
+
+BuildSettings BuildSettings::load(const QString& iniPath, const QProcessEnvironment& env) {
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    auto pick = [&](const char* variable, const char* key) {
+        const QString name = QString::fromLatin1(variable);
+        if (env.contains(name)) return env.value(name);
+        return ini.value(QString::fromLatin1(key)).toString();
+    };
+    BuildSettings settings;
+    settings.errorDsn = pick("VIREO_ERROR_DSN", "error_reporting/dsn");
+    settings.updateOrigin = pick("VIREO_UPDATE_ORIGIN", "update/origin");
+    settings.updateUser = pick("VIREO_UPDATE_USER", "update/user");
+    settings.updatePassword = pick("VIREO_UPDATE_PASSWORD", "update/password");
+    return settings;
+}
+
+}  // namespace vireo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace vireo {
+
+// Values that belong to a build or an installation, not to the centre: where
+// errors are reported and where updates come from. Nothing is compiled in:
+// they come from "vireo-agent.ini" in the platform's configuration location,
+// overridden by the environment. The password is never logged.
+struct BuildSettings {
+    QString errorDsn;        // VIREO_ERROR_DSN, ini "error_reporting/dsn"
+    QString updateOrigin;    // VIREO_UPDATE_ORIGIN, ini "update/origin"
+    QString updateUser;      // VIREO_UPDATE_USER, ini "update/user"
+    QString updatePassword;  // VIREO_UPDATE_PASSWORD, ini "update/password"
+
+    static QString defaultIniPath();
+    static BuildSettings load(const QString& iniPath = defaultIniPath(),
+                              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+};
+
+}  // namespace vireo

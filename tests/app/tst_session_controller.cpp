@@ -1,0 +1,240 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/await.h"
+#include "app/session_controller.h"
+#include "core/storage/credential_store.h"
+#include "support/in_memory_secure_store.h"
+#include "support/sim_fixture.h"
+
+using namespace vireo;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kHost = "127.0.0.23";
+
+const char* const kCredentialPattern = R"({"token":"%1","agent_id":7,"agent_name":"Caja principal",)"
+                                       R"("center_id":1,"center_name":"Bar Test","origin":"http://127.0.0.23"})";
+
+QString credentialText(const QString& token) { return QString::fromUtf8(kCredentialPattern).arg(token); }
+
+class FakeRunner final : public SessionRunner {
+public:
+    explicit FakeRunner(int& disposed) : m_disposed(disposed) {}
+    void dispose() override { ++m_disposed; }
+
+private:
+    int& m_disposed;
+};
+
+// Everything one session needs, over a temporary log directory and an
+// in-memory secure store.
+struct Harness {
+    QTemporaryDir logs;
+    AppLogger logger{logs.path()};
+    test::InMemorySecureStore secure;
+    CredentialStore credentials{secure, logger};
+    int runnerStarts = 0;
+    int runnerDisposals = 0;
+    QList<SessionStatus> statuses;
+    std::unique_ptr<SessionController> session;
+
+    void storeToken(const QString& token) { secure.values.insert(CredentialStore::kKey, credentialText(token)); }
+
+    SessionController& start() {
+        SessionOptions options;
+        options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
+        options.runnerFactory = [this](SessionController&) -> QCoro::Task<std::unique_ptr<SessionRunner>> {
+            ++runnerStarts;
+            co_return std::make_unique<FakeRunner>(runnerDisposals);
+        };
+        session = std::make_unique<SessionController>(credentials, logger, options);
+        QObject::connect(session.get(), &SessionController::stateChanged,
+                         [this] { statuses << session->state().status; });
+        return *session;
+    }
+
+    QStringList warnings() {
+        QStringList found;
+        for (const QString& line : test::logLines(logs.path())) {
+            if (line.contains(QStringLiteral("[WARN]"))) found << line;
+        }
+        return found;
+    }
+};
+
+}  // namespace
+
+class TestSessionController final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartSendsNothing() {
+        tpvsim::TpvSim sim(test::simFixture());
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        SessionController& session = h.start();
+        QCOMPARE(session.state().status, SessionStatus::bootstrapping);
+        QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
+        QCOMPARE(h.statuses, QList<SessionStatus>{SessionStatus::unauthenticated});
+        QCOMPARE(sim.requestCount(), 0);
+        QCOMPARE(h.runnerStarts, 0);
+        try {
+            session.repository();
+            QFAIL("repository without a session");
+        } catch (const StateError& e) {
+            QCOMPARE(e.message(), QStringLiteral("No hay sesión activa todavía."));
+        }
+        QVERIFY_THROWS_EXCEPTION(StateError, test::await(session.reloadConfig()));
+    }
+
+    void storedCredentialLoadsConfigAndStartsRunner() {
+        tpvsim::TpvSim sim(test::simFixture("tok-a"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-a"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        QCOMPARE(h.statuses, (QList<SessionStatus>{SessionStatus::loadingConfig, SessionStatus::ready}));
+        QCOMPARE(session.state().credential->token, QStringLiteral("tok-a"));
+        QCOMPARE(session.state().config->centerName, QStringLiteral("Bar Test"));
+        QCOMPARE(session.state().config->generation, 3);
+        QVERIFY(!session.state().errorMessage);
+        QCOMPARE(h.runnerStarts, 1);
+        QVERIFY(sim.lastRequestHeaders()["authorization"] == "Bearer tok-a");
+
+        // A successful reload keeps the running runner.
+        test::await(session.reloadConfig());
+        QCOMPARE(session.state().status, SessionStatus::ready);
+        QCOMPARE(h.runnerStarts, 1);
+    }
+
+    void rejectedTokenForgetsTheCredential() {
+        tpvsim::TpvSim sim(test::simFixture("current"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("revoked"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
+        QCOMPARE(h.statuses, (QList<SessionStatus>{SessionStatus::loadingConfig, SessionStatus::unauthenticated}));
+        QVERIFY(!h.secure.values.contains(QStringLiteral("vireo_agent_credential")));
+        QVERIFY(!session.state().errorMessage);
+        QCOMPARE(h.runnerStarts, 0);
+    }
+
+    void serverDownThenRetryReachesReady() {
+        tpvsim::TpvSim sim(test::simFixture("tok-b"));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-b"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::configError);
+        QCOMPARE(session.state().errorMessage, std::optional<QString>(QStringLiteral("No se pudo contactar con el TPV.")));
+        QCOMPARE(h.runnerStarts, 0);
+
+        QVERIFY(sim.start(kHost));
+        test::await(session.reloadConfig());
+        QCOMPARE(session.state().status, SessionStatus::ready);
+        QVERIFY(!session.state().errorMessage);
+        QCOMPARE(h.runnerStarts, 1);
+        QCOMPARE(h.statuses, (QList<SessionStatus>{SessionStatus::loadingConfig, SessionStatus::configError,
+                                                   SessionStatus::ready}));
+    }
+
+    void failedReloadWhileReadyChangesNothing() {
+        auto sim = std::make_unique<tpvsim::TpvSim>(test::simFixture("tok-c"));
+        QVERIFY(sim->start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-c"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        const SessionState before = session.state();
+        sim.reset();
+
+        test::await(session.reloadConfig());
+        QCOMPARE(session.state(), before);
+        QTRY_COMPARE(h.warnings().size(), 1);
+        QVERIFY2(h.warnings().first().endsWith(
+                     QStringLiteral("[WARN] SessionController: no se pudo recargar config: No se pudo contactar con el TPV.")),
+                 qPrintable(h.warnings().first()));
+    }
+
+    void reloadAnsweredUnauthenticatedWhileReady() {
+        tpvsim::TpvSim sim(test::simFixture("tok-d"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-d"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        sim.revokeToken("tok-d");
+        test::await(session.reloadConfig());
+        QCOMPARE(session.state().status, SessionStatus::unauthenticated);
+        QVERIFY(h.secure.values.isEmpty());
+        QVERIFY(session.state().config);  // kept until a fresh state replaces it
+        QCOMPARE(h.runnerDisposals, 0);   // the runner is replaced at the next pairing
+    }
+
+    void unreadableConfigIsAConfigError() {
+        tpvsim::Json fixture = test::simFixture("tok-e");
+        fixture["config"]["printers"][0].erase("host");
+        tpvsim::TpvSim sim(fixture);
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-e"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::configError);
+        QVERIFY2(session.state().errorMessage->startsWith(
+                     QStringLiteral("La configuración recibida del TPV no es válida (")),
+                 qPrintable(*session.state().errorMessage));
+        QVERIFY(session.state().errorMessage->contains(QStringLiteral("host")));
+        QCOMPARE(h.runnerStarts, 0);
+        QVERIFY(h.secure.values.contains(CredentialStore::kKey));
+    }
+
+    void unreadableStoredCredentialReadsAsNone() {
+        Harness h;
+        const char* broken = R"({"token": 5})";
+        h.secure.values.insert(CredentialStore::kKey, QString::fromUtf8(broken));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
+        QVERIFY(h.secure.values.isEmpty());
+        QTRY_COMPARE(h.warnings().size(), 1);
+    }
+
+    void unreachableSecureStoreIsNotUnpaired() {
+        tpvsim::TpvSim sim(test::simFixture("tok-f"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-f"));
+        h.secure.unavailable = true;
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::configError);
+        QVERIFY2(session.state().errorMessage->contains(QStringLiteral("almacén seguro")),
+                 qPrintable(*session.state().errorMessage));
+        QVERIFY(h.secure.values.contains(CredentialStore::kKey));
+        QCOMPARE(sim.requestCount(), 0);
+
+        h.secure.unavailable = false;  // the keyring came up: the retry bootstraps again
+        test::await(session.reloadConfig());
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        QCOMPARE(h.runnerStarts, 1);
+    }
+
+    void copyWithRules() {
+        SessionState state;
+        state = state.copyWith({.status = SessionStatus::pairError, .errorMessage = QStringLiteral("x"),
+                                .printingJobId = QStringLiteral("j1")});
+        QCOMPARE(state.errorMessage, std::optional<QString>(QStringLiteral("x")));
+        const SessionState unchanged = state.copyWith({});
+        QCOMPARE(unchanged, state);
+        const SessionState cleared = state.copyWith({.errorMessage = QStringLiteral("y"), .printingJobId = QStringLiteral("j2"),
+                                                     .clearError = true, .clearPrinting = true});
+        QVERIFY(!cleared.errorMessage);
+        QVERIFY(!cleared.printingJobId);
+        QCOMPARE(cleared.status, SessionStatus::pairError);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionController)
+#include "tst_session_controller.moc"

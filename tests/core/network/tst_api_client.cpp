@@ -1,0 +1,248 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <httplib.h>
+
+#include "support/await.h"
+#include "core/network/api_client.h"
+#include "core/network/api_exception.h"
+#include "core/services/app_logger.h"
+#include "support/http_test_server.h"
+#include "support/silent_listener.h"
+
+using namespace vireo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Each test executable binds its own loopback address (the API port is fixed).
+const std::string kHost = "127.0.0.21";
+const QString kOrigin = QStringLiteral("http://127.0.0.21");
+
+std::optional<ApiException> failureOf(QCoro::Task<Json> call) {
+    try {
+        test::await(std::move(call));
+    } catch (const ApiException& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class TestApiClient final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_logs;
+    AppLogger m_logger{m_logs.path()};
+
+private Q_SLOTS:
+    void answers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("result");   // "ok:<json>" or "error"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code");     // "-" = none
+        QTest::addColumn<bool>("retryable");
+        QTest::addColumn<QString>("requestId");  // "-" = none
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<bool>("unauthenticated");
+
+        QTest::newRow("object") << 200 << R"({"data":{"a":1}})" << "application/json" << R"(ok:{"data":{"a":1}})"
+                                << "" << "-" << false << "-" << false << false;
+        QTest::newRow("204 empty") << 204 << "" << "application/json" << "ok:{}" << "" << "-" << false << "-"
+                                   << false << false;
+        QTest::newRow("list is empty object") << 200 << "[1,2]" << "application/json" << "ok:{}" << "" << "-"
+                                              << false << "-" << false << false;
+        QTest::newRow("text is empty object") << 201 << "hecho" << "text/plain" << "ok:{}" << "" << "-" << false
+                                              << "-" << false << false;
+        QTest::newRow("401 envelope") << 401 << R"({"message":"Token revocado.","code":"AGENT_UNAUTHENTICATED"})"
+                                      << "application/json" << "error" << "Token revocado."
+                                      << "AGENT_UNAUTHENTICATED" << false << "-" << false << true;
+        QTest::newRow("412 without code") << 412 << "{}" << "application/json" << "error" << "Error desconocido."
+                                          << "-" << false << "-" << true << false;
+        QTest::newRow("409 conflict code") << 409 << R"({"message":"m","code":"GENERATION_CONFLICT"})"
+                                           << "application/json" << "error" << "m" << "GENERATION_CONFLICT" << false
+                                           << "-" << true << false;
+        QTest::newRow("503 retryable with id")
+            << 503 << R"({"message":"Ocupado.","code":"BUSY","retryable":true,"request_id":"r-9"})"
+            << "application/json" << "error" << "Ocupado." << "BUSY" << true << "r-9" << false << false;
+        QTest::newRow("envelope with wrong types")
+            << 422 << R"({"message":5,"code":null,"retryable":"yes"})" << "application/json" << "error"
+            << "Error desconocido." << "-" << false << "-" << false << false;
+        QTest::newRow("500 html") << 500 << "<html><body>Oops</body></html>" << "text/html" << "error"
+                                  << "No se pudo contactar con el TPV." << "-" << true << "-" << false << false;
+        QTest::newRow("502 json list") << 502 << "[]" << "application/json" << "error"
+                                       << "No se pudo contactar con el TPV." << "-" << true << "-" << false
+                                       << false;
+    }
+    void answers() {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, contentType);
+        QFETCH(QString, result);
+        QFETCH(QString, message);
+        QFETCH(QString, code);
+        QFETCH(bool, retryable);
+        QFETCH(QString, requestId);
+        QFETCH(bool, conflict);
+        QFETCH(bool, unauthenticated);
+
+        test::HttpTestServer server;
+        QVERIFY(server.start(kHost, 8443));
+        server.setHandler([&](const httplib::Request&, httplib::Response& res) {
+            res.status = status;
+            if (!body.isEmpty()) res.set_content(body.toStdString(), contentType.toStdString());
+        });
+        auto client = ApiClient::create(kOrigin, QStringLiteral("tok"), &m_logger);
+
+        if (result.startsWith(QLatin1String("ok:"))) {
+            const Json answer = test::await(client->get(QStringLiteral("/hardware/config")));
+            QCOMPARE(QString::fromStdString(answer.dump()), result.mid(3));
+            return;
+        }
+        const auto error = failureOf(client->post(QStringLiteral("/hardware/poll"), Json::object()));
+        QVERIFY(error);
+        QCOMPARE(error->message(), message);
+        QCOMPARE(error->code().value_or(QStringLiteral("-")), code);
+        QCOMPARE(error->retryable(), retryable);
+        QCOMPARE(error->requestId().value_or(QStringLiteral("-")), requestId);
+        QCOMPARE(error->statusCode(), std::optional<int>(status));
+        QCOMPARE(error->isGenerationConflict(), conflict);
+        QCOMPARE(error->isAgentUnauthenticated(), unauthenticated);
+    }
+
+    void requestHeadersAndBody() {
+        test::HttpTestServer server;
+        QVERIFY(server.start(kHost, 8443));
+        server.setHandler([](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+
+        auto client = ApiClient::create(QStringLiteral(" http://127.0.0.21:9000/app/ "), std::nullopt, &m_logger);
+        QCOMPARE(client->baseUrl(), QStringLiteral("http://127.0.0.21:8443/api/v1"));
+        Json body = Json::object();
+        body["zeta"] = 1;
+        body["alpha"] = nullptr;
+        test::await(client->post(QStringLiteral("/hardware/pair"), body,
+                                    {{"X-Request-ID", "mine-1"}, {"If-Match", "cfg-4"}}));
+        client->setAgentToken(QStringLiteral("secret-token"));
+        test::await(client->get(QStringLiteral("/hardware/config")));
+        test::await(client->del(QStringLiteral("/hardware/printers/3")));
+        client->setAgentToken(std::nullopt);
+        test::await(client->put(QStringLiteral("/hardware/settings"), Json::object()));
+
+        const auto seen = server.requests();
+        QCOMPARE(seen.size(), size_t(4));
+        QCOMPARE(seen[0].method, std::string("POST"));
+        QCOMPARE(seen[0].path, std::string("/api/v1/hardware/pair"));
+        QCOMPARE(seen[0].body, std::string(R"({"zeta":1,"alpha":null})"));
+        QCOMPARE(seen[0].header("Content-Type"), std::string("application/json"));
+        QCOMPARE(seen[0].header("X-Request-ID"), std::string("mine-1"));
+        QCOMPARE(seen[0].header("If-Match"), std::string("cfg-4"));
+        QVERIFY(!seen[0].hasHeader("Authorization"));
+        for (const auto& request : seen) {
+            QCOMPARE(request.header("Origin"), std::string("http://127.0.0.21"));
+            QCOMPARE(request.header("Accept"), std::string("application/json"));
+        }
+        QCOMPARE(seen[1].method, std::string("GET"));
+        QCOMPARE(seen[1].header("Authorization"), std::string("Bearer secret-token"));
+        QCOMPARE(seen[1].header("X-Request-ID").size(), size_t(36));
+        QVERIFY(seen[1].header("X-Request-ID") != seen[2].header("X-Request-ID"));
+        QCOMPARE(seen[2].method, std::string("DELETE"));
+        QCOMPARE(seen[2].path, std::string("/api/v1/hardware/printers/3"));
+        QCOMPARE(seen[3].method, std::string("PUT"));
+        QVERIFY(!seen[3].hasHeader("Authorization"));
+    }
+
+    void refusedConnection() {
+        auto client = ApiClient::create(kOrigin, std::nullopt, &m_logger);
+        QElapsedTimer clock;
+        clock.start();
+        const auto error = failureOf(client->get(QStringLiteral("/hardware/config")));
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("No se pudo contactar con el TPV."));
+        QVERIFY(error->retryable());
+        QVERIFY(!error->statusCode());
+        QVERIFY(!error->code());
+        QVERIFY(clock.elapsed() < 5000);  // reported at once, not after the allowance
+    }
+
+    // A server that takes the request and never answers; and one that accepts
+    // the connection but never completes the TLS handshake.
+    void timeouts_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("receive") << kOrigin;
+        QTest::newRow("connect (handshake never ends)") << QStringLiteral("https://127.0.0.21");
+    }
+    void timeouts() {
+        QFETCH(QString, origin);
+        test::SilentListener listener;
+        QVERIFY(listener.listenOn(QString::fromStdString(kHost), 8443));
+        auto client = ApiClient::create(origin, std::nullopt, &m_logger, ApiTimeouts{400ms, 400ms});
+        QElapsedTimer clock;
+        clock.start();
+        const auto error = failureOf(client->get(QStringLiteral("/hardware/config")));
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("No se pudo contactar con el TPV (tiempo agotado)."));
+        QVERIFY(error->retryable());
+        QVERIFY(!error->statusCode());
+        QVERIFY(clock.elapsed() >= 300);
+        QCOMPARE(listener.acceptedCount(), 1);
+    }
+
+    void untrustedCertificateIsRefusedAndExplained() {
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+                                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                                    QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.21"),
+                                    QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert}),
+                 0);
+        httplib::SSLServer server(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+        int served = 0;
+        server.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+            ++served;
+            res.set_content("{}", "application/json");
+        });
+        QVERIFY(server.bind_to_port(kHost.c_str(), 8443));
+        std::thread thread([&] { server.listen_after_bind(); });
+
+        QTemporaryDir logs;
+        AppLogger logger(logs.path());
+        auto client = ApiClient::create(QStringLiteral("https://127.0.0.21"), QStringLiteral("t"), &logger);
+        const auto error = failureOf(client->get(QStringLiteral("/hardware/config")));
+        server.stop();
+        thread.join();
+
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("No se pudo contactar con el TPV."));
+        QCOMPARE(served, 0);
+        QTRY_VERIFY(!QDir(logs.path()).entryList(QDir::Files).isEmpty());
+        QFile file(logs.filePath(QDir(logs.path()).entryList(QDir::Files).first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString line = QString::fromUtf8(file.readAll());
+        QVERIFY2(line.contains(QStringLiteral("[WARN] ApiClient: certificado TLS rechazado para 127.0.0.21: ")),
+                 qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("self signed"), Qt::CaseInsensitive) ||
+                     line.contains(QStringLiteral("self-signed"), Qt::CaseInsensitive),
+                 qPrintable(line));
+        QVERIFY(!line.contains(QStringLiteral("Bearer")));
+    }
+
+    void textForm() {
+        const ApiException full(QStringLiteral("Reclamación caducada."), QStringLiteral("JOB_EXPIRED"), true,
+                                QStringLiteral("r-1"), 410);
+        QCOMPARE(full.textForm(), QStringLiteral("ApiException(JOB_EXPIRED): Reclamación caducada. [request_id=r-1]"));
+        const ApiException bare(QStringLiteral("No se pudo contactar con el TPV."), std::nullopt, true, std::nullopt,
+                                std::nullopt);
+        QCOMPARE(bare.textForm(), QStringLiteral("ApiException(null): No se pudo contactar con el TPV."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_api_client.moc"
