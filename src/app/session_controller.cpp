@@ -131,11 +131,84 @@ QCoro::Task<void> SessionController::reloadConfig() {
     }
 }
 
-QCoro::Task<void> SessionController::startJobRunner() {
+QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode, QString origin) {
+    update({.status = SessionStatus::pairing, .clearError = true});
+    auto client = ApiClient::create(origin, std::nullopt, &m_logger, m_options.apiTimeouts);
+    auto repository = std::make_shared<HardwareRepository>(client);
+
+    std::optional<AgentCredential> credential;
+    std::optional<QString> failure;
+    try {
+        credential = co_await repository->pair(agentName, pairingCode);
+    } catch (const ApiException& e) {
+        failure = e.message();
+    } catch (const SchemaError& e) {
+        failure = QStringLiteral("La respuesta del TPV a la vinculación no es válida (%1).").arg(e.message());
+    } catch (const FormatError& e) {
+        failure = QStringLiteral("La respuesta del TPV a la vinculación no es válida (%1).").arg(e.message());
+    }
+    if (credential) {
+        try {
+            co_await m_credentials.save(*credential);
+        } catch (const SecureStoreError& e) {
+            failure = QStringLiteral("No se pudo guardar la vinculación en el almacén seguro del sistema (%1).")
+                          .arg(e.message());
+        }
+    }
+    if (failure) {
+        // Nothing is kept: the controller's client, repository and store stay as they were.
+        m_logger.warn(kTag, QStringLiteral("fallo al vincular con ") + origin + QStringLiteral(": ") + *failure);
+        update({.status = SessionStatus::pairError, .errorMessage = *failure});
+        co_return;
+    }
+
+    m_client = std::move(client);
+    m_repository = std::move(repository);
+    m_secureStoreUnavailable = false;
+    update({.status = SessionStatus::loadingConfig, .credential = credential});
+    m_logger.info(kTag, QStringLiteral("vinculación correcta con ") + origin + QStringLiteral(" como \"") + agentName +
+                            QLatin1Char('"'));
+    co_await loadConfigAndStart();
+}
+
+QCoro::Task<void> SessionController::unpair() {
+    m_logger.info(kTag, QStringLiteral("operador solicita desvincular el agente"));
+    if (!m_repository) throw StateError(kNoSessionMessage);
+    std::optional<QString> revokeFailure;
+    try {
+        co_await m_repository->unpair();
+    } catch (const ApiException& e) {
+        revokeFailure = e.message();
+    }
+    if (revokeFailure) {
+        m_logger.warn(kTag, QStringLiteral("no se pudo revocar la credencial en el servidor al desvincular: ") +
+                                *revokeFailure);
+    }
+    // The runner stops before the credential goes, so no job starts without one.
+    disposeRunner();
+    std::optional<QString> storeFailure;
+    try {
+        co_await m_credentials.clear();
+    } catch (const SecureStoreError& e) {
+        storeFailure = e.message();
+    }
+    if (storeFailure) {
+        m_logger.warn(kTag, QStringLiteral("no se pudo borrar la credencial del almacén seguro: ") + *storeFailure);
+    }
+    SessionState fresh;
+    fresh.status = SessionStatus::unauthenticated;
+    setState(std::move(fresh));
+}
+
+void SessionController::disposeRunner() {
     if (m_runner) {
         m_runner->dispose();
         m_runner.reset();
     }
+}
+
+QCoro::Task<void> SessionController::startJobRunner() {
+    disposeRunner();
     if (!m_repository) throw StateError(kNoSessionMessage);
     if (!m_options.runnerFactory || m_disposed) co_return;
     auto runner = co_await m_options.runnerFactory(*this);
@@ -145,10 +218,7 @@ QCoro::Task<void> SessionController::startJobRunner() {
 
 void SessionController::dispose() {
     m_disposed = true;
-    if (m_runner) {
-        m_runner->dispose();
-        m_runner.reset();
-    }
+    disposeRunner();
 }
 
 }  // namespace vireo

@@ -48,6 +48,13 @@ public:
     std::shared_ptr<HardwareRepository> repository() const;
     bool hasRunner() const { return m_runner != nullptr; }
 
+    // Exchanges a one-time code for a credential; the outcome is the state
+    // (pairError with a message, or on to the configuration). The name and
+    // code come trimmed and the origin normalised.
+    QCoro::Task<void> pair(QString agentName, QString pairingCode, QString origin);
+    // Revokes the token (best effort), stops the runner, forgets the credential.
+    QCoro::Task<void> unpair();
+
     // Fetches the configuration again. When the secure store could not be
     // reached at start, runs the bootstrap again instead.
     QCoro::Task<void> reloadConfig();
@@ -64,6 +71,7 @@ private:
     void setState(SessionState state);
     void update(SessionState::Changes changes) { setState(m_state.copyWith(std::move(changes))); }
     QCoro::Task<void> forgetCredential();
+    void disposeRunner();
 
     CredentialStore& m_credentials;
     AppLogger& m_logger;

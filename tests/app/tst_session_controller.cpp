@@ -6,7 +6,11 @@
 #include "app/session_controller.h"
 #include "core/storage/credential_store.h"
 #include "support/in_memory_secure_store.h"
+#include "support/http_test_server.h"
+#include "support/silent_listener.h"
 #include "support/sim_fixture.h"
+
+#include <httplib.h>
 
 using namespace vireo;
 using namespace std::chrono_literals;
@@ -219,6 +223,133 @@ private Q_SLOTS:
         test::await(session.reloadConfig());
         QTRY_COMPARE(session.state().status, SessionStatus::ready);
         QCOMPARE(h.runnerStarts, 1);
+    }
+
+    void pairingSucceeds() {
+        tpvsim::TpvSim sim(test::simFixture());
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
+        const QString code = QString::fromStdString(sim.createPairingCode());
+        test::await(session.pair(QStringLiteral("Caja 2"), code, QStringLiteral("http://127.0.0.23")));
+
+        QCOMPARE(session.state().status, SessionStatus::ready);
+        QCOMPARE(h.statuses, (QList<SessionStatus>{SessionStatus::unauthenticated, SessionStatus::pairing,
+                                                   SessionStatus::loadingConfig, SessionStatus::ready}));
+        const AgentCredential credential = *session.state().credential;
+        QCOMPARE(credential.agentName, QStringLiteral("Caja 2"));
+        QCOMPARE(h.secure.values.value(CredentialStore::kKey),
+                 QString::fromUtf8(json::dump(credential.toJson())));
+        // The configuration fetch, the first request after pairing, is authenticated.
+        QVERIFY(sim.lastRequestHeaders()["authorization"] == "Bearer " + credential.token.toStdString());
+        QCOMPARE(h.runnerStarts, 1);
+        QTRY_VERIFY(test::logLines(h.logs.path())
+                        .filter(QStringLiteral("[INFO] SessionController: vinculación correcta con "
+                                               "http://127.0.0.23 como \"Caja 2\""))
+                        .size() == 1);
+    }
+
+    void pairingFails_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("message");  // start of errorMessage
+        QTest::newRow("wrong code") << "wrong code" << "http://127.0.0.23"
+                                    << "El código de vinculación no es válido o ha caducado.";
+        QTest::newRow("server silent") << "silent" << "https://127.0.0.23"
+                                       << "No se pudo contactar con el TPV (tiempo agotado).";
+        QTest::newRow("nothing listening") << "down" << "http://127.0.0.23" << "No se pudo contactar con el TPV.";
+        QTest::newRow("answer without credential") << "bad answer" << "http://127.0.0.23"
+                                                   << "La respuesta del TPV a la vinculación no es válida (";
+        QTest::newRow("keyring refuses to store") << "store" << "http://127.0.0.23"
+                                                  << "No se pudo guardar la vinculación en el almacén seguro";
+    }
+    void pairingFails() {
+        QFETCH(QString, situation);
+        QFETCH(QString, origin);
+        QFETCH(QString, message);
+        tpvsim::TpvSim sim(test::simFixture());
+        test::HttpTestServer badServer;
+        test::SilentListener silent;
+        QString code = QStringLiteral("NOPE-0000");
+        if (situation == QLatin1String("silent")) {
+            QVERIFY(silent.listenOn(QString::fromStdString(kHost), 8443));
+        } else if (situation == QLatin1String("bad answer")) {
+            QVERIFY(badServer.start(kHost, 8443));
+            badServer.setHandler([](const httplib::Request&, httplib::Response& res) {
+                res.status = 201;
+                res.set_content(R"({"data":{"token":"t"}})", "application/json");
+            });
+        } else if (situation != QLatin1String("down")) {
+            QVERIFY(sim.start(kHost));
+            if (situation == QLatin1String("store")) code = QString::fromStdString(sim.createPairingCode());
+        }
+        Harness h;
+        h.secure.failWrites = situation == QLatin1String("store");
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
+        test::await(session.pair(QStringLiteral("Caja 2"), code, origin));
+
+        QCOMPARE(session.state().status, SessionStatus::pairError);
+        QVERIFY2(session.state().errorMessage->startsWith(message), qPrintable(*session.state().errorMessage));
+        QVERIFY(h.secure.values.isEmpty());
+        QVERIFY(!session.state().credential);
+        QCOMPARE(h.runnerStarts, 0);
+        QVERIFY_THROWS_EXCEPTION(StateError, session.repository());
+        QTRY_COMPARE(h.warnings().size(), 1);
+        QVERIFY2(h.warnings().first().contains(QStringLiteral("[WARN] SessionController: fallo al vincular con ") +
+                                               origin + QStringLiteral(": ") + message),
+                 qPrintable(h.warnings().first()));
+
+        // The operator can try again from pairError.
+        if (situation == QLatin1String("wrong code")) {
+            test::await(session.pair(QStringLiteral("Caja 2"), QString::fromStdString(sim.createPairingCode()), origin));
+            QCOMPARE(session.state().status, SessionStatus::ready);
+        }
+    }
+
+    void unpairWithServerDownStillUnpairs() {
+        auto sim = std::make_unique<tpvsim::TpvSim>(test::simFixture("tok-g"));
+        QVERIFY(sim->start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-g"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        sim.reset();
+
+        test::await(session.unpair());
+        SessionState fresh;
+        fresh.status = SessionStatus::unauthenticated;
+        QCOMPARE(session.state(), fresh);
+        QVERIFY(h.secure.values.isEmpty());
+        QCOMPARE(h.runnerDisposals, 1);
+        QTRY_COMPARE(h.warnings().size(), 1);
+        QVERIFY(h.warnings().first().endsWith(
+            QStringLiteral("[WARN] SessionController: no se pudo revocar la credencial en el servidor al "
+                           "desvincular: No se pudo contactar con el TPV.")));
+
+        // The next start goes straight to the pairing form.
+        Harness next;
+        next.secure.values = h.secure.values;
+        SessionController& restarted = next.start();
+        QTRY_COMPARE(restarted.state().status, SessionStatus::unauthenticated);
+    }
+
+    void unpairRevokesOnTheServer() {
+        tpvsim::TpvSim sim(test::simFixture("tok-h"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-h"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        test::await(session.unpair());
+        QCOMPARE(sim.agentCount(), 0);
+        QCOMPARE(session.state().status, SessionStatus::unauthenticated);
+        QVERIFY(h.warnings().isEmpty());
+        QTRY_COMPARE(test::logLines(h.logs.path())
+                         .filter(QStringLiteral("[INFO] SessionController: operador solicita desvincular el agente"))
+                         .size(),
+                     1);
     }
 
     void copyWithRules() {

@@ -26,6 +26,8 @@ HttpTestServer::~HttpTestServer() { stop(); }
 
 bool HttpTestServer::start(const std::string& host, int port) {
     m_server = std::make_unique<httplib::Server>();
+    // Idle keep-alive connections hold up stop() for this long.
+    m_server->set_keep_alive_timeout(1);
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         Handler handler;
         {

@@ -15,6 +15,7 @@ class InMemorySecureStore final : public SecureStore {
 public:
     QMap<QString, QString> values;
     bool unavailable = false;
+    bool failWrites = false;  // reachable, but refuses to store (a locked keyring)
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         co_await check();
@@ -23,6 +24,7 @@ public:
     }
     QCoro::Task<void> write(QString key, QString value) override {
         co_await check();
+        if (failWrites) throw SecureStoreError(QStringLiteral("la colección está bloqueada"));
         values.insert(key, value);
         co_return;
     }

@@ -1,9 +1,8 @@
 // tpv-sim: a stand-in POS server for development, demos and tests.
-//   tpv-sim --host 127.0.0.1 [--port 8443] [--fixture FILE]
+//   tpv-sim [--host 127.0.0.1] [--port 8443] [--admin-port 8444] [--fixture FILE]
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -19,7 +18,9 @@ void onSignal(int) { g_stop = 1; }
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1";
     int port = 8443;
+    int adminPort = 8444;
     std::string fixture = TPV_SIM_DEFAULT_FIXTURE;
+    bool printCode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -27,20 +28,27 @@ int main(int argc, char** argv) {
             host = argv[++i];
         } else if (arg == "--port" && hasValue) {
             port = std::stoi(argv[++i]);
+        } else if (arg == "--admin-port" && hasValue) {
+            adminPort = std::stoi(argv[++i]);
         } else if (arg == "--fixture" && hasValue) {
             fixture = argv[++i];
+        } else if (arg == "--pairing-code") {
+            printCode = true;
         } else {
-            std::cerr << "uso: tpv-sim [--host DIRECCION] [--port PUERTO] [--fixture FICHERO]\n";
+            std::cerr << "uso: tpv-sim [--host DIRECCION] [--port PUERTO] [--admin-port PUERTO] [--fixture FICHERO]"
+                         " [--pairing-code]\n";
             return 2;
         }
     }
     try {
         tpvsim::TpvSim sim(tpvsim::TpvSim::loadFixture(fixture));
-        if (!sim.start(host, port)) {
-            std::cerr << "tpv-sim: no se pudo escuchar en " << host << ":" << port << "\n";
+        if (!sim.start(host, port, adminPort)) {
+            std::cerr << "tpv-sim: no se pudo escuchar en " << host << ":" << port << " / " << adminPort << "\n";
             return 1;
         }
-        std::cout << "tpv-sim escuchando en http://" << host << ":" << port << std::endl;
+        std::cout << "tpv-sim: API en http://" << host << ":" << port << "/api/v1, administración en http://" << host
+                  << ":" << adminPort << "/admin" << std::endl;
+        if (printCode) std::cout << "código de vinculación: " << sim.createPairingCode() << std::endl;
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         while (g_stop == 0) pause();

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tpvsim {
+
+// A stand-in for a network thermal printer: listens on a loopback port like
+// a raw port-9100 printer and keeps each connection's bytes, in memory and in
+// a file per connection ("conn-0001.bin", …) when a directory is given. It
+// can misbehave on demand: refuse connections, or accept and never read.
+class VirtualPrinter {
+public:
+    enum class Mode { normal, refuse, stall };
+
+    explicit VirtualPrinter(std::string outputDirectory = {});
+    ~VirtualPrinter();
+
+    VirtualPrinter(const VirtualPrinter&) = delete;
+    VirtualPrinter& operator=(const VirtualPrinter&) = delete;
+
+    // Port 0 picks a free one; see port().
+    bool start(const std::string& host, int port = 0);
+    void stop();
+    // Returns once the listener follows the new mode.
+    void setMode(Mode mode);
+    int port() const { return m_port; }
+
+    // The bytes of every connection so far, in the order they were opened.
+    std::vector<std::string> connections() const;
+    // Every connection's bytes joined, as the paper would show them.
+    std::string allBytes() const;
+
+private:
+    void run();
+    bool openListener();
+    void closeListener();
+
+    std::string m_directory;
+    std::string m_host;
+    int m_port = 0;
+    int m_listenFd = -1;
+    int m_wakePipe[2] = {-1, -1};
+    std::atomic<Mode> m_mode{Mode::normal};
+    std::atomic<Mode> m_appliedMode{Mode::normal};
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_connections;
+};
+
+}  // namespace tpvsim
