@@ -81,6 +81,11 @@ std::vector<std::string> VirtualPrinter::connections() const {
     return m_connections;
 }
 
+std::vector<bool> VirtualPrinter::closed() const {
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
 std::string VirtualPrinter::allBytes() const {
     std::string all;
     for (const std::string& bytes : connections()) all += bytes;
@@ -113,6 +118,7 @@ void VirtualPrinter::run() {
                 std::lock_guard lock(m_mutex);
                 clients[client] = m_connections.size();
                 m_connections.emplace_back();
+                m_closed.push_back(false);
             } else {
                 char buffer[65536];
                 const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
@@ -124,6 +130,10 @@ void VirtualPrinter::run() {
                 }
                 ::close(p.fd);
                 clients.erase(p.fd);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_closed[index] = true;
+                }
                 if (!m_directory.empty()) {
                     char name[32];
                     std::snprintf(name, sizeof name, "/conn-%04zu.bin", index + 1);

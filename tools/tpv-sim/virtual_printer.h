@@ -31,6 +31,8 @@ public:
 
     // The bytes of every connection so far, in the order they were opened.
     std::vector<std::string> connections() const;
+    // Whether each of those connections has been closed by the sender.
+    std::vector<bool> closed() const;
     // Every connection's bytes joined, as the paper would show them.
     std::string allBytes() const;
 
@@ -50,6 +52,7 @@ private:
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_connections;
+    std::vector<bool> m_closed;
 };
 
 }  // namespace tpvsim

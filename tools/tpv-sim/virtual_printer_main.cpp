@@ -64,14 +64,18 @@ int main(int argc, char** argv) {
               << "/conn-NNNN.bin" << std::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    std::size_t shown = 0;
+    std::vector<bool> shown;
     while (g_stop == 0) {
         usleep(200000);
         const auto connections = printer.connections();
-        // Show each finished ticket once, as the paper would read.
-        for (; shown + 1 < connections.size() || (shown < connections.size() && !connections[shown].empty()); ++shown) {
-            if (shown + 1 == connections.size()) break;
-            std::cout << "---- ticket " << shown + 1 << " ----\n" << tpvsim::escpos::renderText(connections[shown]) << std::flush;
+        const auto closed = printer.closed();
+        shown.resize(closed.size(), false);
+        // Each ticket is shown once, when its sender has finished, as the paper would read.
+        for (size_t i = 0; i < closed.size(); ++i) {
+            if (!closed[i] || shown[i]) continue;
+            shown[i] = true;
+            std::cout << "---- ticket " << i + 1 << " (" << connections[i].size() << " bytes) ----\n"
+                      << tpvsim::escpos::renderText(connections[i]) << std::flush;
         }
     }
     printer.stop();
