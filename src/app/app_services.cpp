@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 
+#include "app/job_runner_factory.h"
 #include "app/session_controller.h"
 #include "core/platform/secure_store.h"
 #include "core/services/app_logger.h"
 #include "core/services/error_reporter.h"
+#include "core/services/job_runner.h"
+#include "core/storage/activity_log_store.h"
 #include "core/storage/credential_store.h"
+#include "core/storage/job_queue_store.h"
 
 namespace vireo {
 
@@ -17,7 +21,10 @@ AppServices::AppServices(BuildSettings settings, AppLogger& logger, std::unique_
       m_logger(logger),
       m_errorReporter(std::make_unique<ErrorReporter>(m_settings.errorDsn, QCoreApplication::applicationVersion())),
       m_secureStore(std::move(secureStore)),
-      m_credentialStore(std::make_unique<CredentialStore>(*m_secureStore, m_logger)) {
+      m_credentialStore(std::make_unique<CredentialStore>(*m_secureStore, m_logger)),
+      m_jobQueueStore(std::make_unique<JobQueueStore>()),
+      m_activityLogStore(std::make_unique<ActivityLogStore>()),
+      m_jobCycleGate(std::make_shared<JobCycleGate>()) {
     m_logger.setReporter(m_errorReporter.get());
 }
 
@@ -27,7 +34,12 @@ AppServices::~AppServices() {
 }
 
 SessionController& AppServices::session() {
-    if (!m_session) m_session = std::make_unique<SessionController>(*m_credentialStore, m_logger);
+    if (!m_session) {
+        SessionOptions options;
+        options.runnerFactory = makeJobRunnerFactory(*m_jobQueueStore, m_logger, m_jobCycleGate);
+        options.activityLog = m_activityLogStore.get();
+        m_session = std::make_unique<SessionController>(*m_credentialStore, m_logger, std::move(options));
+    }
     return *m_session;
 }
 

@@ -8,8 +8,11 @@
 
 namespace vireo {
 
+class ActivityLogStore;
 class AppLogger;
 class CredentialStore;
+class JobCycleGate;
+class JobQueueStore;
 class ErrorReporter;
 class SecureStore;
 class SessionController;
@@ -29,6 +32,8 @@ public:
     AppLogger& logger() { return m_logger; }
     ErrorReporter& errorReporter() { return *m_errorReporter; }
     CredentialStore& credentialStore() { return *m_credentialStore; }
+    JobQueueStore& jobQueueStore() { return *m_jobQueueStore; }
+    ActivityLogStore& activityLogStore() { return *m_activityLogStore; }
     // Created the first time it is asked for; the bootstrap starts then.
     SessionController& session();
 
@@ -38,6 +43,9 @@ private:
     std::unique_ptr<ErrorReporter> m_errorReporter;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<CredentialStore> m_credentialStore;
+    std::unique_ptr<JobQueueStore> m_jobQueueStore;
+    std::unique_ptr<ActivityLogStore> m_activityLogStore;
+    std::shared_ptr<JobCycleGate> m_jobCycleGate;
     std::unique_ptr<SessionController> m_session;
 };
 

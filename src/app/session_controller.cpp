@@ -1,6 +1,10 @@
 #include "app/session_controller.h"
 
+#include <QCoroTimer>
+#include <QPointer>
+
 #include "core/network/api_exception.h"
+#include "core/storage/activity_log_store.h"
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
 #include "core/utils/unhandled.h"
@@ -214,6 +218,51 @@ QCoro::Task<void> SessionController::startJobRunner() {
     auto runner = co_await m_options.runnerFactory(*this);
     if (m_runner) m_runner->dispose();  // a concurrent start finished first
     m_runner = std::move(runner);
+}
+
+void SessionController::onActivityUpdate(const JobActivityUpdate& update) {
+    spawn(handleActivity(update), QStringLiteral("SessionController.activity"));
+}
+
+QCoro::Task<void> SessionController::handleActivity(JobActivityUpdate update) {
+    const QPointer<SessionController> alive(this);
+    if (update.phase == QLatin1String("printing")) {
+        m_printingSince.start();
+        this->update({.printingJobId = update.job.id});
+        co_return;
+    }
+    QString printerName = QStringLiteral("Impresora #") + QString::number(update.job.printerId);
+    if (m_state.config) {
+        for (const Printer& printer : m_state.config->printers) {
+            if (printer.id == update.job.printerId) {
+                printerName = printer.name;
+                break;
+            }
+        }
+    }
+    const JobActivityEntry entry{update.job.id, printerName, update.job.action, update.job.copies,
+                                 jobResultStatusFromName(update.phase), DateTime::nowLocal()};
+    if (m_options.activityLog != nullptr) co_await m_options.activityLog->append(entry);
+    if (!alive) co_return;
+    QList<JobActivityEntry> rows = m_state.activity;
+    rows.prepend(entry);
+    this->update({.activity = rows});
+
+    if (m_state.printingJobId != update.job.id) co_return;
+    // Shown as printing for at least the hold, even when the result came fast.
+    const auto hold = m_options.printingHold.count();
+    if (m_printingSince.isValid() && m_printingSince.elapsed() < hold) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(hold - m_printingSince.elapsed()));
+        if (!alive) co_return;
+    }
+    // A newer job that started printing meanwhile keeps its mark.
+    if (m_state.printingJobId == update.job.id) this->update({.clearPrinting = true});
+}
+
+QCoro::Task<void> SessionController::loadPersistedActivity() {
+    if (m_options.activityLog == nullptr) co_return;
+    QList<JobActivityEntry> rows = co_await m_options.activityLog->readAll();
+    update({.activity = std::move(rows)});
 }
 
 void SessionController::dispose() {

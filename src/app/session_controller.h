@@ -3,6 +3,9 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -12,6 +15,7 @@
 
 namespace vireo {
 
+class ActivityLogStore;
 class AppLogger;
 class CredentialStore;
 class SessionController;
@@ -29,6 +33,8 @@ using SessionRunnerFactory = std::function<QCoro::Task<std::unique_ptr<SessionRu
 struct SessionOptions {
     ApiTimeouts apiTimeouts;
     SessionRunnerFactory runnerFactory;  // none: no runner is started
+    ActivityLogStore* activityLog = nullptr;  // none: rows are kept in memory only
+    std::chrono::milliseconds printingHold{900};  // a job shows as printing at least this long
 };
 
 // The one owner of the session: restores the stored credential, builds the
@@ -60,6 +66,11 @@ public:
     QCoro::Task<void> reloadConfig();
     void dispose();
 
+    // The activity feed: the runner's events become printingJobId and rows.
+    void onActivityUpdate(const vireo::JobActivityUpdate& update);
+    // Replaces the rows in memory with the stored ones (the activity screen).
+    QCoro::Task<void> loadPersistedActivity();
+
 Q_SIGNALS:
     // Emitted on every assignment, even of an equal state.
     void stateChanged();
@@ -72,6 +83,7 @@ private:
     void update(SessionState::Changes changes) { setState(m_state.copyWith(std::move(changes))); }
     QCoro::Task<void> forgetCredential();
     void disposeRunner();
+    QCoro::Task<void> handleActivity(JobActivityUpdate update);
 
     CredentialStore& m_credentials;
     AppLogger& m_logger;
@@ -80,6 +92,7 @@ private:
     std::shared_ptr<ApiClient> m_client;
     std::shared_ptr<HardwareRepository> m_repository;
     std::unique_ptr<SessionRunner> m_runner;
+    QElapsedTimer m_printingSince;
     bool m_secureStoreUnavailable = false;
     bool m_disposed = false;
 };

@@ -1,0 +1,76 @@
+#include "app/job_runner_factory.h"
+
+#include <QPointer>
+
+#include "core/network/job_notifier.h"
+#include "core/services/app_logger.h"
+#include "core/services/job_runner.h"
+#include "core/utils/unhandled.h"
+
+namespace vireo {
+namespace {
+
+class JobRunnerHandle final : public SessionRunner {
+public:
+    std::shared_ptr<JobRunner> runner;
+    QMetaObject::Connection subscription;
+
+    void dispose() override {
+        QObject::disconnect(subscription);
+        runner->dispose();
+    }
+};
+
+JobRunnerContext contextFor(SessionController& session) {
+    const QPointer<SessionController> s(&session);
+    JobRunnerContext context;
+    context.currentGeneration = [s]() -> std::optional<qint64> {
+        if (!s || !s->state().config) return std::nullopt;
+        return s->state().config->generation;
+    };
+    context.printerIds = [s]() -> QList<qint64> {
+        if (!s || !s->state().config) return {};
+        return s->state().config->printerIds;
+    };
+    context.endpointFor = [s](qint64 printerId) -> std::optional<PrinterEndpoint> {
+        if (!s || !s->state().config) return std::nullopt;
+        return s->state().config->endpointFor(printerId);
+    };
+    context.onGenerationChanged = [s](qint64) {
+        if (s) spawn(s->reloadConfig(), QStringLiteral("SessionController.reloadConfig"));
+    };
+    return context;
+}
+
+}  // namespace
+
+SessionRunnerFactory makeJobRunnerFactory(JobQueueStore& store, AppLogger& logger, std::shared_ptr<JobCycleGate> gate,
+                                          JobRunnerSettings settings) {
+    return [&store, &logger, gate, settings](SessionController& session)
+               -> QCoro::Task<std::unique_ptr<SessionRunner>> {
+        auto handle = std::make_unique<JobRunnerHandle>();
+        handle->runner = JobRunner::create(session.repository(), store,
+                                           std::make_unique<PollingJobNotifier>(settings.tick),
+                                           ThermalPrinterClient(settings.printerConnect, settings.printerFlush),
+                                           contextFor(session), logger, gate);
+        if (settings.configure) settings.configure(*handle->runner);
+        handle->subscription = QObject::connect(handle->runner.get(), &JobRunner::activity, &session,
+                                                &SessionController::onActivityUpdate);
+        std::exception_ptr failure;
+        try {
+            co_await handle->runner->recoverOnStartup();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The runner starts anyway: its cycles settle what the recovery could
+        // not, and a stopped runner would stop printing without a sign.
+        if (failure) {
+            co_await logger.error(QStringLiteral("JobRunner"), QStringLiteral("fallo al recuperar el trabajo pendiente"),
+                                  ErrorInfo::from(failure));
+        }
+        handle->runner->start();
+        co_return handle;
+    };
+}
+
+}  // namespace vireo

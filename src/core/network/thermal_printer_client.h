@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace vireo {
+
+enum class PhysicalWriteOutcome { sent, failed, uncertain };
+QString physicalWriteOutcomeName(PhysicalWriteOutcome outcome);
+
+// What physically happened: `failed` only when no connection was ever made
+// (the server may safely offer the job again); once connected, any trouble is
+// `uncertain` because the printer may have printed part of it.
+struct PhysicalWriteResult {
+    PhysicalWriteOutcome outcome = PhysicalWriteOutcome::sent;
+    std::optional<QString> errorCode = std::nullopt;
+    std::optional<QString> detail = std::nullopt;
+
+    bool operator==(const PhysicalWriteResult&) const = default;
+};
+
+inline const QString kPrintTimeoutDetail =
+    QStringLiteral("Tiempo agotado esperando a que el SO confirmara el envío.");
+
+// Writes raw printer bytes to a network printer over one TCP connection.
+class ThermalPrinterClient final {
+public:
+    explicit ThermalPrinterClient(std::chrono::milliseconds connectTimeout = std::chrono::seconds(5),
+                                  std::chrono::milliseconds flushTimeout = std::chrono::seconds(5));
+
+    // Decodes the Base64 first (FormatError before any connection), then
+    // queues the bytes `copies` times on one connection and waits for the
+    // operating system to take them all.
+    QCoro::Task<PhysicalWriteResult> writeRaw(QString bytesB64, qint64 copies, QString host, qint64 port) const;
+
+private:
+    std::chrono::milliseconds m_connectTimeout;
+    std::chrono::milliseconds m_flushTimeout;
+};
+
+}  // namespace vireo

@@ -1,0 +1,249 @@
+#include "core/services/job_runner.h"
+
+#include <QTimer>
+
+#include "core/network/api_exception.h"
+#include "core/network/hardware_repository.h"
+#include "core/network/job_notifier.h"
+#include "core/services/app_logger.h"
+#include "core/storage/job_queue_store.h"
+#include "core/utils/ids.h"
+#include "core/utils/unhandled.h"
+
+namespace vireo {
+namespace {
+
+const QString kTag = QStringLiteral("JobRunner");
+
+bool abandonsResult(const ApiException& e) {
+    static const QStringList permanent{QStringLiteral("JOB_EXPIRED"), QStringLiteral("CLAIM_INVALID"),
+                                       QStringLiteral("PRINTER_NOT_LINKED")};
+    return !e.retryable() || (e.code() && permanent.contains(*e.code()));
+}
+
+JobResultStatus statusOf(PhysicalWriteOutcome outcome) {
+    switch (outcome) {
+        case PhysicalWriteOutcome::sent: return JobResultStatus::sent;
+        case PhysicalWriteOutcome::failed: return JobResultStatus::failed;
+        case PhysicalWriteOutcome::uncertain: return JobResultStatus::uncertain;
+    }
+    return JobResultStatus::uncertain;
+}
+
+// Holds the gate for the length of one cycle or recovery.
+class GateHold {
+public:
+    explicit GateHold(JobCycleGate& gate) : m_gate(gate), m_held(gate.tryEnter()) {}
+    ~GateHold() {
+        if (m_held) m_gate.leave();
+    }
+    bool held() const { return m_held; }
+
+private:
+    JobCycleGate& m_gate;
+    bool m_held;
+};
+
+}  // namespace
+
+std::shared_ptr<JobRunner> JobRunner::create(std::shared_ptr<HardwareRepository> repository, JobQueueStore& store,
+                                             std::unique_ptr<PollingJobNotifier> ticks, ThermalPrinterClient printer,
+                                             JobRunnerContext context, AppLogger& logger,
+                                             std::shared_ptr<JobCycleGate> gate) {
+    // Deleted on the event loop, never inside one of its own signal emissions.
+    return std::shared_ptr<JobRunner>(new JobRunner(std::move(repository), store, std::move(ticks), printer,
+                                                    std::move(context), logger, std::move(gate)),
+                                      [](JobRunner* runner) { runner->deleteLater(); });
+}
+
+JobRunner::JobRunner(std::shared_ptr<HardwareRepository> repository, JobQueueStore& store,
+                     std::unique_ptr<PollingJobNotifier> ticks, ThermalPrinterClient printer, JobRunnerContext context,
+                     AppLogger& logger, std::shared_ptr<JobCycleGate> gate)
+    : m_repository(std::move(repository)),
+      m_store(store),
+      m_ticks(std::move(ticks)),
+      m_printer(printer),
+      m_context(std::move(context)),
+      m_logger(logger),
+      m_gate(std::move(gate)) {
+    qRegisterMetaType<JobActivityUpdate>();
+}
+
+JobRunner::~JobRunner() = default;
+
+void JobRunner::start() {
+    if (m_disposed) return;
+    disconnect(m_subscription);
+    m_subscription = connect(m_ticks.get(), &PollingJobNotifier::tick, this, &JobRunner::onTick);
+    m_ticks->start();
+}
+
+void JobRunner::dispose() {
+    m_disposed = true;
+    disconnect(m_subscription);
+    m_ticks->dispose();
+}
+
+void JobRunner::checkpoint(const QString& step) {
+    if (m_checkpoint) m_checkpoint(step);
+}
+
+void JobRunner::emitActivity(JobActivityUpdate update) {
+    QTimer::singleShot(0, this, [this, update = std::move(update)] {
+        if (!m_disposed) Q_EMIT activity(update);
+    });
+}
+
+void JobRunner::onTick() { spawn(runCycle(), QStringLiteral("JobRunner.tick")); }
+
+QCoro::Task<void> JobRunner::runCycle() {
+    const auto self = shared_from_this();
+    GateHold hold(*m_gate);
+    if (!hold.held()) co_return;  // a cycle is running: this tick is dropped, not queued
+    std::exception_ptr failure;
+    try {
+        co_await cycleSteps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) co_await m_logger.error(kTag, QStringLiteral("fallo en tick de poll"), ErrorInfo::from(failure));
+}
+
+QCoro::Task<void> JobRunner::cycleSteps() {
+    std::optional<PendingJobRecord> record = co_await m_store.read();
+    // A job whose start was accepted but whose cycle then failed (bytes that
+    // do not decode, a store error) is settled before anything else, so that
+    // a new job's record never overwrites it unreported.
+    if (record && record->stage == PendingJobStage::started) {
+        co_await settleStarted(*record);
+        record = co_await m_store.read();
+    }
+    // An undelivered result holds back every new job.
+    if (record && record->stage == PendingJobStage::resultKnown) {
+        co_await finishAndReport(*record);
+        co_return;
+    }
+
+    const std::optional<qint64> generation = m_context.currentGeneration();
+    const PollResult polled = co_await m_repository->poll(generation, m_context.printerIds());
+    if (!polled.agentVersionOk) co_return;
+    if (!generation || polled.generation != *generation) {
+        m_context.onGenerationChanged(polled.generation);
+        co_return;
+    }
+    if (!polled.job) co_return;
+    co_await processJob(*polled.job);
+}
+
+QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
+    co_await m_store.save({job, PendingJobStage::reserved});
+    checkpoint(QStringLiteral("reserved"));
+
+    const std::optional<PrinterEndpoint> endpoint = m_context.endpointFor(job.printerId);
+    if (!endpoint) {
+        co_await reportWithoutStart(job);
+        co_return;
+    }
+
+    std::optional<ApiException> refused;
+    try {
+        co_await m_repository->startJob(job.id, job.claimToken);
+    } catch (const ApiException& e) {
+        refused = e;
+    }
+    if (refused) {
+        m_logger.warn(kTag, QStringLiteral("start rechazado (%1) para job %2, se descarta localmente.")
+                                .arg(refused->code().value_or(QStringLiteral("null")), job.id));
+        co_await m_store.clear();
+        co_return;
+    }
+
+    // Only from here on may bytes reach the printer.
+    const PendingJobRecord started{job, PendingJobStage::started};
+    co_await m_store.save(started);
+    checkpoint(QStringLiteral("started"));
+    emitActivity({job, QStringLiteral("printing")});
+    m_logger.info(kTag, QStringLiteral("job %1 iniciado en impresora %2 (%3:%4)")
+                            .arg(job.id)
+                            .arg(job.printerId)
+                            .arg(endpoint->host)
+                            .arg(endpoint->port));
+
+    const PhysicalWriteResult written = co_await m_printer.writeRaw(job.bytesB64, job.copies, endpoint->host,
+                                                                   endpoint->port);
+    QString line = QStringLiteral("job %1 resultado físico: %2").arg(job.id, physicalWriteOutcomeName(written.outcome));
+    if (written.detail) line += QStringLiteral(" (%1)").arg(*written.detail);
+    m_logger.info(kTag, line);
+    checkpoint(QStringLiteral("written"));
+
+    co_await finishAndReport(started.withResult(written.errorCode, written.detail, newEventId(QStringLiteral("evt")),
+                                                statusOf(written.outcome)));
+}
+
+QCoro::Task<void> JobRunner::reportWithoutStart(HardwareJob job) {
+    std::optional<ErrorInfo> failure;
+    try {
+        co_await m_repository->reportJobResult(job.id, job.claimToken, QStringLiteral("PRINTER_NOT_LINKED"),
+                                               kNotLinkedMessage, newEventId(QStringLiteral("evt")),
+                                               JobResultStatus::failed);
+    } catch (const ApiException&) {
+        failure = ErrorInfo::from(std::current_exception());
+    }
+    if (failure) co_await m_logger.error(kTag, QStringLiteral("no se pudo informar fallo previo a start"), *failure);
+    co_await m_store.clear();
+}
+
+QCoro::Task<void> JobRunner::finishAndReport(PendingJobRecord record) {
+    const JobResultStatus outcome = record.outcome.value_or(JobResultStatus::uncertain);
+    std::optional<ApiException> failure;
+    try {
+        co_await m_repository->reportJobResult(record.job.id, record.job.claimToken, record.errorCode,
+                                               record.errorMessage, record.eventId.value_or(QString()), outcome);
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (!failure) {
+        emitActivity({record.job, jobResultStatusName(outcome)});
+        co_await m_store.clear();
+        co_return;
+    }
+    if (!abandonsResult(*failure)) {
+        m_logger.warn(kTag, QStringLiteral("no se pudo confirmar el resultado a Laravel, se reintentará: ") +
+                                failure->textForm());
+        co_await m_store.save(record);  // same event id on every attempt
+        checkpoint(QStringLiteral("retry-saved"));
+        co_return;
+    }
+    co_await m_logger.error(
+        kTag,
+        QStringLiteral("Laravel rechazó el resultado de forma permanente (%1); se abandona localmente. El trabajo %2 "
+                       "queda huérfano y necesita resolución manual desde el TPV.")
+            .arg(failure->code().value_or(QStringLiteral("null")), record.job.id),
+        ErrorInfo::from(std::make_exception_ptr(*failure)));
+    co_await m_store.clear();
+}
+
+QCoro::Task<void> JobRunner::settleStarted(PendingJobRecord record) {
+    // Never written again: the printer may already have printed it.
+    co_await finishAndReport(
+        record.withResult(std::nullopt, kRecoveredMessage, newEventId(QStringLiteral("recover")),
+                          JobResultStatus::uncertain));
+}
+
+QCoro::Task<void> JobRunner::recoverOnStartup() {
+    const auto self = shared_from_this();
+    GateHold hold(*m_gate);
+    // A cycle of an earlier runner still owns the record: it settles it itself.
+    if (!hold.held()) co_return;
+    const std::optional<PendingJobRecord> record = co_await m_store.read();
+    if (!record) co_return;
+    m_logger.info(kTag, QStringLiteral("recuperando trabajo pendiente tras reinicio: job %1, etapa %2")
+                            .arg(record->job.id, pendingJobStageName(record->stage)));
+    switch (record->stage) {
+        case PendingJobStage::reserved: co_await m_store.clear(); break;
+        case PendingJobStage::started: co_await settleStarted(*record); break;
+        case PendingJobStage::resultKnown: co_await finishAndReport(*record); break;
+    }
+}
+
+}  // namespace vireo

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/models/job_activity.h"
+#include "core/models/pending_job_record.h"
+#include "core/models/printer.h"
+#include "core/network/thermal_printer_client.h"
+
+namespace vireo {
+
+class AppLogger;
+class HardwareRepository;
+class JobQueueStore;
+class PollingJobNotifier;
+
+// What the runner reads from the session at every use, so that a reloaded
+// configuration is seen by the next poll.
+struct JobRunnerContext {
+    std::function<std::optional<qint64>()> currentGeneration;
+    std::function<QList<qint64>()> printerIds;
+    std::function<std::optional<PrinterEndpoint>(qint64 printerId)> endpointFor;
+    std::function<void(qint64 serverGeneration)> onGenerationChanged;
+};
+
+// Shared by every runner of the application: at most one job cycle (or
+// recovery) runs at a time, even while a disposed runner finishes the cycle
+// it was in when a new one started. They all work on the one pending record.
+class JobCycleGate final {
+public:
+    bool tryEnter() {
+        if (m_busy) return false;
+        m_busy = true;
+        return true;
+    }
+    void leave() { m_busy = false; }
+    bool busy() const { return m_busy; }
+
+private:
+    bool m_busy = false;
+};
+
+// Polls the server for the next job, claims it, writes it to the printer and
+// reports what physically happened, recording every step on disk first so
+// that no ticket is ever printed twice. Owned through a shared pointer: a
+// cycle in progress keeps its runner alive after dispose().
+class JobRunner final : public QObject, public std::enable_shared_from_this<JobRunner> {
+    Q_OBJECT
+
+public:
+    static std::shared_ptr<JobRunner> create(std::shared_ptr<HardwareRepository> repository, JobQueueStore& store,
+                                             std::unique_ptr<PollingJobNotifier> ticks,
+                                             ThermalPrinterClient printer, JobRunnerContext context,
+                                             AppLogger& logger, std::shared_ptr<JobCycleGate> gate);
+    ~JobRunner() override;
+
+    // Settles a record left by an earlier run: reserved is dropped, started is
+    // reported uncertain, resultKnown is reported again.
+    QCoro::Task<void> recoverOnStartup();
+    void start();
+    void dispose();
+
+    // Observer of the durable steps ("reserved", "started", "written",
+    // "retry-saved"), for diagnostics and the crash tests.
+    void setCheckpoint(std::function<void(const QString& step)> checkpoint) { m_checkpoint = std::move(checkpoint); }
+
+Q_SIGNALS:
+    // Delivered on a later turn of the event loop than the step that caused it.
+    void activity(const vireo::JobActivityUpdate& update);
+
+private:
+    JobRunner(std::shared_ptr<HardwareRepository> repository, JobQueueStore& store,
+              std::unique_ptr<PollingJobNotifier> ticks, ThermalPrinterClient printer, JobRunnerContext context,
+              AppLogger& logger, std::shared_ptr<JobCycleGate> gate);
+
+    void onTick();
+    QCoro::Task<void> runCycle();
+    QCoro::Task<void> cycleSteps();
+    QCoro::Task<void> processJob(HardwareJob job);
+    QCoro::Task<void> reportWithoutStart(HardwareJob job);
+    QCoro::Task<void> finishAndReport(PendingJobRecord record);
+    QCoro::Task<void> settleStarted(PendingJobRecord record);
+    void emitActivity(JobActivityUpdate update);
+    void checkpoint(const QString& step);
+
+    std::shared_ptr<HardwareRepository> m_repository;
+    JobQueueStore& m_store;
+    std::unique_ptr<PollingJobNotifier> m_ticks;
+    ThermalPrinterClient m_printer;
+    JobRunnerContext m_context;
+    AppLogger& m_logger;
+    std::shared_ptr<JobCycleGate> m_gate;
+    std::function<void(const QString&)> m_checkpoint;
+    QMetaObject::Connection m_subscription;
+    bool m_disposed = false;
+};
+
+inline const QString kRecoveredMessage =
+    QStringLiteral("El agente se reinició tras confirmar el inicio, sin conocer el resultado físico.");
+inline const QString kNotLinkedMessage = QStringLiteral("Impresora no configurada en este equipo.");
+
+}  // namespace vireo
+
+Q_DECLARE_METATYPE(vireo::JobActivityUpdate)
