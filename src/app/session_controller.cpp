@@ -60,6 +60,56 @@ void SessionController::setState(SessionState state) {
     Q_EMIT stateChanged();
 }
 
+// The transitions, as plain functions: coroutine bodies only call these
+// (GCC 12 mishandles some aggregate temporaries built inside coroutines).
+void SessionController::setStatus(SessionStatus status) {
+    SessionState::Changes changes;
+    changes.status = status;
+    changes.clearError = true;
+    update(std::move(changes));
+}
+
+void SessionController::setError(SessionStatus status, const QString& message) {
+    SessionState::Changes changes;
+    changes.status = status;
+    changes.errorMessage = message;
+    update(std::move(changes));
+}
+
+void SessionController::setLoading(const AgentCredential& credential) {
+    SessionState::Changes changes;
+    changes.status = SessionStatus::loadingConfig;
+    changes.credential = credential;
+    changes.clearError = true;
+    update(std::move(changes));
+}
+
+void SessionController::setReady(const HardwareConfig& config) {
+    SessionState::Changes changes;
+    changes.status = SessionStatus::ready;
+    changes.config = config;
+    changes.clearError = true;
+    update(std::move(changes));
+}
+
+void SessionController::setPrinting(const QString& jobId) {
+    SessionState::Changes changes;
+    changes.printingJobId = jobId;
+    update(std::move(changes));
+}
+
+void SessionController::clearPrinting() {
+    SessionState::Changes changes;
+    changes.clearPrinting = true;
+    update(std::move(changes));
+}
+
+void SessionController::setRows(const QList<JobActivityEntry>& rows) {
+    SessionState::Changes changes;
+    changes.activity = rows;
+    update(std::move(changes));
+}
+
 QCoro::Task<void> SessionController::bootstrap() {
     std::optional<AgentCredential> credential;
     std::optional<QString> storeError;
@@ -72,41 +122,41 @@ QCoro::Task<void> SessionController::bootstrap() {
         // Not "unpaired": the credential may well be there once the store answers.
         m_secureStoreUnavailable = true;
         m_logger.warn(kTag, QStringLiteral("no se pudo leer la credencial: ") + *storeError);
-        update({.status = SessionStatus::configError,
-                .errorMessage = QStringLiteral("No se pudo acceder al almacén seguro del sistema, donde se "
+        const QString message = QStringLiteral("No se pudo acceder al almacén seguro del sistema, donde se "
                                                "guarda la vinculación de este equipo (%1).")
-                                    .arg(*storeError)});
+                                    .arg(*storeError);
+        setError(SessionStatus::configError, message);
         co_return;
     }
     m_secureStoreUnavailable = false;
     if (!credential) {
-        update({.status = SessionStatus::unauthenticated, .clearError = true});
+        setStatus(SessionStatus::unauthenticated);
         co_return;
     }
     m_client = ApiClient::create(credential->origin, credential->token, &m_logger, m_options.apiTimeouts);
     m_repository = std::make_shared<HardwareRepository>(m_client);
-    update({.status = SessionStatus::loadingConfig, .credential = credential, .clearError = true});
+    setLoading(*credential);
     co_await loadConfigAndStart();
 }
 
 QCoro::Task<void> SessionController::loadConfigAndStart() {
     const Fetch fetch = co_await fetchConfig(m_repository);
     if (fetch.config) {
-        update({.status = SessionStatus::ready, .config = fetch.config, .clearError = true});
+        setReady(*fetch.config);
         co_await startJobRunner();
     } else if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) {
         co_await forgetCredential();
     } else if (fetch.apiError) {
-        update({.status = SessionStatus::configError, .errorMessage = fetch.apiError->message()});
+        setError(SessionStatus::configError, fetch.apiError->message());
     } else {
         m_logger.warn(kTag, QStringLiteral("configuración ilegible: ") + *fetch.formatError);
-        update({.status = SessionStatus::configError, .errorMessage = invalidConfigMessage(*fetch.formatError)});
+        setError(SessionStatus::configError, invalidConfigMessage(*fetch.formatError));
     }
 }
 
 QCoro::Task<void> SessionController::forgetCredential() {
     co_await m_credentials.clear();
-    update({.status = SessionStatus::unauthenticated, .clearError = true});
+    setStatus(SessionStatus::unauthenticated);
 }
 
 QCoro::Task<void> SessionController::reloadConfig() {
@@ -119,7 +169,7 @@ QCoro::Task<void> SessionController::reloadConfig() {
     }
     const Fetch fetch = co_await fetchConfig(m_repository);
     if (fetch.config) {
-        update({.status = SessionStatus::ready, .config = fetch.config, .clearError = true});
+        setReady(*fetch.config);
         if (!m_runner) co_await startJobRunner();
         co_return;
     }
@@ -131,12 +181,12 @@ QCoro::Task<void> SessionController::reloadConfig() {
     m_logger.warn(kTag, QStringLiteral("no se pudo recargar config: ") + message);
     // A working session keeps its last good configuration.
     if (m_state.status != SessionStatus::ready) {
-        update({.status = SessionStatus::configError, .errorMessage = message});
+        setError(SessionStatus::configError, message);
     }
 }
 
 QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode, QString origin) {
-    update({.status = SessionStatus::pairing, .clearError = true});
+    setStatus(SessionStatus::pairing);
     auto client = ApiClient::create(origin, std::nullopt, &m_logger, m_options.apiTimeouts);
     auto repository = std::make_shared<HardwareRepository>(client);
 
@@ -162,14 +212,14 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
     if (failure) {
         // Nothing is kept: the controller's client, repository and store stay as they were.
         m_logger.warn(kTag, QStringLiteral("fallo al vincular con ") + origin + QStringLiteral(": ") + *failure);
-        update({.status = SessionStatus::pairError, .errorMessage = *failure});
+        setError(SessionStatus::pairError, *failure);
         co_return;
     }
 
     m_client = std::move(client);
     m_repository = std::move(repository);
     m_secureStoreUnavailable = false;
-    update({.status = SessionStatus::loadingConfig, .credential = credential});
+    setLoading(*credential);
     m_logger.info(kTag, QStringLiteral("vinculación correcta con ") + origin + QStringLiteral(" como \"") + agentName +
                             QLatin1Char('"'));
     co_await loadConfigAndStart();
@@ -228,7 +278,7 @@ QCoro::Task<void> SessionController::handleActivity(JobActivityUpdate update) {
     const QPointer<SessionController> alive(this);
     if (update.phase == QLatin1String("printing")) {
         m_printingSince.start();
-        this->update({.printingJobId = update.job.id});
+        setPrinting(update.job.id);
         co_return;
     }
     QString printerName = QStringLiteral("Impresora #") + QString::number(update.job.printerId);
@@ -240,13 +290,18 @@ QCoro::Task<void> SessionController::handleActivity(JobActivityUpdate update) {
             }
         }
     }
-    const JobActivityEntry entry{update.job.id, printerName, update.job.action, update.job.copies,
-                                 jobResultStatusFromName(update.phase), DateTime::nowLocal()};
+    JobActivityEntry entry;
+    entry.jobId = update.job.id;
+    entry.printerName = printerName;
+    entry.action = update.job.action;
+    entry.copies = update.job.copies;
+    entry.status = jobResultStatusFromName(update.phase);
+    entry.occurredAt = DateTime::nowLocal();
     if (m_options.activityLog != nullptr) co_await m_options.activityLog->append(entry);
     if (!alive) co_return;
     QList<JobActivityEntry> rows = m_state.activity;
     rows.prepend(entry);
-    this->update({.activity = rows});
+    setRows(rows);
 
     if (m_state.printingJobId != update.job.id) co_return;
     // Shown as printing for at least the hold, even when the result came fast.
@@ -256,13 +311,13 @@ QCoro::Task<void> SessionController::handleActivity(JobActivityUpdate update) {
         if (!alive) co_return;
     }
     // A newer job that started printing meanwhile keeps its mark.
-    if (m_state.printingJobId == update.job.id) this->update({.clearPrinting = true});
+    if (m_state.printingJobId == update.job.id) clearPrinting();
 }
 
 QCoro::Task<void> SessionController::loadPersistedActivity() {
     if (m_options.activityLog == nullptr) co_return;
     QList<JobActivityEntry> rows = co_await m_options.activityLog->readAll();
-    update({.activity = std::move(rows)});
+    setRows(rows);
 }
 
 void SessionController::dispose() {

@@ -81,6 +81,13 @@ private:
     QCoro::Task<void> startJobRunner();
     void setState(SessionState state);
     void update(SessionState::Changes changes) { setState(m_state.copyWith(std::move(changes))); }
+    void setStatus(SessionStatus status);  // error cleared
+    void setError(SessionStatus status, const QString& message);
+    void setLoading(const AgentCredential& credential);
+    void setReady(const HardwareConfig& config);
+    void setPrinting(const QString& jobId);
+    void clearPrinting();
+    void setRows(const QList<JobActivityEntry>& rows);
     QCoro::Task<void> forgetCredential();
     void disposeRunner();
     QCoro::Task<void> handleActivity(JobActivityUpdate update);

@@ -273,6 +273,13 @@ std::string TpvSim::enqueueLocked(int printerId, const std::string& bytes, int c
     return job.id;
 }
 
+std::string TpvSim::enqueueJobB64(int printerId, const std::string& bytesB64, int copies) {
+    std::lock_guard lock(m_mutex);
+    const std::string id = enqueueLocked(printerId, "", copies, "print.raw");
+    m_jobs.back().bytesB64 = bytesB64;
+    return id;
+}
+
 Json TpvSim::jobs() const {
     std::lock_guard lock(m_mutex);
     Json list = Json::array();
@@ -449,6 +456,21 @@ void TpvSim::serve(const std::string& method, const std::string& pattern, const 
             std::lock_guard lock(m_mutex);
             fault = takeFault(endpoint);
         }
+        if (fault && fault->kind != Fault::Kind::delay && (endpoint == "start" || endpoint == "result")) {
+            // Refused starts and results count as received too.
+            std::lock_guard lock(m_mutex);
+            Json record{{"job_id", req.matches.size() > 1 ? std::string(req.matches[1]) : std::string()},
+                        {"claim_token", req.get_header_value("X-Claim-Token")},
+                        {"accepted", false},
+                        {"fault", true}};
+            if (endpoint == "result") {
+                record["body"] = bodyOf(req);
+                record["counted"] = false;
+                m_results.push_back(record);
+            } else {
+                m_starts.push_back(record);
+            }
+        }
         if (fault) {
             switch (fault->kind) {
                 case Fault::Kind::error:
@@ -550,6 +572,7 @@ void TpvSim::routes() {
         const auto now = Clock::now();
         Json job = nullptr;
         for (Job& candidate : m_jobs) {
+            if (!m_agentVersionOk) break;  // an agent too old gets no work
             // A claim that ran out before the start makes the job available again.
             if (candidate.state == "claimed" && candidate.claimExpires < now) candidate.state = "queued";
             if (candidate.state != "queued" || printers.count(candidate.printerId) == 0) continue;

@@ -66,6 +66,8 @@ public:
     // Jobs: the poll hands them out in order, one per poll.
     std::string enqueueJob(int printerId, const std::string& bytes, int copies = 1,
                            const std::string& action = "print.raw");
+    // The payload as given, even when it is not valid Base64.
+    std::string enqueueJobB64(int printerId, const std::string& bytesB64, int copies = 1);
     Json jobs() const;
     Json starts() const;   // every start received, accepted or not
     Json results() const;  // every result received; "counted" false for repeats

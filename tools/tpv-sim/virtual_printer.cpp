@@ -23,6 +23,14 @@ bool VirtualPrinter::openListener() {
     if (m_listenFd < 0) return false;
     const int yes = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    if (m_mode == Mode::stall) {
+        // A small window, inherited by accepted connections: a stalled printer
+        // backs the sender up after little data, as a jammed printer does.
+        const int small = 4096;
+        ::setsockopt(m_listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
+    m_listenerStalls = m_mode == Mode::stall;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(m_port));
@@ -96,7 +104,7 @@ void VirtualPrinter::run() {
     std::map<int, size_t> clients;  // socket → index in m_connections
     while (!m_stopping) {
         // The listener follows the mode: closed while refusing.
-        if (m_mode == Mode::refuse && m_listenFd >= 0) closeListener();
+        if (m_listenFd >= 0 && (m_mode == Mode::refuse || m_listenerStalls != (m_mode == Mode::stall))) closeListener();
         if (m_mode != Mode::refuse && m_listenFd < 0) openListener();
         m_appliedMode = m_mode.load();
 

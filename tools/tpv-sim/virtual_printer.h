@@ -45,6 +45,7 @@ private:
     std::string m_host;
     int m_port = 0;
     int m_listenFd = -1;
+    bool m_listenerStalls = false;
     int m_wakePipe[2] = {-1, -1};
     std::atomic<Mode> m_mode{Mode::normal};
     std::atomic<Mode> m_appliedMode{Mode::normal};

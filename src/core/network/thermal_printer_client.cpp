@@ -62,7 +62,7 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
     });
     connectTimer.start(connectTimeout);
     raw->connectToHost(host, static_cast<quint16>(port));
-    co_await connected;
+    co_await connected.wait();
     connectTimer.stop();
 
     if (connect != Connect::connected) {
@@ -100,7 +100,7 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
         flushed.fire();
     }
     flushTimer.start(flushTimeout);
-    co_await flushed;
+    co_await flushed.wait();
     flushTimer.stop();
 
     PhysicalWriteResult result;

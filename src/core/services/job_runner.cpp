@@ -14,6 +14,7 @@ namespace vireo {
 namespace {
 
 const QString kTag = QStringLiteral("JobRunner");
+const QString kPrintingPhase = QStringLiteral("printing");
 
 bool abandonsResult(const ApiException& e) {
     static const QStringList permanent{QStringLiteral("JOB_EXPIRED"), QStringLiteral("CLAIM_INVALID"),
@@ -136,7 +137,8 @@ QCoro::Task<void> JobRunner::cycleSteps() {
 }
 
 QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
-    co_await m_store.save({job, PendingJobStage::reserved});
+    const PendingJobRecord reserved{job, PendingJobStage::reserved};
+    co_await m_store.save(reserved);
     checkpoint(QStringLiteral("reserved"));
 
     const std::optional<PrinterEndpoint> endpoint = m_context.endpointFor(job.printerId);
@@ -162,7 +164,8 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
     const PendingJobRecord started{job, PendingJobStage::started};
     co_await m_store.save(started);
     checkpoint(QStringLiteral("started"));
-    emitActivity({job, QStringLiteral("printing")});
+    JobActivityUpdate printing{job, kPrintingPhase};
+    emitActivity(std::move(printing));
     m_logger.info(kTag, QStringLiteral("job %1 iniciado en impresora %2 (%3:%4)")
                             .arg(job.id)
                             .arg(job.printerId)
@@ -203,7 +206,8 @@ QCoro::Task<void> JobRunner::finishAndReport(PendingJobRecord record) {
         failure = e;
     }
     if (!failure) {
-        emitActivity({record.job, jobResultStatusName(outcome)});
+        JobActivityUpdate accepted{record.job, jobResultStatusName(outcome)};
+        emitActivity(std::move(accepted));
         co_await m_store.clear();
         co_return;
     }

@@ -7,12 +7,16 @@
 
 namespace vireo {
 
-// A one-shot event a coroutine can wait for: the first fire() wins and later
-// ones are ignored. The waiter is resumed on the next turn of the event loop,
-// never inside the signal handler that fired it, so it may freely delete the
-// object whose signal fired.
+// A one-shot event a coroutine can wait for with `co_await latch.wait()`: the
+// first fire() wins and later ones are ignored. The waiter is resumed on the
+// next turn of the event loop, never inside the signal handler that fired it,
+// so it may freely delete the object whose signal fired.
 class Latch {
 public:
+    Latch() = default;
+    Latch(const Latch&) = delete;
+    Latch& operator=(const Latch&) = delete;
+
     void fire() {
         if (m_fired) return;
         m_fired = true;
@@ -25,9 +29,15 @@ public:
     }
     bool fired() const { return m_fired; }
 
-    bool await_ready() const noexcept { return m_fired; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_waiter = waiter; }
-    void await_resume() const noexcept {}
+    // The awaiter only points at the latch: the compiler may copy awaiters
+    // into the coroutine frame, and a copy of the latch itself would never fire.
+    struct Awaiter {
+        Latch* latch;
+        bool await_ready() const noexcept { return latch->m_fired; }
+        void await_suspend(std::coroutine_handle<> waiter) const noexcept { latch->m_waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+    Awaiter wait() { return Awaiter{this}; }
 
 private:
     bool m_fired = false;

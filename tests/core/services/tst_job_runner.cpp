@@ -1,0 +1,338 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+#include "core/network/hardware_repository.h"
+#include "core/network/job_notifier.h"
+#include "core/services/app_logger.h"
+#include "core/services/job_runner.h"
+#include "core/storage/job_queue_store.h"
+#include "support/await.h"
+#include "support/sim_fixture.h"
+#include "virtual_printer.h"
+
+using namespace vireo;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kHost = "127.0.0.27";
+const QString kOrigin = QStringLiteral("http://127.0.0.27");
+
+// A runner wired to the POS server double and a virtual printer on loopback,
+// with a fast tick and short printer allowances.
+struct Bench {
+    QTemporaryDir dir;
+    AppLogger logger{dir.filePath(QStringLiteral("logs"))};
+    tpvsim::VirtualPrinter printer;
+    std::unique_ptr<tpvsim::TpvSim> sim;
+    std::shared_ptr<HardwareRepository> repository;
+    JobQueueStore store{dir.filePath(QStringLiteral("queue"))};
+    std::optional<HardwareConfig> config;
+    QList<qint64> generationChanges;
+    QList<JobActivityUpdate> events;
+    std::shared_ptr<JobRunner> runner;
+
+    bool up() {
+        if (!printer.start(kHost, 0)) return false;
+        tpvsim::Json fixture = test::simFixture();
+        fixture["config"]["printers"][0]["host"] = kHost;
+        fixture["config"]["printers"][0]["port"] = printer.port();
+        sim = std::make_unique<tpvsim::TpvSim>(fixture);
+        if (!sim->start(kHost)) return false;
+        repository = std::make_shared<HardwareRepository>(
+            ApiClient::create(kOrigin, QStringLiteral("agent-token-1"), &logger, ApiTimeouts{2000ms, 10000ms}));
+        config = test::await(repository->getConfig());
+        return true;
+    }
+
+    std::shared_ptr<JobRunner> makeRunner() {
+        JobRunnerContext context;
+        context.currentGeneration = [this]() -> std::optional<qint64> { return config->generation; };
+        context.printerIds = [this] { return QList<qint64>{1, 99}; };
+        context.endpointFor = [this](qint64 id) { return config->endpointFor(id); };
+        context.onGenerationChanged = [this](qint64 generation) { generationChanges << generation; };
+        auto made = JobRunner::create(repository, store, std::make_unique<PollingJobNotifier>(50ms),
+                                      ThermalPrinterClient(500ms, 500ms), context, logger,
+                                      std::make_shared<JobCycleGate>());
+        QObject::connect(made.get(), &JobRunner::activity, made.get(),
+                         [this](const JobActivityUpdate& update) { events << update; });
+        return made;
+    }
+
+    void run() {
+        runner = makeRunner();
+        runner->start();
+    }
+
+    ~Bench() {
+        if (runner) runner->dispose();
+    }
+
+    QStringList phases() const {
+        QStringList list;
+        for (const JobActivityUpdate& e : events) list << e.job.id + QLatin1Char(':') + e.phase;
+        return list;
+    }
+    QStringList lines(const QString& level) const {
+        return test::logLines(dir.filePath(QStringLiteral("logs"))).filter(QLatin1Char('[') + level + QLatin1Char(']'));
+    }
+    std::optional<PendingJobRecord> record() { return test::await(store.read()); }
+    // Claims a job on the server as an earlier run would have.
+    HardwareJob claim(const std::string& bytes) {
+        sim->enqueueJob(1, bytes);
+        return *test::await(repository->poll(config->generation, {1})).job;
+    }
+};
+
+QStringList strings(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items) list << QString::fromUtf8(item);
+    return list;
+}
+
+std::string noise(size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string text(const tpvsim::Json& value) { return value.is_string() ? value.get<std::string>() : "null"; }
+
+}  // namespace
+
+class TestJobRunner final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void printsCopiesAndReportsSent() {
+        Bench b;
+        QVERIFY(b.up());
+        b.sim->enqueueJob(1, "\x1b@Ticket 1\n", 2);
+        b.run();
+        QTRY_COMPARE(b.phases(), (QStringList{QStringLiteral("job-1:printing"), QStringLiteral("job-1:sent")}));
+        QCOMPARE(b.printer.connections(), std::vector<std::string>{"\x1b@Ticket 1\n\x1b@Ticket 1\n"});
+        const auto results = b.sim->results();
+        QCOMPARE(results.size(), size_t(1));
+        QVERIFY(results[0]["body"]["status"] == "sent");
+        QVERIFY(text(results[0]["body"]["event_id"]).rfind("evt-", 0) == 0);
+        QVERIFY(results[0]["body"]["error_code"].is_null());
+        QVERIFY(!b.record());
+        QTRY_COMPARE(b.lines(QStringLiteral("INFO")).size(), 2);
+        QVERIFY(b.lines(QStringLiteral("INFO"))[0].endsWith(
+            QStringLiteral("JobRunner: job job-1 iniciado en impresora 1 (127.0.0.27:%1)").arg(b.printer.port())));
+        QVERIFY(b.lines(QStringLiteral("INFO"))[1].endsWith(QStringLiteral("JobRunner: job job-1 resultado físico: sent")));
+    }
+
+    void outcomes_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("status");     // reported; "-" = nothing reported
+        QTest::addColumn<QString>("errorCode");
+        QTest::addColumn<QStringList>("phases");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("printer refuses") << "refuse" << "failed" << "PRINTER_NOT_REACHABLE"
+                                         << strings({"job-1:printing", "job-1:failed"}) << 1;
+        QTest::newRow("printer never reads") << "stall" << "uncertain" << "PRINT_TIMEOUT"
+                                             << strings({"job-1:printing", "job-1:uncertain"}) << 1;
+        QTest::newRow("printer not linked") << "unlinked" << "failed" << "PRINTER_NOT_LINKED" << QStringList{} << 0;
+        QTest::newRow("start refused") << "claim invalid" << "-" << "" << QStringList{} << 1;
+    }
+    void outcomes() {
+        QFETCH(QString, situation);
+        QFETCH(QString, status);
+        QFETCH(QString, errorCode);
+        QFETCH(QStringList, phases);
+        QFETCH(int, starts);
+        Bench b;
+        QVERIFY(b.up());
+        if (situation == QLatin1String("refuse")) b.printer.setMode(tpvsim::VirtualPrinter::Mode::refuse);
+        if (situation == QLatin1String("stall")) b.printer.setMode(tpvsim::VirtualPrinter::Mode::stall);
+        if (situation == QLatin1String("claim invalid")) {
+            tpvsim::Fault fault;
+            fault.status = 409;
+            fault.code = "CLAIM_INVALID";
+            fault.message = "La reserva del trabajo no es válida.";
+            fault.retryable = false;
+            b.sim->setFault("start", fault);
+        }
+        // More than the socket buffers hold, and not compressible (the HTTP
+        // client refuses answers that inflate like a decompression bomb).
+        const std::string bytes = situation == QLatin1String("stall") ? noise(3 << 20) : "hola\n";
+        b.sim->enqueueJob(situation == QLatin1String("unlinked") ? 99 : 1, bytes);
+        b.run();
+        if (status == QLatin1String("-")) {
+            QTRY_COMPARE(b.sim->starts().size(), size_t(starts));
+            QTRY_COMPARE(b.lines(QStringLiteral("WARN")).size(), 1);
+            QVERIFY(b.lines(QStringLiteral("WARN"))[0].endsWith(
+                QStringLiteral("JobRunner: start rechazado (CLAIM_INVALID) para job job-1, se descarta localmente.")));
+            QTest::qWait(200);
+            QVERIFY(b.sim->results().empty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(b.sim->results().size(), size_t(1), 20000);
+            const auto body = b.sim->results()[0]["body"];
+            QCOMPARE(QString::fromStdString(text(body["status"])), status);
+            QCOMPARE(QString::fromStdString(text(body["error_code"])), errorCode);
+            QVERIFY(!text(body["error_message"]).empty());
+            QCOMPARE(b.sim->starts().size(), size_t(starts));
+            QTRY_COMPARE(b.phases().size(), phases.size());
+            QTest::qWait(100);
+        }
+        QCOMPARE(b.phases(), phases);
+        QVERIFY(!b.record());
+    }
+
+    void resultIsRepeatedWithTheSameEventIdUntilAccepted() {
+        Bench b;
+        QVERIFY(b.up());
+        tpvsim::Fault fault;
+        fault.status = 503;
+        fault.retryable = true;
+        fault.times = 3;
+        b.sim->setFault("result", fault);
+        b.sim->enqueueJob(1, "uno\n");
+        b.sim->enqueueJob(1, "dos\n");
+        b.run();
+        QTRY_COMPARE(b.phases().size(), 4);
+        QCOMPARE(b.phases(), strings({"job-1:printing", "job-1:sent", "job-2:printing", "job-2:sent"}));
+        const auto results = b.sim->results();
+        QCOMPARE(results.size(), size_t(5));  // 3 refused + accepted for job-1, then job-2
+        for (size_t i = 0; i < 4; ++i) {
+            QVERIFY(results[i]["job_id"] == "job-1");
+            QVERIFY(results[i]["body"]["event_id"] == results[0]["body"]["event_id"]);
+        }
+        QVERIFY(results[3]["accepted"] == true);
+        QCOMPARE(b.lines(QStringLiteral("WARN")).filter(QStringLiteral(
+                     "JobRunner: no se pudo confirmar el resultado a Laravel, se reintentará: ApiException(SIM_FAULT)")).size(),
+                 3);
+        // While the result was pending no new job was taken: job-2 printed after.
+        QCOMPARE(b.printer.connections(), (std::vector<std::string>{"uno\n", "dos\n"}));
+    }
+
+    void permanentRefusalIsAbandoned() {
+        Bench b;
+        QVERIFY(b.up());
+        tpvsim::Fault fault;
+        fault.status = 410;
+        fault.code = "JOB_EXPIRED";
+        fault.retryable = true;  // the code wins
+        b.sim->setFault("result", fault);
+        b.sim->enqueueJob(1, "uno\n");
+        b.run();
+        QTRY_COMPARE(b.lines(QStringLiteral("ERROR")).size(), 1);
+        QVERIFY2(b.lines(QStringLiteral("ERROR"))[0].contains(QStringLiteral(
+                     "JobRunner: Laravel rechazó el resultado de forma permanente (JOB_EXPIRED); se abandona localmente. "
+                     "El trabajo job-1 queda huérfano y necesita resolución manual desde el TPV.: ApiException(JOB_EXPIRED)")),
+                 qPrintable(b.lines(QStringLiteral("ERROR"))[0]));
+        QTest::qWait(200);
+        QCOMPARE(b.sim->results().size(), size_t(1));
+        QCOMPARE(b.phases(), strings({"job-1:printing"}));
+        QVERIFY(!b.record());
+    }
+
+    void otherGenerationReloadsAndLeavesTheJob() {
+        Bench b;
+        QVERIFY(b.up());
+        b.sim->changeConfig(tpvsim::Json::object());  // generation 4 on the server
+        b.sim->setClaimTtl(200ms);                    // an ignored claim runs out and the job is offered again
+        b.sim->enqueueJob(1, "uno\n");
+        b.run();
+        QTRY_VERIFY(b.generationChanges.size() >= 2);  // every tick until the reload lands
+        QCOMPARE(b.generationChanges.first(), 4);
+        QVERIFY(b.sim->starts().empty());
+        b.config->generation = 4;  // the reload landed
+        QTRY_COMPARE(b.phases().size(), 2);
+    }
+
+    void oldAgentVersionDoesNothing() {
+        Bench b;
+        QVERIFY(b.up());
+        b.sim->setAgentVersionOk(false);
+        b.sim->enqueueJob(1, "uno\n");
+        b.run();
+        QTest::qWait(300);
+        QVERIFY(b.sim->starts().empty());
+        QVERIFY(b.lines(QStringLiteral("ERROR")).isEmpty());
+    }
+
+    void pollFailuresAreLoggedAndTheRunnerGoesOn() {
+        Bench b;
+        QVERIFY(b.up());
+        tpvsim::Fault fault;
+        fault.kind = tpvsim::Fault::Kind::drop;
+        fault.times = 2;
+        b.sim->setFault("poll", fault);
+        b.sim->enqueueJob(1, "uno\n");
+        b.run();
+        QTRY_COMPARE(b.phases().size(), 2);
+        QCOMPARE(b.lines(QStringLiteral("ERROR")).filter(QStringLiteral(
+                     "JobRunner: fallo en tick de poll: ApiException(null): No se pudo contactar con el TPV.")).size(),
+                 2);
+    }
+
+    void recoveryAtStartup_data() {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("reported");  // "-", or status
+        QTest::newRow("reserved is dropped") << int(PendingJobStage::reserved) << "-";
+        QTest::newRow("started is uncertain") << int(PendingJobStage::started) << "uncertain";
+        QTest::newRow("resultKnown is reported as stored") << int(PendingJobStage::resultKnown) << "sent";
+    }
+    void recoveryAtStartup() {
+        QFETCH(int, stage);
+        QFETCH(QString, reported);
+        Bench b;
+        QVERIFY(b.up());
+        const HardwareJob job = b.claim("uno\n");
+        if (stage != int(PendingJobStage::reserved)) test::await(b.repository->startJob(job.id, job.claimToken));
+        PendingJobRecord record{job, static_cast<PendingJobStage>(stage)};
+        if (record.stage == PendingJobStage::resultKnown) {
+            record = record.withResult(std::nullopt, std::nullopt, QStringLiteral("evt-stored"), JobResultStatus::sent);
+        }
+        test::await(b.store.save(record));
+
+        b.runner = b.makeRunner();
+        test::await(b.runner->recoverOnStartup());
+        QVERIFY(!b.record());
+        QTRY_COMPARE(b.lines(QStringLiteral("INFO")).size(), 1);
+        QVERIFY(b.lines(QStringLiteral("INFO"))[0].endsWith(
+            QStringLiteral("JobRunner: recuperando trabajo pendiente tras reinicio: job job-1, etapa ") +
+            pendingJobStageName(record.stage)));
+        QVERIFY(b.printer.connections().empty());  // never written again
+        if (reported == QLatin1String("-")) {
+            QVERIFY(b.sim->results().empty());
+            return;
+        }
+        const auto body = b.sim->results().at(0)["body"];
+        QCOMPARE(QString::fromStdString(text(body["status"])), reported);
+        if (reported == QLatin1String("uncertain")) {
+            QVERIFY(text(body["event_id"]).rfind("recover-", 0) == 0);
+            QCOMPARE(QString::fromStdString(text(body["error_message"])),
+                     QStringLiteral("El agente se reinició tras confirmar el inicio, sin conocer el resultado físico."));
+            QVERIFY(body["error_code"].is_null());
+        } else {
+            QVERIFY(body["event_id"] == "evt-stored");
+        }
+        QTRY_COMPARE(b.phases(), QStringList{QStringLiteral("job-1:") + reported});
+    }
+
+    // A cycle that failed after the start leaves a started record; the next
+    // cycle settles it before a new job's record could replace it.
+    void startedRecordIsSettledBeforeTheNextPoll() {
+        Bench b;
+        QVERIFY(b.up());
+        b.sim->enqueueJobB64(1, "no*es*base64");
+        b.sim->enqueueJob(1, "dos\n");
+        b.run();
+        QTRY_COMPARE(b.phases().size(), 4);
+        QCOMPARE(b.phases(), strings({"job-1:printing", "job-1:uncertain", "job-2:printing", "job-2:sent"}));
+        const auto results = b.sim->results();
+        QVERIFY(results[0]["job_id"] == "job-1");
+        QVERIFY(text(results[0]["body"]["event_id"]).rfind("recover-", 0) == 0);
+        QCOMPARE(b.printer.connections(), std::vector<std::string>{"dos\n"});
+        QVERIFY(b.lines(QStringLiteral("ERROR"))[0].contains(QStringLiteral("fallo en tick de poll: los datos de impresión no son Base64 válido")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJobRunner)
+#include "tst_job_runner.moc"
