@@ -1,9 +1,11 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "support/await.h"
 #include "app/session_controller.h"
+#include "core/storage/activity_log_store.h"
 #include "core/storage/credential_store.h"
 #include "support/in_memory_secure_store.h"
 #include "support/http_test_server.h"
@@ -40,6 +42,8 @@ struct Harness {
     AppLogger logger{logs.path()};
     test::InMemorySecureStore secure;
     CredentialStore credentials{secure, logger};
+    QString activityPath = logs.filePath(QStringLiteral("activity_log.json"));
+    std::unique_ptr<ActivityLogStore> activityLog;
     int runnerStarts = 0;
     int runnerDisposals = 0;
     QList<SessionStatus> statuses;
@@ -50,6 +54,9 @@ struct Harness {
     SessionController& start() {
         SessionOptions options;
         options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
+        activityLog = std::make_unique<ActivityLogStore>(activityPath);
+        options.activityLog = activityLog.get();
+        options.printingHold = 400ms;
         options.runnerFactory = [this](SessionController&) -> QCoro::Task<std::unique_ptr<SessionRunner>> {
             ++runnerStarts;
             co_return std::make_unique<FakeRunner>(runnerDisposals);
@@ -350,6 +357,65 @@ private Q_SLOTS:
                          .filter(QStringLiteral("[INFO] SessionController: operador solicita desvincular el agente"))
                          .size(),
                      1);
+    }
+
+    // The feed: printing marks, rows, the hold, and the stored rows.
+    void activityFeed() {
+        tpvsim::TpvSim sim(test::simFixture("tok-i"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-i"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        auto job = [](const char* id, qint64 printer) {
+            HardwareJob j;
+            j.id = QString::fromUtf8(id);
+            j.printerId = printer;
+            j.copies = 2;
+            j.action = JobAction::drawerOpen;
+            return j;
+        };
+
+        QElapsedTimer clock;
+        clock.start();
+        session.onActivityUpdate({job("A", 1), QStringLiteral("printing")});
+        QTRY_COMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A")));
+        session.onActivityUpdate({job("A", 1), QStringLiteral("sent")});
+        QTRY_COMPARE(session.state().activity.size(), 1);
+        QCOMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A")));  // held
+        QTRY_VERIFY(!session.state().printingJobId);
+        QVERIFY(clock.elapsed() >= 350);
+        const JobActivityEntry row = session.state().activity.first();
+        QCOMPARE(row.printerName, QStringLiteral("Caja"));
+        QCOMPARE(row.action, JobAction::drawerOpen);
+        QCOMPARE(row.copies, 2);
+        QCOMPARE(row.status, JobResultStatus::sent);
+
+        // B starts printing while A's hold runs: A's hold ends without clearing B.
+        session.onActivityUpdate({job("A2", 1), QStringLiteral("printing")});
+        QTRY_COMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A2")));
+        session.onActivityUpdate({job("A2", 1), QStringLiteral("uncertain")});
+        session.onActivityUpdate({job("B", 7), QStringLiteral("printing")});
+        QTRY_COMPARE(session.state().activity.size(), 2);
+        QTest::qWait(600);
+        QCOMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("B")));
+
+        // A printer gone from the configuration is named by its id.
+        session.onActivityUpdate({job("B", 7), QStringLiteral("failed")});
+        QTRY_COMPARE(session.state().activity.size(), 3);
+        QCOMPARE(session.state().activity.first().printerName, QStringLiteral("Impresora #7"));
+        QTRY_VERIFY(!session.state().printingJobId);
+
+        // The rows were stored, newest first; a later start reads them back.
+        Harness later;
+        later.activityPath = h.activityPath;
+        SessionController& restarted = later.start();
+        QTRY_COMPARE(restarted.state().status, SessionStatus::unauthenticated);
+        QVERIFY(restarted.state().activity.isEmpty());
+        test::await(restarted.loadPersistedActivity());
+        QStringList ids;
+        for (const JobActivityEntry& e : restarted.state().activity) ids << e.jobId;
+        QCOMPARE(ids, (QStringList{QStringLiteral("B"), QStringLiteral("A2"), QStringLiteral("A")}));
     }
 
     void copyWithRules() {
