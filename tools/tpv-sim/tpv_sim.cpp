@@ -644,7 +644,8 @@ void TpvSim::routes() {
             }
             return done();
         }
-        if (job->claimExpires < Clock::now()) {
+        // The claim is the lease to start; a started job's result is always welcome.
+        if (job->state != "started" && job->claimExpires < Clock::now()) {
             sendError(res, req, 410, "JOB_EXPIRED", "La reserva del trabajo ha caducado.", true);
             return done();
         }

@@ -85,8 +85,8 @@ void JobRunner::dispose() {
     m_ticks->dispose();
 }
 
-void JobRunner::checkpoint(const QString& step) {
-    if (m_checkpoint) m_checkpoint(step);
+void JobRunner::checkpoint(const QString& step, const QString& jobId) {
+    if (m_checkpoint) m_checkpoint(step, jobId);
 }
 
 void JobRunner::emitActivity(JobActivityUpdate update) {
@@ -139,7 +139,7 @@ QCoro::Task<void> JobRunner::cycleSteps() {
 QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
     const PendingJobRecord reserved{job, PendingJobStage::reserved};
     co_await m_store.save(reserved);
-    checkpoint(QStringLiteral("reserved"));
+    checkpoint(QStringLiteral("reserved"), job.id);
 
     const std::optional<PrinterEndpoint> endpoint = m_context.endpointFor(job.printerId);
     if (!endpoint) {
@@ -163,7 +163,7 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
     // Only from here on may bytes reach the printer.
     const PendingJobRecord started{job, PendingJobStage::started};
     co_await m_store.save(started);
-    checkpoint(QStringLiteral("started"));
+    checkpoint(QStringLiteral("started"), job.id);
     JobActivityUpdate printing{job, kPrintingPhase};
     emitActivity(std::move(printing));
     m_logger.info(kTag, QStringLiteral("job %1 iniciado en impresora %2 (%3:%4)")
@@ -177,7 +177,7 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
     QString line = QStringLiteral("job %1 resultado físico: %2").arg(job.id, physicalWriteOutcomeName(written.outcome));
     if (written.detail) line += QStringLiteral(" (%1)").arg(*written.detail);
     m_logger.info(kTag, line);
-    checkpoint(QStringLiteral("written"));
+    checkpoint(QStringLiteral("written"), job.id);
 
     co_await finishAndReport(started.withResult(written.errorCode, written.detail, newEventId(QStringLiteral("evt")),
                                                 statusOf(written.outcome)));
@@ -215,7 +215,7 @@ QCoro::Task<void> JobRunner::finishAndReport(PendingJobRecord record) {
         m_logger.warn(kTag, QStringLiteral("no se pudo confirmar el resultado a Laravel, se reintentará: ") +
                                 failure->textForm());
         co_await m_store.save(record);  // same event id on every attempt
-        checkpoint(QStringLiteral("retry-saved"));
+        checkpoint(QStringLiteral("retry-saved"), record.job.id);
         co_return;
     }
     co_await m_logger.error(

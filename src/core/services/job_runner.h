@@ -67,8 +67,9 @@ public:
     void dispose();
 
     // Observer of the durable steps ("reserved", "started", "written",
-    // "retry-saved"), for diagnostics and the crash tests.
-    void setCheckpoint(std::function<void(const QString& step)> checkpoint) { m_checkpoint = std::move(checkpoint); }
+    // "retry-saved") of a job, for diagnostics and the crash tests.
+    using Checkpoint = std::function<void(const QString& step, const QString& jobId)>;
+    void setCheckpoint(Checkpoint checkpoint) { m_checkpoint = std::move(checkpoint); }
 
 Q_SIGNALS:
     // Delivered on a later turn of the event loop than the step that caused it.
@@ -87,7 +88,7 @@ private:
     QCoro::Task<void> finishAndReport(PendingJobRecord record);
     QCoro::Task<void> settleStarted(PendingJobRecord record);
     void emitActivity(JobActivityUpdate update);
-    void checkpoint(const QString& step);
+    void checkpoint(const QString& step, const QString& jobId);
 
     std::shared_ptr<HardwareRepository> m_repository;
     JobQueueStore& m_store;
@@ -96,7 +97,7 @@ private:
     JobRunnerContext m_context;
     AppLogger& m_logger;
     std::shared_ptr<JobCycleGate> m_gate;
-    std::function<void(const QString&)> m_checkpoint;
+    Checkpoint m_checkpoint;
     QMetaObject::Connection m_subscription;
     bool m_disposed = false;
 };
