@@ -28,6 +28,8 @@ bool HttpTestServer::start(const std::string& host, int port) {
     m_server = std::make_unique<httplib::Server>();
     // Idle keep-alive connections hold up stop() for this long.
     m_server->set_keep_alive_timeout(1);
+    // Answers go out at once (no Nagle delay), as from a production server.
+    m_server->set_tcp_nodelay(true);
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         Handler handler;
         {

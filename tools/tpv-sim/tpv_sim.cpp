@@ -192,6 +192,8 @@ bool TpvSim::start(const std::string& host, int port, int adminPort) {
     routes();
     // Idle keep-alive connections hold up stop() for this long.
     m_server->set_keep_alive_timeout(1);
+    // Answers go out at once (no Nagle delay), as from a production server.
+    m_server->set_tcp_nodelay(true);
     if (!m_server->bind_to_port(host.c_str(), port)) {
         m_server.reset();
         return false;
@@ -336,6 +338,11 @@ void TpvSim::setFault(const std::string& endpoint, Fault fault) {
 void TpvSim::clearFaults() {
     std::lock_guard lock(m_mutex);
     m_faults.clear();
+}
+
+Json TpvSim::timeline() const {
+    std::lock_guard lock(m_mutex);
+    return m_timeline;
 }
 
 int TpvSim::requestCount() const {
@@ -493,6 +500,12 @@ void TpvSim::serve(const std::string& method, const std::string& pattern, const 
                     break;
             }
         }
+        const auto micros = [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        const auto arrived = micros();
         std::lock_guard lock(m_mutex);
         const Json* agent = needsAgent ? agentFor(req) : nullptr;
         if (needsAgent && agent == nullptr) {
@@ -500,6 +513,16 @@ void TpvSim::serve(const std::string& method, const std::string& pattern, const 
             return;
         }
         handler(req, res, agent);
+        std::string jobId;
+        if (endpoint == "start" || endpoint == "result") {
+            jobId = req.matches[1];
+        } else if (endpoint == "poll" && res.body.find("\"job\":{") != std::string::npos) {
+            jobId = Json::parse(res.body)["data"]["job"]["id"];
+        }
+        if (!jobId.empty()) {
+            m_timeline.push_back(
+                Json{{"endpoint", endpoint}, {"job_id", jobId}, {"arrived_us", arrived}, {"answered_us", micros()}});
+        }
     };
     if (method == "GET") m_server->Get(pattern, wrapped);
     if (method == "POST") m_server->Post(pattern, wrapped);

@@ -86,6 +86,11 @@ public:
     void setFault(const std::string& endpoint, Fault fault);
     void clearFaults();
 
+    // When each poll (that handed out a job), start and result arrived and was
+    // answered, in microseconds of the steady clock: {"endpoint", "job_id",
+    // "arrived_us", "answered_us"}. For benchmarks.
+    Json timeline() const;
+
     int requestCount() const;
     Json lastRequestHeaders() const;  // names lower-cased
 
@@ -122,6 +127,7 @@ private:
     std::vector<Job> m_jobs;
     Json m_starts = Json::array();
     Json m_results = Json::array();
+    Json m_timeline = Json::array();
     std::map<std::string, Fault> m_faults;
     std::chrono::milliseconds m_claimTtl{120000};
     bool m_agentVersionOk = true;
