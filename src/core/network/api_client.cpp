@@ -92,13 +92,26 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
         fired = TimerFired::receive;
         raw->abort();
     });
-    QObject::connect(raw, &QNetworkReply::requestSent, &receiveTimer, [&] {
+    // The connect allowance runs until the request is on the wire; from then
+    // on the receive allowance runs, restarted by every chunk of the answer.
+    // Qt reports "on the wire" only for requests with a body (requestSent,
+    // uploadProgress) or over TLS (encrypted); for the others the connect
+    // allowance covers the wait until the answer begins.
+    const auto onTheWire = [&] {
+        connectTimer.stop();
+        if (!receiveTimer.isActive()) receiveTimer.start(m_timeouts.receive);
+    };
+    QObject::connect(raw, &QNetworkReply::requestSent, &receiveTimer, onTheWire);
+    QObject::connect(raw, &QNetworkReply::encrypted, &receiveTimer, onTheWire);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, &receiveTimer, [&](qint64 sent, qint64) {
+        if (sent > 0) onTheWire();
+    });
+    const auto answerArriving = [&] {
         connectTimer.stop();
         receiveTimer.start(m_timeouts.receive);
-    });
-    QObject::connect(raw, &QNetworkReply::readyRead, &receiveTimer, [&] {
-        if (receiveTimer.isActive()) receiveTimer.start(m_timeouts.receive);
-    });
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &receiveTimer, answerArriving);
+    QObject::connect(raw, &QNetworkReply::readyRead, &receiveTimer, answerArriving);
     bool certificateLogged = false;
     QObject::connect(raw, &QNetworkReply::sslErrors, raw, [&](const QList<QSslError>& errors) {
         // Never ignored: the request fails. The technician sees why in the log.

@@ -170,26 +170,34 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 5000);  // reported at once, not after the allowance
     }
 
-    // A server that takes the request and never answers; and one that accepts
-    // the connection but never completes the TLS handshake.
+    // A server that takes the request and never answers, and one that never
+    // completes the TLS handshake. Allowances: connect 1.5 s, receive 0.3 s.
     void timeouts_data() {
         QTest::addColumn<QString>("origin");
-        QTest::newRow("receive") << kOrigin;
-        QTest::newRow("connect (handshake never ends)") << QStringLiteral("https://127.0.0.21");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<int>("atLeast");
+        QTest::addColumn<int>("below");
+        QTest::newRow("receive, request with a body") << kOrigin << true << 250 << 1400;
+        QTest::newRow("no body: the connect allowance covers the wait") << kOrigin << false << 1400 << 4000;
+        QTest::newRow("connect (handshake never ends)") << QStringLiteral("https://127.0.0.21") << true << 1400 << 4000;
     }
     void timeouts() {
         QFETCH(QString, origin);
+        QFETCH(bool, withBody);
+        QFETCH(int, atLeast);
+        QFETCH(int, below);
         test::SilentListener listener;
         QVERIFY(listener.listenOn(QString::fromStdString(kHost), 8443));
-        auto client = ApiClient::create(origin, std::nullopt, &m_logger, ApiTimeouts{400ms, 400ms});
+        auto client = ApiClient::create(origin, std::nullopt, &m_logger, ApiTimeouts{1500ms, 300ms});
         QElapsedTimer clock;
         clock.start();
-        const auto error = failureOf(client->get(QStringLiteral("/hardware/config")));
+        const auto error = failureOf(withBody ? client->post(QStringLiteral("/hardware/poll"), Json::object())
+                                              : client->post(QStringLiteral("/hardware/unpair")));
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("No se pudo contactar con el TPV (tiempo agotado)."));
         QVERIFY(error->retryable());
         QVERIFY(!error->statusCode());
-        QVERIFY(clock.elapsed() >= 300);
+        QVERIFY2(clock.elapsed() >= atLeast && clock.elapsed() < below, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(listener.acceptedCount(), 1);
     }
 

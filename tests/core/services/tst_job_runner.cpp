@@ -33,6 +33,7 @@ struct Bench {
     QList<qint64> generationChanges;
     QList<JobActivityUpdate> events;
     std::shared_ptr<JobRunner> runner;
+    ApiTimeouts timeouts{2000ms, 10000ms};
 
     bool up() {
         if (!printer.start(kHost, 0)) return false;
@@ -42,7 +43,7 @@ struct Bench {
         sim = std::make_unique<tpvsim::TpvSim>(fixture);
         if (!sim->start(kHost)) return false;
         repository = std::make_shared<HardwareRepository>(
-            ApiClient::create(kOrigin, QStringLiteral("agent-token-1"), &logger, ApiTimeouts{2000ms, 10000ms}));
+            ApiClient::create(kOrigin, QStringLiteral("agent-token-1"), &logger, timeouts));
         config = test::await(repository->getConfig());
         return true;
     }
@@ -137,7 +138,8 @@ private Q_SLOTS:
         QTest::newRow("printer never reads") << "stall" << "uncertain" << "PRINT_TIMEOUT"
                                              << strings({"job-1:printing", "job-1:uncertain"}) << 1;
         QTest::newRow("printer not linked") << "unlinked" << "failed" << "PRINTER_NOT_LINKED" << QStringList{} << 0;
-        QTest::newRow("start refused") << "claim invalid" << "-" << "" << QStringList{} << 1;
+        QTest::newRow("start refused") << "claim invalid" << "-" << "CLAIM_INVALID" << QStringList{} << 1;
+        QTest::newRow("start times out") << "start timeout" << "-" << "null" << QStringList{} << 1;
     }
     void outcomes() {
         QFETCH(QString, situation);
@@ -146,7 +148,15 @@ private Q_SLOTS:
         QFETCH(QStringList, phases);
         QFETCH(int, starts);
         Bench b;
+        if (situation == QLatin1String("start timeout")) b.timeouts = ApiTimeouts{300ms, 300ms};
         QVERIFY(b.up());
+        if (situation == QLatin1String("start timeout")) {
+            tpvsim::Fault fault;
+            fault.kind = tpvsim::Fault::Kind::delay;
+            fault.delayMs = 600;
+            fault.times = 1;
+            b.sim->setFault("start", fault);
+        }
         if (situation == QLatin1String("refuse")) b.printer.setMode(tpvsim::VirtualPrinter::Mode::refuse);
         if (situation == QLatin1String("stall")) b.printer.setMode(tpvsim::VirtualPrinter::Mode::stall);
         if (situation == QLatin1String("claim invalid")) {
@@ -164,9 +174,12 @@ private Q_SLOTS:
         b.run();
         if (status == QLatin1String("-")) {
             QTRY_COMPARE(b.sim->starts().size(), size_t(starts));
-            QTRY_COMPARE(b.lines(QStringLiteral("WARN")).size(), 1);
-            QVERIFY(b.lines(QStringLiteral("WARN"))[0].endsWith(
-                QStringLiteral("JobRunner: start rechazado (CLAIM_INVALID) para job job-1, se descarta localmente.")));
+            QTRY_VERIFY2(b.lines(QStringLiteral("WARN")).size() == 1,
+                         qPrintable(test::logLines(b.dir.filePath(QStringLiteral("logs"))).join(QLatin1Char('\n'))));
+            QVERIFY2(b.lines(QStringLiteral("WARN"))[0].endsWith(
+                         QStringLiteral("JobRunner: start rechazado (%1) para job job-1, se descarta localmente.").arg(errorCode)),
+                     qPrintable(b.lines(QStringLiteral("WARN"))[0]));
+            QVERIFY(b.printer.connections().empty());
             QTest::qWait(200);
             QVERIFY(b.sim->results().empty());
         } else {
@@ -210,20 +223,63 @@ private Q_SLOTS:
         QCOMPARE(b.printer.connections(), (std::vector<std::string>{"uno\n", "dos\n"}));
     }
 
+    void resultLostOnTheWayIsRetried_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("dropped connection") << int(tpvsim::Fault::Kind::drop);
+        QTest::newRow("time-out") << int(tpvsim::Fault::Kind::delay);
+    }
+    void resultLostOnTheWayIsRetried() {
+        QFETCH(int, kind);
+        Bench b;
+        b.timeouts = ApiTimeouts{1000ms, 300ms};
+        QVERIFY(b.up());
+        tpvsim::Fault fault;
+        fault.kind = static_cast<tpvsim::Fault::Kind>(kind);
+        fault.delayMs = 600;
+        fault.times = 1;
+        b.sim->setFault("result", fault);
+        b.sim->enqueueJob(1, "uno\n");
+        b.run();
+        QTRY_COMPARE(b.phases(), strings({"job-1:printing", "job-1:sent"}));
+        QTRY_COMPARE(b.lines(QStringLiteral("WARN")).size(), 1);
+        QVERIFY(b.lines(QStringLiteral("WARN"))[0].contains(QStringLiteral("se reintentará: ApiException(null): No se pudo contactar con el TPV")));
+        // Every attempt carried the same event id; the server counted one.
+        const auto results = b.sim->results();
+        int counted = 0;
+        for (const auto& r : results) {
+            QVERIFY(r["body"]["event_id"] == results[0]["body"]["event_id"]);
+            counted += r["counted"] == true ? 1 : 0;
+        }
+        QCOMPARE(counted, 1);
+        QCOMPARE(b.printer.connections().size(), size_t(1));
+    }
+
+    void permanentRefusalIsAbandoned_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("retryable");
+        QTest::newRow("expired, even if retryable") << "JOB_EXPIRED" << true;
+        QTest::newRow("claim invalid, even if retryable") << "CLAIM_INVALID" << true;
+        QTest::newRow("not linked, even if retryable") << "PRINTER_NOT_LINKED" << true;
+        QTest::newRow("any code not retryable") << "VALIDATION_ERROR" << false;
+    }
     void permanentRefusalIsAbandoned() {
+        QFETCH(QString, code);
+        QFETCH(bool, retryable);
         Bench b;
         QVERIFY(b.up());
         tpvsim::Fault fault;
-        fault.status = 410;
-        fault.code = "JOB_EXPIRED";
-        fault.retryable = true;  // the code wins
+        fault.status = 409;
+        fault.code = code.toStdString();
+        fault.retryable = retryable;
         b.sim->setFault("result", fault);
         b.sim->enqueueJob(1, "uno\n");
         b.run();
         QTRY_COMPARE(b.lines(QStringLiteral("ERROR")).size(), 1);
-        QVERIFY2(b.lines(QStringLiteral("ERROR"))[0].contains(QStringLiteral(
-                     "JobRunner: Laravel rechazó el resultado de forma permanente (JOB_EXPIRED); se abandona localmente. "
-                     "El trabajo job-1 queda huérfano y necesita resolución manual desde el TPV.: ApiException(JOB_EXPIRED)")),
+        QVERIFY2(b.lines(QStringLiteral("ERROR"))[0].contains(
+                     QStringLiteral("JobRunner: Laravel rechazó el resultado de forma permanente (%1); se abandona "
+                                    "localmente. El trabajo job-1 queda huérfano y necesita resolución manual desde el "
+                                    "TPV.: ApiException(%1)")
+                         .arg(code)),
                  qPrintable(b.lines(QStringLiteral("ERROR"))[0]));
         QTest::qWait(200);
         QCOMPARE(b.sim->results().size(), size_t(1));
