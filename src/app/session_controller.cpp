@@ -111,6 +111,7 @@ void SessionController::setRows(const QList<JobActivityEntry>& rows) {
 }
 
 QCoro::Task<void> SessionController::bootstrap() {
+    const QPointer<SessionController> alive(this);
     std::optional<AgentCredential> credential;
     std::optional<QString> storeError;
     try {
@@ -118,6 +119,7 @@ QCoro::Task<void> SessionController::bootstrap() {
     } catch (const SecureStoreError& e) {
         storeError = e.message();
     }
+    if (!alive) co_return;
     if (storeError) {
         // Not "unpaired": the credential may well be there once the store answers.
         m_secureStoreUnavailable = true;
@@ -140,7 +142,9 @@ QCoro::Task<void> SessionController::bootstrap() {
 }
 
 QCoro::Task<void> SessionController::loadConfigAndStart() {
+    const QPointer<SessionController> alive(this);
     const Fetch fetch = co_await fetchConfig(m_repository);
+    if (!alive) co_return;
     if (fetch.config) {
         setReady(*fetch.config);
         co_await startJobRunner();
@@ -167,7 +171,9 @@ QCoro::Task<void> SessionController::reloadConfig() {
         }
         throw StateError(kNoSessionMessage);
     }
+    const QPointer<SessionController> alive(this);
     const Fetch fetch = co_await fetchConfig(m_repository);
+    if (!alive) co_return;
     if (fetch.config) {
         setReady(*fetch.config);
         if (!m_runner) co_await startJobRunner();
@@ -186,6 +192,7 @@ QCoro::Task<void> SessionController::reloadConfig() {
 }
 
 QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode, QString origin) {
+    const QPointer<SessionController> alive(this);
     setStatus(SessionStatus::pairing);
     auto client = ApiClient::create(origin, std::nullopt, &m_logger, m_options.apiTimeouts);
     auto repository = std::make_shared<HardwareRepository>(client);
@@ -209,6 +216,7 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
                           .arg(e.message());
         }
     }
+    if (!alive) co_return;
     if (failure) {
         // Nothing is kept: the controller's client, repository and store stay as they were.
         m_logger.warn(kTag, QStringLiteral("fallo al vincular con ") + origin + QStringLiteral(": ") + *failure);
@@ -226,6 +234,7 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
 }
 
 QCoro::Task<void> SessionController::unpair() {
+    const QPointer<SessionController> alive(this);
     m_logger.info(kTag, QStringLiteral("operador solicita desvincular el agente"));
     if (!m_repository) throw StateError(kNoSessionMessage);
     std::optional<QString> revokeFailure;
@@ -234,6 +243,7 @@ QCoro::Task<void> SessionController::unpair() {
     } catch (const ApiException& e) {
         revokeFailure = e.message();
     }
+    if (!alive) co_return;
     if (revokeFailure) {
         m_logger.warn(kTag, QStringLiteral("no se pudo revocar la credencial en el servidor al desvincular: ") +
                                 *revokeFailure);
@@ -246,6 +256,7 @@ QCoro::Task<void> SessionController::unpair() {
     } catch (const SecureStoreError& e) {
         storeFailure = e.message();
     }
+    if (!alive) co_return;
     if (storeFailure) {
         m_logger.warn(kTag, QStringLiteral("no se pudo borrar la credencial del almacén seguro: ") + *storeFailure);
     }
@@ -265,7 +276,12 @@ QCoro::Task<void> SessionController::startJobRunner() {
     disposeRunner();
     if (!m_repository) throw StateError(kNoSessionMessage);
     if (!m_options.runnerFactory || m_disposed) co_return;
+    const QPointer<SessionController> alive(this);
     auto runner = co_await m_options.runnerFactory(*this);
+    if (!alive) {
+        runner->dispose();
+        co_return;
+    }
     if (m_runner) m_runner->dispose();  // a concurrent start finished first
     m_runner = std::move(runner);
 }

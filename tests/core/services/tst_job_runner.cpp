@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,7 @@ struct Bench {
     QList<JobActivityUpdate> events;
     std::shared_ptr<JobRunner> runner;
     ApiTimeouts timeouts{2000ms, 10000ms};
+    std::shared_ptr<JobCycleGate> gate = std::make_shared<JobCycleGate>();
 
     bool up() {
         if (!printer.start(kHost, 0)) return false;
@@ -55,8 +57,7 @@ struct Bench {
         context.endpointFor = [this](qint64 id) { return config->endpointFor(id); };
         context.onGenerationChanged = [this](qint64 generation) { generationChanges << generation; };
         auto made = JobRunner::create(repository, store, std::make_unique<PollingJobNotifier>(50ms),
-                                      ThermalPrinterClient(500ms, 500ms), context, logger,
-                                      std::make_shared<JobCycleGate>());
+                                      ThermalPrinterClient(500ms, 500ms), context, logger, gate);
         QObject::connect(made.get(), &JobRunner::activity, made.get(),
                          [this](const JobActivityUpdate& update) { events << update; });
         return made;
@@ -69,6 +70,12 @@ struct Bench {
 
     ~Bench() {
         if (runner) runner->dispose();
+        // A cycle still in flight uses the store and the context above: let
+        // it end before they go.
+        const QDeadlineTimer deadline(20000);
+        while (gate->busy() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        }
     }
 
     QStringList phases() const {
