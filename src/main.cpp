@@ -20,6 +20,7 @@ QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services,
                                                     std::make_unique<vireo::KeychainSecureStore>());
     vireo::installErrorHooks(logger, services->errorReporter());
     co_await services->errorReporter().start();
+    services->locale();
     window = std::make_unique<vireo::RootWindow>(services->session());
     window->show();
 }

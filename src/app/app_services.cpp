@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "app/busy_controller.h"
 #include "app/job_runner_factory.h"
+#include "app/locale_controller.h"
 #include "app/session_controller.h"
 #include "core/platform/secure_store.h"
 #include "core/services/app_logger.h"
@@ -11,6 +13,7 @@
 #include "core/storage/activity_log_store.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/job_queue_store.h"
+#include "core/storage/locale_store.h"
 
 namespace vireo {
 
@@ -30,7 +33,21 @@ AppServices::AppServices(BuildSettings settings, AppLogger& logger, std::unique_
 
 AppServices::~AppServices() {
     m_session.reset();
+    m_locale.reset();
     m_logger.setReporter(nullptr);
+}
+
+LocaleController& AppServices::locale() {
+    if (!m_locale) {
+        m_localeStore = std::make_unique<LocaleStore>(*m_secureStore);
+        m_locale = std::make_unique<LocaleController>(*m_localeStore);
+    }
+    return *m_locale;
+}
+
+BusyController& AppServices::busy() {
+    if (!m_busy) m_busy = std::make_unique<BusyController>();
+    return *m_busy;
 }
 
 SessionController& AppServices::session() {

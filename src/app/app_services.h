@@ -10,6 +10,9 @@ namespace vireo {
 
 class ActivityLogStore;
 class AppLogger;
+class BusyController;
+class LocaleController;
+class LocaleStore;
 class CredentialStore;
 class JobCycleGate;
 class JobQueueStore;
@@ -36,6 +39,9 @@ public:
     ActivityLogStore& activityLogStore() { return *m_activityLogStore; }
     // Created the first time it is asked for; the bootstrap starts then.
     SessionController& session();
+    // Created at first use; reads the stored interface language at once.
+    LocaleController& locale();
+    BusyController& busy();
 
 private:
     BuildSettings m_settings;
@@ -47,6 +53,9 @@ private:
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
     std::shared_ptr<JobCycleGate> m_jobCycleGate;
     std::unique_ptr<SessionController> m_session;
+    std::unique_ptr<LocaleStore> m_localeStore;
+    std::unique_ptr<LocaleController> m_locale;
+    std::unique_ptr<BusyController> m_busy;
 };
 
 }  // namespace vireo

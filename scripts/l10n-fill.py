@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""Fills src/l10n/vireo_ca.ts from src/l10n/catalan.tsv (Spanish source <TAB> Catalan)
+and marks every Spanish entry as its own translation. Run after lupdate."""
+import pathlib
+import xml.etree.ElementTree as ET
+
+root = pathlib.Path(__file__).resolve().parent.parent / "src" / "l10n"
+table = {}
+for line in (root / "catalan.tsv").read_text(encoding="utf-8").splitlines():
+    if line.strip() and not line.startswith("#"):
+        source, catalan = line.split("\t")
+        table[source] = catalan
+
+for name, language in (("vireo_ca.ts", "ca"), ("vireo_es.ts", "es")):
+    path = root / name
+    tree = ET.parse(path)
+    tree.getroot().set("language", language)
+    tree.getroot().set("sourcelanguage", "es")
+    for message in tree.getroot().iter("message"):
+        source = message.find("source").text
+        translation = message.find("translation")
+        text = source if language == "es" else table.get(source)
+        if text is None:
+            continue
+        translation.text = text
+        translation.attrib.pop("type", None)
+    tree.write(path, encoding="utf-8", xml_declaration=True)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "core/models/hardware_job.h"
+
+namespace vireo {
+
+// Label and colours of a value shown as a badge, in the interface language.
+struct StatusMeta {
+    QString label;
+    QColor color;       // text
+    QColor background;
+
+    bool operator==(const StatusMeta&) const = default;
+};
+
+StatusMeta jobResultMeta(JobResultStatus status);
+QString jobActionLabel(JobAction action);
+// Takes a printer function's wire name; names outside the three come back unchanged.
+QString printerFunctionLabel(const QString& wireName);
+
+}  // namespace vireo
