@@ -8,6 +8,7 @@
 #include "core/services/error_reporter.h"
 #include "core/utils/unhandled.h"
 #include "features/shell/root_window.h"
+#include "theme/theme.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Vireo"));
     QCoreApplication::setApplicationName(QStringLiteral("vireo-agent"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VIREO_VERSION));
+    vireo::applyTheme(app);
 
     std::unique_ptr<vireo::AppServices> services;
     std::unique_ptr<vireo::RootWindow> window;
