@@ -1,6 +1,7 @@
 #include <QCoroTask>
 
 #include "app/app_services.h"
+#include "app/navigation.h"
 #include "app/error_hooks.h"
 #include "app/session_controller.h"
 #include "core/platform/keychain_secure_store.h"
@@ -22,7 +23,7 @@ QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services,
     vireo::installErrorHooks(logger, services->errorReporter());
     co_await services->errorReporter().start();
     services->locale();
-    window = std::make_unique<vireo::RootWindow>(services->session());
+    window = std::make_unique<vireo::RootWindow>(services->session(), services->busy(), services->currentScreen());
     window->show();
 }
 

@@ -5,6 +5,7 @@
 #include "app/busy_controller.h"
 #include "app/job_runner_factory.h"
 #include "app/locale_controller.h"
+#include "app/navigation.h"
 #include "app/session_controller.h"
 #include "core/platform/secure_store.h"
 #include "core/services/app_logger.h"
@@ -43,6 +44,11 @@ LocaleController& AppServices::locale() {
         m_locale = std::make_unique<LocaleController>(*m_localeStore);
     }
     return *m_locale;
+}
+
+CurrentScreen& AppServices::currentScreen() {
+    if (!m_currentScreen) m_currentScreen = std::make_unique<CurrentScreen>();
+    return *m_currentScreen;
 }
 
 BusyController& AppServices::busy() {

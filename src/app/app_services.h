@@ -11,6 +11,7 @@ namespace vireo {
 class ActivityLogStore;
 class AppLogger;
 class BusyController;
+class CurrentScreen;
 class LocaleController;
 class LocaleStore;
 class CredentialStore;
@@ -42,6 +43,7 @@ public:
     // Created at first use; reads the stored interface language at once.
     LocaleController& locale();
     BusyController& busy();
+    CurrentScreen& currentScreen();
 
 private:
     BuildSettings m_settings;
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<LocaleStore> m_localeStore;
     std::unique_ptr<LocaleController> m_locale;
     std::unique_ptr<BusyController> m_busy;
+    std::unique_ptr<CurrentScreen> m_currentScreen;
 };
 
 }  // namespace vireo

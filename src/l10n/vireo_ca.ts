@@ -1,6 +1,29 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="ca" sourcelanguage="es">
 <context>
+    <name>AppShell</name>
+    <message>
+        <source>Panel</source>
+        <translation>Panell</translation>
+    </message>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impressores</translation>
+    </message>
+    <message>
+        <source>Plantillas</source>
+        <translation>Plantilles</translation>
+    </message>
+    <message>
+        <source>Actividad</source>
+        <translation>Activitat</translation>
+    </message>
+    <message>
+        <source>Ajustes</source>
+        <translation>Configuració</translation>
+    </message>
+</context>
+<context>
     <name>RelativeTime</name>
     <message>
         <source>hace un momento</source>
@@ -52,6 +75,126 @@
     <message>
         <source>Barra</source>
         <translation>Barra</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::AppShell</name>
+    <message>
+        <source>AGENTE DE IMPRESIÓN</source>
+        <translation>AGENT D'IMPRESSIÓ</translation>
+    </message>
+    <message>
+        <source>CENTRO</source>
+        <translation>CENTRE</translation>
+    </message>
+    <message>
+        <source>EQUIPO</source>
+        <translation>EQUIP</translation>
+    </message>
+    <message>
+        <source>Conectado</source>
+        <translation>Connectat</translation>
+    </message>
+    <message>
+        <source>Sin conexión</source>
+        <translation>Sense connexió</translation>
+    </message>
+    <message>
+        <source>Escritorio</source>
+        <translation>Escriptori</translation>
+    </message>
+    <message>
+        <source>Desvincular equipo</source>
+        <translation>Desvincula l'equip</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::ConfigErrorScreen</name>
+    <message>
+        <source>No se pudo cargar la configuración</source>
+        <translation>No s'ha pogut carregar la configuració</translation>
+    </message>
+    <message>
+        <source>Error desconocido.</source>
+        <translation>Error desconegut.</translation>
+    </message>
+    <message>
+        <source>Reintentar</source>
+        <translation>Torna-ho a provar</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::PairingScreen</name>
+    <message>
+        <source>AGENTE DE IMPRESIÓN</source>
+        <translation>AGENT D'IMPRESSIÓ</translation>
+    </message>
+    <message>
+        <source>Vincula este equipo</source>
+        <translation>Vincula aquest equip</translation>
+    </message>
+    <message>
+        <source>Introduce la URL del TPV y el código de un solo uso generado allí.</source>
+        <translation>Introdueix la URL del TPV i el codi d'un sol ús generat allà.</translation>
+    </message>
+    <message>
+        <source>URL del TPV</source>
+        <translation>URL del TPV</translation>
+    </message>
+    <message>
+        <source>https://tpv.mirestaurante.es</source>
+        <translation>https://tpv.elmeurestaurant.cat</translation>
+    </message>
+    <message>
+        <source>Código de vinculación</source>
+        <translation>Codi de vinculació</translation>
+    </message>
+    <message>
+        <source>Nombre de este equipo</source>
+        <translation>Nom d'aquest equip</translation>
+    </message>
+    <message>
+        <source>Ej. Caja 1, Barra…</source>
+        <translation>Ex. Caixa 1, Barra…</translation>
+    </message>
+    <message>
+        <source>Vincular equipo</source>
+        <translation>Vincula l'equip</translation>
+    </message>
+    <message>
+        <source>Vinculando con el centro…</source>
+        <translation>Vinculant amb el centre…</translation>
+    </message>
+    <message>
+        <source>Confirmando credencial del agente</source>
+        <translation>Confirmant credencial de l'agent</translation>
+    </message>
+    <message>
+        <source>Equipo vinculado</source>
+        <translation>Equip vinculat</translation>
+    </message>
+    <message>
+        <source>Cargando impresoras y plantillas…</source>
+        <translation>Carregant impressores i plantilles…</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::RootWindow</name>
+    <message>
+        <source>¿Desvincular este equipo?</source>
+        <translation>Vols desvincular aquest equip?</translation>
+    </message>
+    <message>
+        <source>Se revocará la credencial. Habrá que volver a generar un código desde el TPV para reconectarlo.</source>
+        <translation>Es revocarà la credencial. Caldrà generar un altre codi des del TPV per tornar-lo a connectar.</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·lar</translation>
+    </message>
+    <message>
+        <source>Desvincular</source>
+        <translation>Desvincula</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,29 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="es" sourcelanguage="es">
 <context>
+    <name>AppShell</name>
+    <message>
+        <source>Panel</source>
+        <translation>Panel</translation>
+    </message>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impresoras</translation>
+    </message>
+    <message>
+        <source>Plantillas</source>
+        <translation>Plantillas</translation>
+    </message>
+    <message>
+        <source>Actividad</source>
+        <translation>Actividad</translation>
+    </message>
+    <message>
+        <source>Ajustes</source>
+        <translation>Ajustes</translation>
+    </message>
+</context>
+<context>
     <name>RelativeTime</name>
     <message>
         <source>hace un momento</source>
@@ -52,6 +75,126 @@
     <message>
         <source>Barra</source>
         <translation>Barra</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::AppShell</name>
+    <message>
+        <source>AGENTE DE IMPRESIÓN</source>
+        <translation>AGENTE DE IMPRESIÓN</translation>
+    </message>
+    <message>
+        <source>CENTRO</source>
+        <translation>CENTRO</translation>
+    </message>
+    <message>
+        <source>EQUIPO</source>
+        <translation>EQUIPO</translation>
+    </message>
+    <message>
+        <source>Conectado</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>Sin conexión</source>
+        <translation>Sin conexión</translation>
+    </message>
+    <message>
+        <source>Escritorio</source>
+        <translation>Escritorio</translation>
+    </message>
+    <message>
+        <source>Desvincular equipo</source>
+        <translation>Desvincular equipo</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::ConfigErrorScreen</name>
+    <message>
+        <source>No se pudo cargar la configuración</source>
+        <translation>No se pudo cargar la configuración</translation>
+    </message>
+    <message>
+        <source>Error desconocido.</source>
+        <translation>Error desconocido.</translation>
+    </message>
+    <message>
+        <source>Reintentar</source>
+        <translation>Reintentar</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::PairingScreen</name>
+    <message>
+        <source>AGENTE DE IMPRESIÓN</source>
+        <translation>AGENTE DE IMPRESIÓN</translation>
+    </message>
+    <message>
+        <source>Vincula este equipo</source>
+        <translation>Vincula este equipo</translation>
+    </message>
+    <message>
+        <source>Introduce la URL del TPV y el código de un solo uso generado allí.</source>
+        <translation>Introduce la URL del TPV y el código de un solo uso generado allí.</translation>
+    </message>
+    <message>
+        <source>URL del TPV</source>
+        <translation>URL del TPV</translation>
+    </message>
+    <message>
+        <source>https://tpv.mirestaurante.es</source>
+        <translation>https://tpv.mirestaurante.es</translation>
+    </message>
+    <message>
+        <source>Código de vinculación</source>
+        <translation>Código de vinculación</translation>
+    </message>
+    <message>
+        <source>Nombre de este equipo</source>
+        <translation>Nombre de este equipo</translation>
+    </message>
+    <message>
+        <source>Ej. Caja 1, Barra…</source>
+        <translation>Ej. Caja 1, Barra…</translation>
+    </message>
+    <message>
+        <source>Vincular equipo</source>
+        <translation>Vincular equipo</translation>
+    </message>
+    <message>
+        <source>Vinculando con el centro…</source>
+        <translation>Vinculando con el centro…</translation>
+    </message>
+    <message>
+        <source>Confirmando credencial del agente</source>
+        <translation>Confirmando credencial del agente</translation>
+    </message>
+    <message>
+        <source>Equipo vinculado</source>
+        <translation>Equipo vinculado</translation>
+    </message>
+    <message>
+        <source>Cargando impresoras y plantillas…</source>
+        <translation>Cargando impresoras y plantillas…</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::RootWindow</name>
+    <message>
+        <source>¿Desvincular este equipo?</source>
+        <translation>¿Desvincular este equipo?</translation>
+    </message>
+    <message>
+        <source>Se revocará la credencial. Habrá que volver a generar un código desde el TPV para reconectarlo.</source>
+        <translation>Se revocará la credencial. Habrá que volver a generar un código desde el TPV para reconectarlo.</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Desvincular</source>
+        <translation>Desvincular</translation>
     </message>
 </context>
 </TS>

@@ -8,7 +8,10 @@
 
 // Resources of a static library are registered by hand; the initialiser
 // lives at global scope.
-static void initFontResources() { Q_INIT_RESOURCE(vireo_fonts); }
+static void initFontResources() {
+    Q_INIT_RESOURCE(vireo_fonts);
+    Q_INIT_RESOURCE(vireo_assets);
+}
 
 namespace vireo {
 namespace {

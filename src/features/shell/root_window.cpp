@@ -1,57 +1,128 @@
 #include "features/shell/root_window.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/busy_controller.h"
 #include "app/session_controller.h"
 #include "core/utils/unhandled.h"
+#include "features/pairing/pairing_screen.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/screens.h"
+#include "theme/theme.h"
 
 namespace vireo {
 
-RootWindow::RootWindow(SessionController& session, QWidget* parent)
-    : QWidget(parent), m_session(session), m_screen(new QLabel(this)), m_detail(new QLabel(this)),
-      m_retry(new QPushButton(QStringLiteral("Reintentar"), this)) {
-    setWindowTitle(QStringLiteral("Vireo — Agente de impresión"));
+BusyLayer::BusyLayer(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("busyLayer"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    startTimer(16);
+    hide();
+}
+
+BusyLayer::~BusyLayer() = default;
+
+void BusyLayer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 51));  // 20 %
+    paintSpinner(painter, QRectF(rect()).center(), 18, m_angle);
+}
+
+void BusyLayer::timerEvent(QTimerEvent*) {
+    m_angle = (m_angle + 6) % 360;
+    if (isVisible()) update();
+}
+
+void BusyLayer::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void BusyLayer::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void BusyLayer::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+RootWindow::RootWindow(SessionController& session, BusyController& busy, CurrentScreen& current, QWidget* parent)
+    : QWidget(parent),
+      m_session(session),
+      m_busy(busy),
+      m_pages(new QStackedWidget(this)),
+      m_splash(new SplashScreen(m_pages)),
+      m_pairing(new PairingScreen(session, m_pages)),
+      m_shell(new AppShell(session, current, m_pages)),
+      m_configError(new ConfigErrorScreen(session, m_pages)),
+      m_busyLayer(new BusyLayer(this)) {
     setObjectName(QStringLiteral("rootWindow"));
-    m_screen->setObjectName(QStringLiteral("screenName"));
-    m_detail->setObjectName(QStringLiteral("screenDetail"));
-    m_detail->setWordWrap(true);
-    m_retry->setObjectName(QStringLiteral("retryButton"));
+    setWindowTitle(QStringLiteral("Vireo — Agente de impresión"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/images/vireo_logo.png")));
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(m_screen, 0, Qt::AlignHCenter);
-    layout->addWidget(m_detail, 0, Qt::AlignHCenter);
-    layout->addWidget(m_retry, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    resize(960, 640);
-    connect(m_retry, &QPushButton::clicked, this,
-            [this] { spawn(m_session.reloadConfig(), QStringLiteral("RootWindow.retry")); });
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+    for (QWidget* page : {static_cast<QWidget*>(m_splash), static_cast<QWidget*>(m_pairing),
+                          static_cast<QWidget*>(m_shell), static_cast<QWidget*>(m_configError)}) {
+        m_pages->addWidget(page);
+    }
+    resize(1100, 720);
     connect(&m_session, &SessionController::stateChanged, this, &RootWindow::refresh);
+    connect(&m_busy, &BusyController::stateChanged, this, &RootWindow::refresh);
+    connect(m_shell, &AppShell::unpairRequested, this, &RootWindow::confirmUnpair);
     refresh();
 }
 
 RootWindow::~RootWindow() = default;
 
+QWidget* RootWindow::currentPage() const { return m_pages->currentWidget(); }
+
+void RootWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_busyLayer->setGeometry(rect());
+}
+
 void RootWindow::refresh() {
-    const SessionState& state = m_session.state();
-    QString screen;
-    switch (state.status) {
-        case SessionStatus::bootstrapping: screen = QStringLiteral("Iniciando…"); break;
+    switch (m_session.state().status) {
+        case SessionStatus::bootstrapping: m_pages->setCurrentWidget(m_splash); break;
         case SessionStatus::unauthenticated:
         case SessionStatus::pairing:
         case SessionStatus::pairError:
-        case SessionStatus::loadingConfig: screen = QStringLiteral("Pantalla de vinculación"); break;
-        case SessionStatus::configError: screen = QStringLiteral("No se pudo cargar la configuración"); break;
-        case SessionStatus::ready: screen = QStringLiteral("Panel"); break;
+        case SessionStatus::loadingConfig: m_pages->setCurrentWidget(m_pairing); break;
+        case SessionStatus::ready: m_pages->setCurrentWidget(m_shell); break;
+        case SessionStatus::configError: m_pages->setCurrentWidget(m_configError); break;
     }
-    m_screen->setText(screen);
-    QString detail = state.errorMessage.value_or(QString());
-    if (state.status == SessionStatus::ready && state.config) {
-        detail = state.config->centerName + QStringLiteral(" · ") + state.config->agentName;
-    }
-    m_detail->setText(detail);
-    m_retry->setVisible(state.status == SessionStatus::configError);
+    m_busyLayer->setGeometry(rect());
+    m_busyLayer->setVisible(m_busy.state() > 0);
+    m_busyLayer->raise();
+}
+
+void RootWindow::confirmUnpair() {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("unpairDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tr("¿Desvincular este equipo?"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(tr("¿Desvincular este equipo?"), dialog);
+    typography::heading(18).applyTo(title);
+    auto* body = new QLabel(tr("Se revocará la credencial. Habrá que volver a generar un código desde el TPV para "
+                               "reconectarlo."),
+                            dialog);
+    body->setWordWrap(true);
+    typography::body(14, 400, colors::textSecondary).applyTo(body);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel = buttons->addButton(tr("Cancelar"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton* confirm = buttons->addButton(tr("Desvincular"), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; border: none;"
+                                          " border-radius: 8px; padding: 8px 16px; }"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(title);
+    column->addWidget(body);
+    column->addWidget(buttons);
+    // The dialog closes first; the unpairing then runs without being awaited.
+    connect(dialog, &QDialog::accepted, this,
+            [this] { spawn(m_session.unpair(), QStringLiteral("RootWindow.unpair")); });
+    dialog->open();
 }
 
 }  // namespace vireo

@@ -2,29 +2,66 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
+class QStackedWidget;
 
 namespace vireo {
 
+class AppShell;
+class BusyController;
+class ConfigErrorScreen;
+class CurrentScreen;
+class PairingScreen;
 class SessionController;
+class SplashScreen;
 
-// The top-level window. It chooses what to show from the session status;
-// until the screens exist it names the one that belongs to each status.
+// Covers the window while a busy operation runs: dims it and takes every
+// pointer input.
+class BusyLayer final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BusyLayer(QWidget* parent);
+    ~BusyLayer() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int m_angle = 0;
+};
+
+// The top-level window: the screen chosen by the session status, the busy
+// layer over it, and the unpair confirmation.
 class RootWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RootWindow(SessionController& session, QWidget* parent = nullptr);
+    RootWindow(SessionController& session, BusyController& busy, CurrentScreen& current, QWidget* parent = nullptr);
     ~RootWindow() override;
+
+    QWidget* currentPage() const;
+    BusyLayer* busyLayer() const { return m_busyLayer; }
+    // Opens the unpair confirmation (also from the shells' links).
+    void confirmUnpair();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
 
     SessionController& m_session;
-    QLabel* m_screen;
-    QLabel* m_detail;
-    QPushButton* m_retry;
+    BusyController& m_busy;
+    QStackedWidget* m_pages;
+    SplashScreen* m_splash;
+    PairingScreen* m_pairing;
+    AppShell* m_shell;
+    ConfigErrorScreen* m_configError;
+    BusyLayer* m_busyLayer;
 };
 
 }  // namespace vireo

@@ -1,0 +1,100 @@
+#include "features/shell/screens.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/session_controller.h"
+#include "core/utils/unhandled.h"
+#include "theme/theme.h"
+
+namespace vireo {
+
+void paintSpinner(QPainter& painter, const QPointF& centre, qreal radius, int angle) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colors::brand, 4, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), -angle * 16, 270 * 16);
+}
+
+SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("splashScreen"));
+    startTimer(16);
+}
+
+SplashScreen::~SplashScreen() = default;
+
+void SplashScreen::timerEvent(QTimerEvent*) {
+    m_angle = (m_angle + 6) % 360;
+    if (isVisible()) update();
+}
+
+void SplashScreen::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), colors::chrome);
+    paintSpinner(painter, QRectF(rect()).center(), 18, m_angle);
+}
+
+ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent)
+    : QWidget(parent), m_session(session), m_title(new QLabel(this)), m_message(new QLabel(this)),
+      m_retry(new QPushButton(this)) {
+    setObjectName(QStringLiteral("configErrorScreen"));
+    auto* column = new QVBoxLayout(this);
+    auto* icon = new QLabel(QString(QChar(0xE648)), this);  // signal_wifi_off
+    icon->setFont(iconFont(48));
+    icon->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_title->setObjectName(QStringLiteral("configErrorTitle"));
+    typography::heading(20).applyTo(m_title);
+    m_message->setObjectName(QStringLiteral("configErrorMessage"));
+    m_message->setWordWrap(true);
+    m_message->setMaximumWidth(520);
+    typography::body(14, 400, colors::textSecondary).applyTo(m_message);
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setFont(typography::body(14.5, 600).font);
+    m_retry->setStyleSheet(QStringLiteral("QPushButton { background: #0087CC; color: white; border: none;"
+                                          " border-radius: 8px; padding: 11px 20px; }"));
+    for (QLabel* label : {icon, m_title, m_message}) label->setAlignment(Qt::AlignCenter);
+    column->addStretch();
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(m_title, 0, Qt::AlignHCenter);
+    column->addWidget(m_message, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addStretch();
+    connect(m_retry, &QPushButton::clicked, this,
+            [this] { spawn(m_session.reloadConfig(), QStringLiteral("ConfigErrorScreen.retry")); });
+    connect(&m_session, &SessionController::stateChanged, this, &ConfigErrorScreen::refresh);
+    refresh();
+}
+
+ConfigErrorScreen::~ConfigErrorScreen() = default;
+
+void ConfigErrorScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) refresh();
+    QWidget::changeEvent(event);
+}
+
+void ConfigErrorScreen::refresh() {
+    m_title->setText(tr("No se pudo cargar la configuración"));
+    m_message->setText(m_session.state().errorMessage.value_or(tr("Error desconocido.")));
+    m_retry->setText(tr("Reintentar"));
+}
+
+PlaceholderScreen::PlaceholderScreen(QWidget* parent) : QWidget(parent), m_name(new QLabel(this)) {
+    setObjectName(QStringLiteral("placeholderScreen"));
+    m_name->setObjectName(QStringLiteral("placeholderName"));
+    typography::heading(25).applyTo(m_name);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(44, 36, 44, 36);
+    column->addWidget(m_name);
+    column->addStretch();
+}
+
+PlaceholderScreen::~PlaceholderScreen() = default;
+
+void PlaceholderScreen::setName(const QString& name) { m_name->setText(name); }
+
+}  // namespace vireo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace vireo {
+
+class SessionController;
+
+// Dark backdrop with a spinner: the session is starting.
+class SplashScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SplashScreen(QWidget* parent = nullptr);
+    ~SplashScreen() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int m_angle = 0;
+};
+
+// The configuration could not be loaded: the message and a retry.
+class ConfigErrorScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ConfigErrorScreen(SessionController& session, QWidget* parent = nullptr);
+    ~ConfigErrorScreen() override;
+
+    void refresh();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    SessionController& m_session;
+    QLabel* m_title;
+    QLabel* m_message;
+    QPushButton* m_retry;
+};
+
+// Stands for a screen that is not built yet: it names the screen, nothing more.
+class PlaceholderScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PlaceholderScreen(QWidget* parent = nullptr);
+    ~PlaceholderScreen() override;
+    void setName(const QString& name);
+
+private:
+    QLabel* m_name;
+};
+
+// A circular progress indicator in the brand colour.
+void paintSpinner(QPainter& painter, const QPointF& centre, qreal radius, int angle);
+
+}  // namespace vireo
