@@ -92,7 +92,7 @@ void applyTheme(QApplication& app) {
     app.setPalette(palette);
     app.setStyleSheet(QStringLiteral(
         "QLineEdit { background: white; border: 1px solid #E3E8ED; border-radius: 8px; padding: 12px;"
-        " color: #16232E; }"
+        " color: #16232E; min-height: 20px; }"
         "QLineEdit:focus { border: 1.5px solid #0087CC; }"
         "QProgressBar { border: none; background: #E3E8ED; border-radius: 3px; height: 6px; }"
         "QProgressBar::chunk { background: #0087CC; border-radius: 3px; }"));

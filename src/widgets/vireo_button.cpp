@@ -1,6 +1,5 @@
 #include "widgets/vireo_button.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 #include "theme/theme.h"
@@ -11,7 +10,6 @@ VireoButton::VireoButton(const QString& label, Variant variant, QChar icon, QWid
     : QPushButton(label, parent), m_variant(variant), m_icon(icon) {
     setFont(typography::body(13.5, 600).font);
     setCursor(Qt::PointingHandCursor);
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_action) m_action();
     });
@@ -31,10 +29,15 @@ void VireoButton::setExpand(bool expand) {
 
 void VireoButton::refresh() {
     const bool primary = m_variant == Variant::primary;
+    // Without an action the whole button is drawn at 45 % opacity.
     setStyleSheet(primary ? QStringLiteral("QPushButton { background: #0087CC; color: white; border: none;"
-                                           " border-radius: 8px; padding: 11px 16px; }")
+                                           " border-radius: 8px; padding: 11px 16px; }"
+                                           "QPushButton:disabled { background: rgba(0,135,204,0.45);"
+                                           " color: rgba(255,255,255,0.45); }")
                           : QStringLiteral("QPushButton { background: transparent; color: #516272;"
-                                           " border: 1px solid #E3E8ED; border-radius: 8px; padding: 11px 16px; }"));
+                                           " border: 1px solid #E3E8ED; border-radius: 8px; padding: 11px 16px; }"
+                                           "QPushButton:disabled { color: rgba(81,98,114,0.45);"
+                                           " border-color: rgba(227,232,237,0.45); }"));
     if (!m_icon.isNull()) {
         QPixmap glyph(15, 15);
         glyph.fill(Qt::transparent);
@@ -46,7 +49,6 @@ void VireoButton::refresh() {
         setIcon(QIcon(glyph));
     }
     setEnabled(static_cast<bool>(m_action));
-    static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(m_action ? 1.0 : 0.45);
 }
 
 }  // namespace vireo

@@ -1,6 +1,5 @@
 #include "widgets/vireo_card.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,14 +10,12 @@ namespace vireo {
 
 VireoCard::VireoCard(QWidget* parent, int padding) : QFrame(parent), m_layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("vireoCard"));
-    setStyleSheet(QStringLiteral("#vireoCard { background: white; border: 1px solid #E3E8ED; border-radius: 12px; }"));
+    // The faint shadow is a slightly darker bottom edge: a graphics effect on a
+    // widget with children repaints them from a stale cache after a resize.
+    setStyleSheet(QStringLiteral("#vireoCard { background: white; border: 1px solid #E3E8ED;"
+                                 " border-bottom-color: #D5DCE2; border-radius: 12px; }"));
     m_layout->setContentsMargins(padding, padding, padding, padding);
     m_layout->setSpacing(0);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0x10, 0x18, 0x20, 13));  // 5 %
-    shadow->setOffset(0, 1);
-    shadow->setBlurRadius(2);
-    setGraphicsEffect(shadow);
 }
 
 VireoCard::~VireoCard() = default;

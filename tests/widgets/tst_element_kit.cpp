@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QFontDatabase>
-#include <QGraphicsOpacityEffect>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,12 +32,11 @@ private Q_SLOTS:
         button.show();
         int runs = 0;
         QVERIFY(!button.isEnabled());
-        QCOMPARE(static_cast<QGraphicsOpacityEffect*>(button.graphicsEffect())->opacity(), 0.45);
+        QVERIFY(button.styleSheet().contains(QStringLiteral("QPushButton:disabled { background: rgba(0,135,204,0.45)")));
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(runs, 0);
         button.setAction([&] { ++runs; });
         QVERIFY(button.isEnabled());
-        QCOMPARE(static_cast<QGraphicsOpacityEffect*>(button.graphicsEffect())->opacity(), 1.0);
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(runs, 1);
         QCOMPARE(button.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);

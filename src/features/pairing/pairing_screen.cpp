@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadialGradient>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/session_controller.h"
@@ -17,14 +16,19 @@
 #include "widgets/vireo_card.h"
 
 namespace vireo {
+namespace {
+
+constexpr int kCardWidth = 440;
+constexpr int kCardPadding = 28;
+
+}  // namespace
 
 PairingScreen::PairingScreen(SessionController& session, QWidget* parent)
-    : QWidget(parent), m_session(session), m_body(new QStackedWidget(this)) {
+    : QWidget(parent), m_session(session) {
     setObjectName(QStringLiteral("pairingScreen"));
     auto* outer = new QVBoxLayout(this);
-    auto* card = new VireoCard(this, 28);
-    card->setMaximumWidth(440);
-    card->setMinimumWidth(360);
+    auto* card = new VireoCard(this, kCardPadding);
+    card->setFixedWidth(kCardWidth);
     outer->addStretch();
     outer->addWidget(card, 0, Qt::AlignHCenter);
     outer->addStretch();
@@ -40,14 +44,15 @@ PairingScreen::PairingScreen(SessionController& session, QWidget* parent)
     typography::label(10.5, 600, colors::textMuted).applyTo(m_subtitle);
     names->addWidget(vireo);
     names->addWidget(m_subtitle);
+    brand->setSpacing(10);
     brand->addWidget(logo);
     brand->addLayout(names, 1);
     card->body()->addLayout(brand);
     card->body()->addSpacing(20);
-    card->body()->addWidget(m_body);
 
     // The form.
-    auto* form = new QWidget(m_body);
+    auto* form = new QWidget(card);
+    m_form = form;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -56,11 +61,16 @@ PairingScreen::PairingScreen(SessionController& session, QWidget* parent)
     m_formText = new QLabel(form);
     m_formText->setWordWrap(true);
     typography::body(13.5, 400, colors::textSecondary).applyTo(m_formText);
-    m_error = new QLabel(form);
+    m_errorBox = new QFrame(form);
+    m_errorBox->setObjectName(QStringLiteral("pairingErrorBox"));
+    m_errorBox->setStyleSheet(QStringLiteral("#pairingErrorBox { background: #FDECEC; border-radius: 8px; }"));
+    auto* errorLayout = new QVBoxLayout(m_errorBox);
+    errorLayout->setContentsMargins(12, 10, 12, 10);
+    m_error = new QLabel(m_errorBox);
     m_error->setObjectName(QStringLiteral("pairingError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("QLabel { background: #FDECEC; color: #DC2626; border-radius: 8px; padding: 10px 12px; }"));
-    m_error->setFont(typography::body(13, 600).font);
+    typography::body(13, 600, colors::danger).applyTo(m_error);
+    errorLayout->addWidget(m_error);
     m_addressLabel = new QLabel(form);
     m_codeLabel = new QLabel(form);
     m_nameLabel = new QLabel(form);
@@ -80,7 +90,7 @@ PairingScreen::PairingScreen(SessionController& session, QWidget* parent)
     column->addWidget(m_formTitle);
     column->addWidget(m_formText);
     column->addSpacing(8);
-    column->addWidget(m_error);
+    column->addWidget(m_errorBox);
     for (auto [label, field] : {std::pair<QLabel*, QLineEdit*>{m_addressLabel, m_address},
                                 {m_codeLabel, m_code},
                                 {m_nameLabel, m_name}}) {
@@ -90,10 +100,12 @@ PairingScreen::PairingScreen(SessionController& session, QWidget* parent)
     }
     column->addSpacing(14);
     column->addWidget(m_submit);
-    m_body->addWidget(form);
+    card->body()->addWidget(form);
 
     // The progress panel (pairing, then loading the configuration).
-    auto* progress = new QWidget(m_body);
+    auto* progress = new QWidget(card);
+    m_progress = progress;
+    progress->setMinimumHeight(220);
     auto* panel = new QVBoxLayout(progress);
     m_progressIcon = new QLabel(progress);
     m_progressIcon->setAlignment(Qt::AlignCenter);
@@ -112,7 +124,7 @@ PairingScreen::PairingScreen(SessionController& session, QWidget* parent)
     panel->addWidget(m_progressText, 0, Qt::AlignHCenter);
     panel->addWidget(bar);
     panel->addStretch();
-    m_body->addWidget(progress);
+    card->body()->addWidget(progress);
 
     for (QLineEdit* field : {m_address, m_code, m_name}) {
         connect(field, &QLineEdit::textChanged, this, &PairingScreen::refresh);
@@ -150,6 +162,11 @@ void PairingScreen::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), backdrop);
 }
 
+void PairingScreen::showForm(bool form) {
+    m_form->setVisible(form);
+    m_progress->setVisible(!form);
+}
+
 void PairingScreen::refresh() {
     const SessionState& state = m_session.state();
     m_subtitle->setText(tr("AGENTE DE IMPRESIÓN"));
@@ -163,8 +180,10 @@ void PairingScreen::refresh() {
     m_submit->setText(tr("Vincular equipo"));
 
     const bool error = state.status == SessionStatus::pairError && state.errorMessage.has_value();
-    m_error->setVisible(error);
+    m_errorBox->setVisible(error);
     m_error->setText(error ? *state.errorMessage : QString());
+    // A wrapped label is not given its height by the layout on its own.
+    m_error->setMinimumHeight(m_error->heightForWidth(kCardWidth - 2 * kCardPadding - 24));
     if (canSubmit()) {
         m_submit->setAction([this] { submit(); });
     } else {
@@ -176,7 +195,7 @@ void PairingScreen::refresh() {
         m_progressIcon->hide();
         m_progressTitle->setText(tr("Vinculando con el centro…"));
         m_progressText->setText(tr("Confirmando credencial del agente"));
-        m_body->setCurrentIndex(1);
+        showForm(false);
     } else if (state.status == SessionStatus::loadingConfig) {
         m_progressIcon->show();
         m_progressIcon->setText(QString(QChar(0xE5CA)));  // check
@@ -185,9 +204,9 @@ void PairingScreen::refresh() {
         m_progressIcon->setStyleSheet(QStringLiteral("QLabel { color: #16A34A; background: #EAF7EE; border-radius: 28px; }"));
         m_progressTitle->setText(tr("Equipo vinculado"));
         m_progressText->setText(tr("Cargando impresoras y plantillas…"));
-        m_body->setCurrentIndex(1);
+        showForm(false);
     } else {
-        m_body->setCurrentIndex(0);
+        showForm(true);
     }
 }
 

@@ -4,7 +4,7 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
+class QFrame;
 
 namespace vireo {
 
@@ -30,9 +30,12 @@ protected:
 private:
     void refresh();
     void submit();
+    void showForm(bool form);
 
     SessionController& m_session;
-    QStackedWidget* m_body;
+    QWidget* m_form;
+    QWidget* m_progress;
+    QFrame* m_errorBox;
     QLabel* m_subtitle;
     QLabel* m_formTitle;
     QLabel* m_formText;

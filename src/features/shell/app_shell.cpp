@@ -106,6 +106,7 @@ QWidget* AppShell::buildSidebar() {
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(18, 22, 18, 18);
     auto* brand = new QHBoxLayout();
+    brand->setSpacing(10);
     brand->addWidget(logo(34, bar));
     auto* names = new QVBoxLayout();
     auto* vireo = new QLabel(QStringLiteral("VIREO"), bar);
