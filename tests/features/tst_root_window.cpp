@@ -16,6 +16,9 @@
 #include "features/pairing/pairing_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/root_window.h"
+#include "features/shell/screens.h"
+#include "core/utils/errors.h"
+#include "core/utils/unhandled.h"
 #include "support/await.h"
 #include "support/in_memory_secure_store.h"
 #include "support/sim_fixture.h"
@@ -201,6 +204,18 @@ private Q_SLOTS:
         QTRY_COMPARE(button->text(), QStringLiteral("Vincula l'equip"));
         test::await(locale.setLocale(QStringLiteral("es")));
         QTRY_COMPARE(button->text(), QStringLiteral("Vincular equipo"));
+    }
+
+    void screenThatFailsToBuildShowsTheErrorBox() {
+        QString reported;
+        setUnhandledErrorHandler([&](std::exception_ptr, const QString& context) { reported = context; });
+        QWidget parent;
+        QWidget* page = buildScreen([]() -> QWidget* { throw IoError(QStringLiteral("sin memoria de vídeo")); }, &parent);
+        setUnhandledErrorHandler({});
+        QCOMPARE(page->objectName(), QStringLiteral("errorBox"));
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("errorBoxText"))->text(),
+                 QStringLiteral("Error de interfaz: sin memoria de vídeo"));
+        QVERIFY(!reported.isEmpty());
     }
 
     void unpairClosesTheDialogFirst() {

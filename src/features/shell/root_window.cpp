@@ -48,10 +48,10 @@ RootWindow::RootWindow(SessionController& session, BusyController& busy, Current
       m_session(session),
       m_busy(busy),
       m_pages(new QStackedWidget(this)),
-      m_splash(new SplashScreen(m_pages)),
-      m_pairing(new PairingScreen(session, m_pages)),
-      m_shell(new AppShell(session, current, m_pages)),
-      m_configError(new ConfigErrorScreen(session, m_pages)),
+      m_splash(buildScreen([this] { return new SplashScreen(m_pages); }, m_pages)),
+      m_pairing(buildScreen([this] { return new PairingScreen(m_session, m_pages); }, m_pages)),
+      m_shell(buildScreen([this, &current] { return new AppShell(m_session, current, m_pages); }, m_pages)),
+      m_configError(buildScreen([this] { return new ConfigErrorScreen(m_session, m_pages); }, m_pages)),
       m_busyLayer(new BusyLayer(this)) {
     setObjectName(QStringLiteral("rootWindow"));
     setWindowTitle(QStringLiteral("Vireo — Agente de impresión"));
@@ -59,14 +59,13 @@ RootWindow::RootWindow(SessionController& session, BusyController& busy, Current
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
-    for (QWidget* page : {static_cast<QWidget*>(m_splash), static_cast<QWidget*>(m_pairing),
-                          static_cast<QWidget*>(m_shell), static_cast<QWidget*>(m_configError)}) {
-        m_pages->addWidget(page);
-    }
+    for (QWidget* page : {m_splash, m_pairing, m_shell, m_configError}) m_pages->addWidget(page);
     resize(1100, 720);
     connect(&m_session, &SessionController::stateChanged, this, &RootWindow::refresh);
     connect(&m_busy, &BusyController::stateChanged, this, &RootWindow::refresh);
-    connect(m_shell, &AppShell::unpairRequested, this, &RootWindow::confirmUnpair);
+    if (auto* shell = qobject_cast<AppShell*>(m_shell)) {
+        connect(shell, &AppShell::unpairRequested, this, &RootWindow::confirmUnpair);
+    }
     refresh();
 }
 

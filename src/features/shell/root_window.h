@@ -57,10 +57,10 @@ private:
     SessionController& m_session;
     BusyController& m_busy;
     QStackedWidget* m_pages;
-    SplashScreen* m_splash;
-    PairingScreen* m_pairing;
-    AppShell* m_shell;
-    ConfigErrorScreen* m_configError;
+    QWidget* m_splash;
+    QWidget* m_pairing;
+    QWidget* m_shell;
+    QWidget* m_configError;
     BusyLayer* m_busyLayer;
 };
 

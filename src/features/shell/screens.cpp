@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/session_controller.h"
+#include "core/utils/error_info.h"
 #include "core/utils/unhandled.h"
 #include "theme/theme.h"
 
@@ -81,6 +82,32 @@ void ConfigErrorScreen::refresh() {
     m_title->setText(tr("No se pudo cargar la configuración"));
     m_message->setText(m_session.state().errorMessage.value_or(tr("Error desconocido.")));
     m_retry->setText(tr("Reintentar"));
+}
+
+ErrorBox::ErrorBox(const QString& error, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("errorBox"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#errorBox { background: #FDECEC; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);  // 12 pt
+    auto* text = new QLabel(QStringLiteral("Error de interfaz: ") + error, this);
+    text->setObjectName(QStringLiteral("errorBoxText"));
+    text->setWordWrap(true);
+    typography::body(15, 400, colors::danger).applyTo(text);  // 11 pt
+    layout->addWidget(text, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addStretch();
+}
+
+ErrorBox::~ErrorBox() = default;
+
+QWidget* buildScreen(const std::function<QWidget*()>& build, QWidget* parent) {
+    try {
+        return build();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        reportUnhandled(failure, QStringLiteral("construcción de una pantalla"));
+        return new ErrorBox(ErrorInfo::from(failure).text, parent);
+    }
 }
 
 PlaceholderScreen::PlaceholderScreen(QWidget* parent) : QWidget(parent), m_name(new QLabel(this)) {

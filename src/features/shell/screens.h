@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -57,6 +59,19 @@ public:
 private:
     QLabel* m_name;
 };
+
+// Shown in place of a screen whose construction failed: a plain pale red box
+// with "Error de interfaz: " and the error's text.
+class ErrorBox final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ErrorBox(const QString& error, QWidget* parent = nullptr);
+    ~ErrorBox() override;
+};
+
+// Builds a screen; a failure is reported and an ErrorBox takes its place.
+QWidget* buildScreen(const std::function<QWidget*()>& build, QWidget* parent);
 
 // A circular progress indicator in the brand colour.
 void paintSpinner(QPainter& painter, const QPointF& centre, qreal radius, int angle);
