@@ -16,6 +16,7 @@ public:
     QMap<QString, QString> values;
     bool unavailable = false;
     bool failWrites = false;  // reachable, but refuses to store (a locked keyring)
+    bool hang = false;        // never answers (a keyring service that is starting)
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         co_await check();
@@ -37,7 +38,7 @@ public:
 private:
     // Like the real store, answers on a later turn of the event loop.
     QCoro::Task<void> check() const {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(hang ? 3600000 : 0));
         if (unavailable) throw SecureStoreError(QStringLiteral("servicio de secretos no disponible"));
     }
 };

@@ -50,7 +50,7 @@ ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent
     typography::heading(20).applyTo(m_title);
     m_message->setObjectName(QStringLiteral("configErrorMessage"));
     m_message->setWordWrap(true);
-    m_message->setMaximumWidth(520);
+    m_message->setFixedWidth(480);  // a wrapped label centred in a column needs a width of its own
     typography::body(14, 400, colors::textSecondary).applyTo(m_message);
     m_retry->setObjectName(QStringLiteral("retryButton"));
     m_retry->setCursor(Qt::PointingHandCursor);
