@@ -1,4 +1,7 @@
 #include <QCoroTask>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "app/app_services.h"
 #include "app/navigation.h"
@@ -13,6 +16,19 @@
 
 namespace {
 
+// `--report-startup` (for bench/startup): says on stdout when the window is
+// first shown and when the session is ready, and then hides the window, as
+// the agent sits in the notification area most of its life.
+void reportStartup(vireo::RootWindow& window, vireo::SessionController& session) {
+    QTimer::singleShot(0, &window, [] { std::printf("startup: window shown\n"), std::fflush(stdout); });
+    QObject::connect(&session, &vireo::SessionController::stateChanged, &window, [&window, &session] {
+        if (session.state().status != vireo::SessionStatus::ready || !window.isVisible()) return;
+        window.hide();
+        std::printf("startup: ready\n");
+        std::fflush(stdout);
+    });
+}
+
 QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services,
                           std::unique_ptr<vireo::RootWindow>& window) {
     auto& logger = vireo::AppLogger::instance();
@@ -25,6 +41,9 @@ QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services,
     services->locale();
     window = std::make_unique<vireo::RootWindow>(services->session(), services->busy(), services->currentScreen());
     window->show();
+    if (QCoreApplication::arguments().contains(QStringLiteral("--report-startup"))) {
+        reportStartup(*window, services->session());
+    }
 }
 
 }  // namespace
