@@ -52,7 +52,6 @@ public:
     const SessionState& state() const { return m_state; }
     // The entry of every server call made by a screen; StateError without one.
     std::shared_ptr<HardwareRepository> repository() const;
-    bool hasRunner() const { return m_runner != nullptr; }
 
     // Exchanges a one-time code for a credential; the outcome is the state
     // (pairError with a message, or on to the configuration). The name and

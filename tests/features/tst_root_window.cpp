@@ -60,6 +60,12 @@ struct Desk {
 
 QCoro::Task<void> pause(std::chrono::milliseconds ms) { co_await QCoro::sleepFor(ms); }
 
+QString credentialText(const char* token) {
+    const AgentCredential credential{QString::fromLatin1(token), 7, QStringLiteral("Caja"), 1,
+                                     QStringLiteral("Bar Test"), QStringLiteral("http://127.0.0.29")};
+    return QString::fromUtf8(json::dump(credential.toJson()));
+}
+
 }  // namespace
 
 class TestRootWindow final : public QObject {
@@ -72,11 +78,7 @@ private Q_SLOTS:
         tpvsim::TpvSim sim(test::simFixture("tok-r"));
         QVERIFY(sim.start(kHost));
         Desk d;
-        d.secure.values.insert(CredentialStore::kKey,
-                               QString::fromUtf8(json::dump(AgentCredential{QStringLiteral("tok-r"), 7, QStringLiteral("Caja"), 1,
-                                                                             QStringLiteral("Bar Test"),
-                                                                             QStringLiteral("http://127.0.0.29")}
-                                                                 .toJson())));
+        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-r"));
         d.open();
         QCOMPARE(d.page(), QStringLiteral("splashScreen"));
         QTRY_COMPARE(d.page(), QStringLiteral("appShell"));
@@ -90,11 +92,7 @@ private Q_SLOTS:
 
     void configErrorAndRetry() {
         Desk d;
-        d.secure.values.insert(CredentialStore::kKey,
-                               QString::fromUtf8(json::dump(AgentCredential{QStringLiteral("tok-s"), 7, QStringLiteral("Caja"), 1,
-                                                                             QStringLiteral("Bar Test"),
-                                                                             QStringLiteral("http://127.0.0.29")}
-                                                                 .toJson())));
+        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-s"));
         d.open();
         QTRY_COMPARE(d.page(), QStringLiteral("configErrorScreen"));
         QCOMPARE(d.find<QLabel>("configErrorMessage")->text(), QStringLiteral("No se pudo contactar con el TPV."));
@@ -226,11 +224,7 @@ private Q_SLOTS:
         slow.delayMs = 500;
         sim.setFault("unpair", slow);
         Desk d;
-        d.secure.values.insert(CredentialStore::kKey,
-                               QString::fromUtf8(json::dump(AgentCredential{QStringLiteral("tok-u"), 7, QStringLiteral("Caja"), 1,
-                                                                             QStringLiteral("Bar Test"),
-                                                                             QStringLiteral("http://127.0.0.29")}
-                                                                 .toJson())));
+        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-u"));
         d.open();
         QTRY_COMPARE(d.page(), QStringLiteral("appShell"));
         d.window->confirmUnpair();

@@ -10,6 +10,7 @@
 
 #include "core/storage/credential_store.h"
 #include "support/file_secure_store.h"
+#include "support/noise.h"
 #include "support/await.h"
 #include "support/sim_fixture.h"
 #include "virtual_printer.h"
@@ -20,13 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kHost = "127.0.0.28";
-
-std::string noise(size_t size) {
-    std::mt19937 random(11);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
 
 size_t occurrences(const std::string& haystack, const std::string& needle) {
     size_t count = 0;
@@ -110,7 +104,7 @@ private Q_SLOTS:
         World w;
         QVERIFY(w.up());
         const bool midWrite = killAt == QLatin1String("mid-write");
-        const std::string payload = midWrite ? noise(3 << 20) : "JOB-UNO\n";
+        const std::string payload = midWrite ? test::noise(3 << 20, 11) : "JOB-UNO\n";
         w.sim->enqueueJob(1, payload);
         if (killAt == QLatin1String("retry-saved")) {
             tpvsim::Fault fault;

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "escpos.h"
 
@@ -516,8 +517,8 @@ void TpvSim::serve(const std::string& method, const std::string& pattern, const 
         std::string jobId;
         if (endpoint == "start" || endpoint == "result") {
             jobId = req.matches[1];
-        } else if (endpoint == "poll" && res.body.find("\"job\":{") != std::string::npos) {
-            jobId = Json::parse(res.body)["data"]["job"]["id"];
+        } else if (endpoint == "poll") {
+            jobId = std::exchange(m_lastHandedOut, std::string());
         }
         if (!jobId.empty()) {
             m_timeline.push_back(
@@ -602,6 +603,7 @@ void TpvSim::routes() {
             candidate.state = "claimed";
             candidate.claimToken = randomHex(16);
             candidate.claimExpires = now + m_claimTtl;
+            m_lastHandedOut = candidate.id;
             job = Json{{"id", candidate.id},
                        {"action", candidate.action},
                        {"printer_id", candidate.printerId},

@@ -128,6 +128,7 @@ private:
     Json m_starts = Json::array();
     Json m_results = Json::array();
     Json m_timeline = Json::array();
+    std::string m_lastHandedOut;  // the job the poll being answered hands out
     std::map<std::string, Fault> m_faults;
     std::chrono::milliseconds m_claimTtl{120000};
     bool m_agentVersionOk = true;

@@ -9,6 +9,7 @@
 
 #include "core/network/api_exception.h"
 #include "core/services/app_logger.h"
+#include "core/utils/delete_later.h"
 #include "core/utils/ids.h"
 #include "core/utils/origin.h"
 
@@ -16,10 +17,6 @@ namespace vireo {
 namespace {
 
 const QString kTag = QStringLiteral("ApiClient");
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 enum class TimerFired { none, connect, receive };
 

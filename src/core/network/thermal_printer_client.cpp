@@ -5,17 +5,11 @@
 
 #include <memory>
 
+#include "core/utils/delete_later.h"
 #include "core/utils/errors.h"
 #include "core/utils/latch.h"
 
 namespace vireo {
-namespace {
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-}  // namespace
 
 QString physicalWriteOutcomeName(PhysicalWriteOutcome outcome) {
     switch (outcome) {

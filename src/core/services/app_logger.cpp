@@ -40,6 +40,11 @@ QString AppLogger::formatLine(const QDateTime& at, const QString& level, const Q
            QStringLiteral("] ") + tag + QStringLiteral(": ") + message + QLatin1Char('\n');
 }
 
+const QString& AppLogger::resolvedDirectory() {
+    if (m_directory.isEmpty()) m_directory = appSupportDirectory() + QStringLiteral("/logs");
+    return m_directory;
+}
+
 QDateTime AppLogger::now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
 void AppLogger::info(const QString& tag, const QString& message) {
@@ -91,7 +96,7 @@ void AppLogger::drain() {
 
 void AppLogger::writeLine(const PendingLine& line) {
     // Failures are swallowed on purpose: logging must never break the caller.
-    const QString directory = m_directory.isEmpty() ? appSupportDirectory() + QStringLiteral("/logs") : m_directory;
+    const QString directory = resolvedDirectory();
     if (!QDir().mkpath(directory)) return;
     const QDateTime at = now();
     QFile file(directory + QLatin1Char('/') + fileNameFor(at.toLocalTime().date()));
@@ -101,9 +106,9 @@ void AppLogger::writeLine(const PendingLine& line) {
 }
 
 QCoro::Task<QString> AppLogger::logsDirectoryPath() {
-    if (m_directory.isEmpty()) m_directory = appSupportDirectory() + QStringLiteral("/logs");
-    QDir().mkpath(m_directory);
-    co_return m_directory;
+    const QString directory = resolvedDirectory();
+    QDir().mkpath(directory);
+    co_return directory;
 }
 
 QCoro::Task<void> AppLogger::purgeOld() {

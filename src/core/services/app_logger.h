@@ -59,6 +59,7 @@ private:
     void drain();
     void writeLine(const PendingLine& line);
     QDateTime now() const;
+    const QString& resolvedDirectory();
     void addBreadcrumb(const QString& tag, const QString& message, const QString& level);
 
     QString m_directory;

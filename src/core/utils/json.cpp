@@ -105,8 +105,6 @@ std::optional<bool> optionalBool(const Json& parent, std::string_view key) {
     return value->get<bool>();
 }
 
-Json fromString(const QString& text) { return text.toStdString(); }
-
 Json fromOptional(const std::optional<QString>& text) {
     return text ? Json(text->toStdString()) : Json(nullptr);
 }

@@ -35,7 +35,6 @@ std::optional<bool> optionalBool(const Json& parent, std::string_view key);
 qint64 asInt(const Json& value, std::string_view what);
 void expectObject(const Json& value, std::string_view what);
 
-Json fromString(const QString& text);
 Json fromOptional(const std::optional<QString>& text);
 
 }  // namespace json

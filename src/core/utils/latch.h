@@ -27,7 +27,6 @@ public:
                                       Qt::QueuedConnection);
         }
     }
-    bool fired() const { return m_fired; }
 
     // The awaiter only points at the latch: the compiler may copy awaiters
     // into the coroutine frame, and a copy of the latch itself would never fire.

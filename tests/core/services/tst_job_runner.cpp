@@ -2,14 +2,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <random>
-
 #include "core/network/hardware_repository.h"
 #include "core/network/job_notifier.h"
 #include "core/services/app_logger.h"
 #include "core/services/job_runner.h"
 #include "core/storage/job_queue_store.h"
 #include "support/await.h"
+#include "support/noise.h"
 #include "support/sim_fixture.h"
 #include "virtual_printer.h"
 
@@ -100,13 +99,6 @@ QStringList strings(std::initializer_list<const char*> items) {
     return list;
 }
 
-std::string noise(size_t size) {
-    std::mt19937 random(7);
-    std::string bytes(size, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-}
-
 std::string text(const tpvsim::Json& value) { return value.is_string() ? value.get<std::string>() : "null"; }
 
 }  // namespace
@@ -174,9 +166,8 @@ private Q_SLOTS:
             fault.retryable = false;
             b.sim->setFault("start", fault);
         }
-        // More than the socket buffers hold, and not compressible (the HTTP
-        // client refuses answers that inflate like a decompression bomb).
-        const std::string bytes = situation == QLatin1String("stall") ? noise(3 << 20) : "hola\n";
+        // More than a stalled printer's buffers hold.
+        const std::string bytes = situation == QLatin1String("stall") ? test::noise(3 << 20) : "hola\n";
         b.sim->enqueueJob(situation == QLatin1String("unlinked") ? 99 : 1, bytes);
         b.run();
         if (status == QLatin1String("-")) {
