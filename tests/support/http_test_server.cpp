@@ -24,8 +24,14 @@ HttpTestServer::HttpTestServer() = default;
 
 HttpTestServer::~HttpTestServer() { stop(); }
 
-bool HttpTestServer::start(const std::string& host, int port) {
-    m_server = std::make_unique<httplib::Server>();
+bool HttpTestServer::start(const std::string& host, int port, const std::string& certFile,
+                           const std::string& keyFile) {
+    if (certFile.empty()) {
+        m_server = std::make_unique<httplib::Server>();
+    } else {
+        m_server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+        if (!m_server->is_valid()) return false;
+    }
     // Idle keep-alive connections hold up stop() for this long.
     m_server->set_keep_alive_timeout(1);
     // Answers go out at once (no Nagle delay), as from a production server.

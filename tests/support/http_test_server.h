@@ -35,7 +35,8 @@ public:
     HttpTestServer();
     ~HttpTestServer();
 
-    bool start(const std::string& host, int port);
+    // Plain HTTP, or HTTPS when a certificate and key file are given.
+    bool start(const std::string& host, int port, const std::string& certFile = {}, const std::string& keyFile = {});
     void stop();
     void setHandler(Handler handler);
     std::vector<SeenRequest> requests() const;

@@ -5,9 +5,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
-#include <QTimer>
 
 #include "core/network/api_exception.h"
+#include "core/network/reply_timeouts.h"
 #include "core/services/app_logger.h"
 #include "core/utils/delete_later.h"
 #include "core/utils/ids.h"
@@ -17,8 +17,6 @@ namespace vireo {
 namespace {
 
 const QString kTag = QStringLiteral("ApiClient");
-
-enum class TimerFired { none, connect, receive };
 
 }  // namespace
 
@@ -76,39 +74,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
         verb == "GET" ? m_network->get(request) : m_network->sendCustomRequest(request, verb, payload));
     QNetworkReply* raw = reply.get();
 
-    TimerFired fired = TimerFired::none;
-    QTimer connectTimer;
-    QTimer receiveTimer;
-    connectTimer.setSingleShot(true);
-    receiveTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
-        fired = TimerFired::connect;
-        raw->abort();
-    });
-    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
-        fired = TimerFired::receive;
-        raw->abort();
-    });
-    // The connect allowance runs until the request is on the wire; from then
-    // on the receive allowance runs, restarted by every chunk of the answer.
-    // Qt reports "on the wire" only for requests with a body (requestSent,
-    // uploadProgress) or over TLS (encrypted); for the others the connect
-    // allowance covers the wait until the answer begins.
-    const auto onTheWire = [&] {
-        connectTimer.stop();
-        if (!receiveTimer.isActive()) receiveTimer.start(m_timeouts.receive);
-    };
-    QObject::connect(raw, &QNetworkReply::requestSent, &receiveTimer, onTheWire);
-    QObject::connect(raw, &QNetworkReply::encrypted, &receiveTimer, onTheWire);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, &receiveTimer, [&](qint64 sent, qint64) {
-        if (sent > 0) onTheWire();
-    });
-    const auto answerArriving = [&] {
-        connectTimer.stop();
-        receiveTimer.start(m_timeouts.receive);
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &receiveTimer, answerArriving);
-    QObject::connect(raw, &QNetworkReply::readyRead, &receiveTimer, answerArriving);
+    ReplyTimeouts timeouts(raw, m_timeouts.connect, m_timeouts.receive);
     bool certificateLogged = false;
     QObject::connect(raw, &QNetworkReply::sslErrors, raw, [&](const QList<QSslError>& errors) {
         // Never ignored: the request fails. The technician sees why in the log.
@@ -120,18 +86,16 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
         }
         certificateLogged = true;
     });
-    connectTimer.start(m_timeouts.connect);
 
     co_await raw;
-    connectTimer.stop();
-    receiveTimer.stop();
+    timeouts.stop();
 
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> status =
         statusAttribute.isValid() ? std::optional<int>(statusAttribute.toInt()) : std::nullopt;
     const QNetworkReply::NetworkError error = raw->error();
 
-    if (fired != TimerFired::none || error == QNetworkReply::TimeoutError) {
+    if (timeouts.fired() || error == QNetworkReply::TimeoutError) {
         throw ApiException(kTimeoutMessage, std::nullopt, true, std::nullopt, status);
     }
     if (error == QNetworkReply::SslHandshakeFailedError && !certificateLogged && m_logger != nullptr) {

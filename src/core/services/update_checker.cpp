@@ -1,12 +1,23 @@
 #include "core/services/update_checker.h"
 
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QUrl>
 
 #include <cmath>
+#include <memory>
 
-#include "core/utils/errors.h"
+#include "core/network/reply_timeouts.h"
+#include "core/platform/installer_launcher.h"
+#include "core/utils/delete_later.h"
 
 namespace vireo {
 
@@ -53,6 +64,175 @@ bool matchesSha256(const QString& filePath, const QString& expected) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file)) return false;
     return QString::fromLatin1(hash.result().toHex()) == expected.toLower();
+}
+
+namespace {
+
+const QString kManifestPath = QStringLiteral("/actualizaciones/windows/version.json");
+
+bool isHttps(const QUrl& url) {
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           !url.host().isEmpty();
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(443) == b.port(443);
+}
+
+// What went wrong with a finished reply, or an empty text when it succeeded.
+QString failureOf(QNetworkReply& reply, bool timedOut) {
+    if (timedOut || reply.error() == QNetworkReply::TimeoutError || reply.error() == QNetworkReply::OperationCanceledError) {
+        return QStringLiteral("tiempo agotado con el servidor de actualizaciones (%1)").arg(reply.url().host());
+    }
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+        return QStringLiteral("el servidor de actualizaciones respondió HTTP %1 (%2)")
+            .arg(status.toInt())
+            .arg(reply.url().host());
+    }
+    if (reply.error() != QNetworkReply::NoError) {
+        return QStringLiteral("no se pudo contactar con el servidor de actualizaciones: %1").arg(reply.errorString());
+    }
+    if (!status.isValid()) return QStringLiteral("el servidor de actualizaciones no respondió por HTTP");
+    return {};
+}
+
+}  // namespace
+
+UpdateChecker::UpdateChecker(UpdateServer server, QString runningVersion, Options options)
+    : m_server(std::move(server)), m_runningVersion(std::move(runningVersion)), m_options(std::move(options)) {
+    if (m_options.temporaryDirectory.isEmpty()) m_options.temporaryDirectory = QDir::tempPath();
+    if (!m_options.exitApplication) m_options.exitApplication = [](int code) { QCoreApplication::exit(code); };
+}
+
+QByteArray UpdateChecker::authorizationFor(const QUrl& url) const {
+    if (!m_server.hasCredentials() || !sameOrigin(url, QUrl(m_server.origin))) return {};
+    return "Basic " + (m_server.user + QLatin1Char(':') + m_server.password).toUtf8().toBase64();
+}
+
+QString UpdateChecker::installerPath(const QString& version) const {
+    return QDir::toNativeSeparators(m_options.temporaryDirectory + QStringLiteral("/vireo_update_") + version +
+                                    QStringLiteral(".exe"));
+}
+
+std::optional<double> UpdateChecker::progressFraction(qint64 received, qint64 total, qint64 manifestSize) {
+    const qint64 divisor = total >= 1 ? total : manifestSize;
+    if (divisor <= 0) return std::nullopt;
+    return double(received) / double(divisor);
+}
+
+QCoro::Task<std::optional<UpdateInfo>> UpdateChecker::checkForUpdate() const {
+    if (!m_server.hasCredentials()) co_return std::nullopt;
+    QString origin = m_server.origin;
+    while (origin.endsWith(QLatin1Char('/'))) origin.chop(1);
+    const QUrl url(origin + kManifestPath);
+    if (origin.isEmpty()) throw UpdateError(QStringLiteral("no hay servidor de actualizaciones configurado"));
+    if (!isHttps(QUrl(origin))) {
+        throw UpdateError(QStringLiteral("el origen de actualizaciones no es https, no se consulta: \"%1\"")
+                              .arg(QUrl(origin).toDisplayString(QUrl::RemoveUserInfo)));
+    }
+
+    QNetworkAccessManager network;
+    network.setTransferTimeout(0);  // our allowances below
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Authorization", authorizationFor(url));
+    // The credentials never follow a redirect to another origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(request));
+    ReplyTimeouts timeouts(reply.get(), m_options.manifestTimeout, m_options.manifestTimeout);
+    co_await reply.get();
+    timeouts.stop();
+
+    const QString failure = failureOf(*reply, timeouts.fired());
+    if (!failure.isEmpty()) throw UpdateError(failure);
+    const QByteArray body = reply->readAll();
+    if (body.trimmed().isEmpty()) co_return std::nullopt;
+    const Json manifest = json::parse(body);
+    UpdateInfo info = UpdateInfo::fromManifest(manifest);
+    if (!isNewerVersion(info.version, m_runningVersion)) co_return std::nullopt;
+    co_return info;
+}
+
+QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress) const {
+    if (!isSafeVersionForFileName(info.version)) {
+        throw SchemaError(QStringLiteral("la versión del manifiesto no sirve como nombre de archivo: \"%1\"")
+                              .arg(info.version));
+    }
+    const QUrl url(info.url);
+    if (!isHttps(url)) {
+        throw UpdateError(QStringLiteral("la dirección de descarga no es https, no se descarga: \"%1\"")
+                              .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    }
+    const QString destination = installerPath(info.version);
+
+    // A failed or broken-off download never stays behind in the temporary
+    // directory; a verified one is the installer's to use.
+    bool keep = false;
+    const auto discard = qScopeGuard([&] {
+        if (!keep) QFile::remove(destination);
+    });
+
+    QFile file(destination);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw UpdateError(QStringLiteral("no se pudo crear %1: %2").arg(destination, file.errorString()));
+    }
+
+    QNetworkAccessManager network;
+    network.setTransferTimeout(0);
+    QNetworkRequest request(url);
+    // Received bytes are then the file's bytes, comparable with its length.
+    request.setRawHeader("Accept-Encoding", "identity");
+    const QByteArray authorization = authorizationFor(url);
+    if (!authorization.isEmpty()) {
+        request.setRawHeader("Authorization", authorization);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    } else {
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(request));
+    QNetworkReply* raw = reply.get();
+    QString diskFailure;
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
+        const QByteArray chunk = raw->readAll();
+        if (diskFailure.isEmpty() && file.write(chunk) != chunk.size()) {
+            diskFailure = QStringLiteral("no se pudo escribir %1: %2").arg(destination, file.errorString());
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&](qint64 received, qint64) {
+        // A redirect's own body is not the installer's.
+        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) return;
+        // Qt fills in the total once the transfer ends even when the server
+        // never said it; only a length the server announced counts.
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 length = announced.isValid() ? announced.toLongLong() : -1;
+        if (const auto fraction = progressFraction(received, length, info.size); fraction && onProgress) {
+            onProgress(*fraction);
+        }
+    });
+    co_await raw;
+    if (!diskFailure.isEmpty()) throw UpdateError(diskFailure);
+    const QString failure = failureOf(*raw, false);
+    if (!failure.isEmpty()) throw UpdateError(failure);
+    const QByteArray rest = raw->readAll();
+    if (file.write(rest) != rest.size() || !file.flush()) {
+        throw UpdateError(QStringLiteral("no se pudo escribir %1: %2").arg(destination, file.errorString()));
+    }
+    file.close();
+
+    if (!matchesSha256(destination, info.sha256)) {
+        throw UpdateVerificationException(
+            QStringLiteral("el instalador descargado no coincide con el sha256 del manifiesto (v%1)").arg(info.version));
+    }
+    const std::string launchFailure = startInstallerDetached(std::filesystem::path(destination.toStdU16String()));
+    if (!launchFailure.empty()) {
+        throw UpdateError(QStringLiteral("no se pudo iniciar el instalador: %1").arg(QString::fromStdString(launchFailure)));
+    }
+    keep = true;
+    m_options.exitApplication(0);
 }
 
 }  // namespace vireo

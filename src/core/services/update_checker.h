@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
 
+#include "core/utils/errors.h"
 #include "core/utils/json.h"
 
 namespace vireo {
@@ -32,5 +37,66 @@ bool isNewerVersion(const QString& offered, const QString& running);
 bool isSafeVersionForFileName(const QString& version);
 // SHA-256 of the file, compared in lower case; an empty digest never matches.
 bool matchesSha256(const QString& filePath, const QString& expected);
+
+// The update server could not be used: refused settings, network, HTTP status,
+// disk. The text says which, without the credentials.
+class UpdateError final : public VireoError {
+public:
+    using VireoError::VireoError;
+    QString typeName() const override { return QStringLiteral("UpdateError"); }
+};
+
+// The downloaded installer does not have the manifest's digest (or the
+// manifest gave none).
+class UpdateVerificationException final : public VireoError {
+public:
+    using VireoError::VireoError;
+    QString typeName() const override { return QStringLiteral("UpdateVerificationException"); }
+};
+
+// Where updates come from. Both the origin and every download must be https;
+// the credentials go only to the origin's own scheme, host and port.
+struct UpdateServer {
+    QString origin;
+    QString user;
+    QString password;
+
+    bool hasCredentials() const { return !user.isEmpty(); }
+};
+
+// Fetches the version manifest and installs what it offers. Holds no state
+// between calls: every request uses a fresh network client.
+class UpdateChecker {
+public:
+    struct Options {
+        QString temporaryDirectory;  // empty: the user's temporary directory
+        std::chrono::milliseconds manifestTimeout{8000};  // connect and receive, each
+        // Ends the application once the installer runs; empty: the event loop
+        // quits with this code.
+        std::function<void(int)> exitApplication;
+    };
+
+    UpdateChecker(UpdateServer server, QString runningVersion, Options options);
+
+    // Absent when nothing is configured or nothing newer is offered; throws
+    // UpdateError, FormatError or SchemaError otherwise.
+    QCoro::Task<std::optional<UpdateInfo>> checkForUpdate() const;
+    // Downloads, verifies and starts the installer, then ends the application.
+    // Throws UpdateVerificationException on a digest mismatch (the file is
+    // deleted), UpdateError or SchemaError for anything else.
+    QCoro::Task<void> downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress) const;
+
+    // Where the installer of `version` is written.
+    QString installerPath(const QString& version) const;
+    // Fraction to report for one progress signal, absent when none can be told.
+    static std::optional<double> progressFraction(qint64 received, qint64 total, qint64 manifestSize);
+
+private:
+    QByteArray authorizationFor(const QUrl& url) const;
+
+    UpdateServer m_server;
+    QString m_runningVersion;
+    Options m_options;
+};
 
 }  // namespace vireo

@@ -1,17 +1,321 @@
 #include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <httplib.h>
+
+#include <map>
+#include <thread>
+
 #include "core/services/update_checker.h"
 #include "core/utils/errors.h"
+#include "support/await.h"
+#include "support/http_test_server.h"
+#include "support/test_certificate.h"
 
 using namespace vireo;
+
+namespace {
+
+const std::string kHost = "127.0.0.32";
+const std::string kOtherHost = "127.0.0.33";
+constexpr int kPort = 8443;
+const QString kOrigin = QStringLiteral("https://127.0.0.32:8443");
+const QString kOtherOrigin = QStringLiteral("https://127.0.0.33:8443");
+const char* const kManifestPath = "/actualizaciones/windows/version.json";
+const std::string kBasic = "Basic " + QByteArray("tecnico:s3cr3t:x").toBase64().toStdString();
+
+QString sha256Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// What the update server serves: a manifest and files by path. Files are
+// sent with their length, or in chunks without it when `chunked` is set.
+struct UpdateSite {
+    std::string manifest;
+    int manifestStatus = 200;
+    std::map<std::string, std::string> files;
+    bool chunked = false;
+    int fileStatus = 200;
+
+    void serve(test::HttpTestServer& server) {
+        server.setHandler([this](const httplib::Request& req, httplib::Response& res) {
+            if (req.path == kManifestPath) {
+                res.status = manifestStatus;
+                res.set_content(manifest, "application/json");
+                return;
+            }
+            const auto file = files.find(req.path);
+            if (file == files.end() || fileStatus != 200) {
+                res.status = file == files.end() ? 404 : fileStatus;
+                return;
+            }
+            if (!chunked) {
+                res.set_content(file->second, "application/octet-stream");
+                return;
+            }
+            const std::string bytes = file->second;
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [bytes](size_t offset, httplib::DataSink& sink) {
+                                                 const size_t n = std::min<size_t>(4096, bytes.size() - offset);
+                                                 sink.write(bytes.data() + offset, n);
+                                                 if (offset + n >= bytes.size()) sink.done();
+                                                 return true;
+                                             });
+        });
+    }
+};
+
+// A stand-in installer: records the arguments it was started with.
+QByteArray installerScript(const QString& recordPath) {
+    return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recordPath.toUtf8() + "'\n" + QByteArray(300000, '#') + "\n";
+}
+
+template <typename E, typename T>
+std::optional<QString> failureText(QCoro::Task<T> task) {
+    try {
+        test::await(std::move(task));
+    } catch (const E& error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 class TestUpdateChecker final : public QObject {
     Q_OBJECT
 
+    test::TestCertificate m_certificate{{QString::fromStdString(kHost), QString::fromStdString(kOtherHost)}};
+    test::HttpTestServer m_server;
+    test::HttpTestServer m_otherServer;
+    UpdateSite m_site;
+    UpdateSite m_otherSite;
+    QTemporaryDir m_temp;
+    std::vector<int> m_exits;
+
+    UpdateChecker checker(UpdateServer server = {kOrigin, QStringLiteral("tecnico"), QStringLiteral("s3cr3t:x")},
+                          std::chrono::milliseconds timeout = std::chrono::seconds(8)) {
+        UpdateChecker::Options options;
+        options.temporaryDirectory = m_temp.path();
+        options.manifestTimeout = timeout;
+        options.exitApplication = [this](int code) { m_exits.push_back(code); };
+        return UpdateChecker(std::move(server), QStringLiteral("1.4.2"), options);
+    }
+
 private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_certificate.ok());
+        m_certificate.trustInProcess();
+        QVERIFY(m_server.start(kHost, kPort, m_certificate.certFile().toStdString(),
+                               m_certificate.keyFile().toStdString()));
+        QVERIFY(m_otherServer.start(kOtherHost, kPort, m_certificate.certFile().toStdString(),
+                                    m_certificate.keyFile().toStdString()));
+        m_site.serve(m_server);
+        m_otherSite.serve(m_otherServer);
+    }
+
+    void init() {
+        m_site = UpdateSite{};
+        m_otherSite = UpdateSite{};
+        m_exits.clear();
+        const auto leftovers = QDir(m_temp.path()).entryList(QDir::Files);
+        for (const QString& name : leftovers) QFile::remove(m_temp.filePath(name));
+    }
+
+    void checkAsksTheUpdateServerWithBasicAuthentication() {
+        m_site.manifest = R"({"version":"1.4.10","url":"https://127.0.0.32:8443/f.exe","sha256":"AB","size":10,)"
+                          R"("mandatory":true,"notes":"Mejoras"})";
+        const auto before = m_server.requests().size();
+        const auto found = test::await(checker().checkForUpdate());
+        QVERIFY(found);
+        QCOMPARE(found->version, QStringLiteral("1.4.10"));
+        QCOMPARE(found->sha256, QStringLiteral("ab"));
+        QVERIFY(found->mandatory);
+        const auto seen = m_server.requests();
+        QCOMPARE(seen.size(), before + 1);
+        QCOMPARE(seen.back().path, std::string(kManifestPath));
+        QCOMPARE(seen.back().header("Authorization"), kBasic);
+
+        m_site.manifest = R"({"version":"1.4.2+7","url":"https://127.0.0.32:8443/f.exe"})";
+        QVERIFY(!test::await(checker().checkForUpdate()));
+        m_site.manifest = "";
+        QVERIFY(!test::await(checker().checkForUpdate()));  // an empty answer offers nothing
+    }
+
+    void withoutCredentialsNothingIsAsked() {
+        m_site.manifest = R"({"version":"9.0.0","url":"https://127.0.0.32:8443/f.exe"})";
+        const auto before = m_server.requests().size();
+        QVERIFY(!test::await(checker({kOrigin, {}, {}}).checkForUpdate()));
+        QCOMPARE(m_server.requests().size(), before);
+    }
+
+    void checkFailures_data() {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("manifest");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");  // type of the failure
+        QTest::addColumn<QString>("text");   // part of its text
+        const QString valid = QStringLiteral("{\"version\":\"9.0.0\",\"url\":\"https://127.0.0.32:8443/f.exe\"}");
+        QTest::newRow("plain http origin refused") << "http://127.0.0.32:8443" << valid << 200 << "UpdateError"
+                                                   << "no es https";
+        QTest::newRow("no origin") << "" << valid << 200 << "UpdateError" << "no hay servidor";
+        QTest::newRow("HTTP 401") << kOrigin << valid << 401 << "UpdateError" << "HTTP 401";
+        QTest::newRow("not JSON") << kOrigin << "<html>" << 200 << "FormatError" << "";
+        QTest::newRow("not an object") << kOrigin << "[1]" << 200 << "SchemaError" << "";
+        QTest::newRow("no url") << kOrigin << "{\"version\":\"9.0.0\"}" << 200 << "SchemaError" << "url";
+        QTest::newRow("nothing listening") << "https://127.0.0.32:8444" << valid << 200 << "UpdateError"
+                                           << "no se pudo contactar";
+    }
+    void checkFailures() {
+        QFETCH(QString, origin);
+        QFETCH(QString, manifest);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(QString, text);
+        m_site.manifest = manifest.toStdString();
+        m_site.manifestStatus = status;
+        const auto before = m_server.requests().size();
+        const auto check = [&] { return checker({origin, QStringLiteral("u"), QStringLiteral("p")}).checkForUpdate(); };
+        std::optional<QString> failure;
+        if (error == QLatin1String("UpdateError")) failure = failureText<UpdateError>(check());
+        if (error == QLatin1String("FormatError")) failure = failureText<FormatError>(check());
+        if (error == QLatin1String("SchemaError")) failure = failureText<SchemaError>(check());
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(text), qPrintable(*failure));
+        QVERIFY(!failure->contains(QStringLiteral("s3cr3t")));
+        if (!origin.startsWith(QLatin1String("https://"))) QCOMPARE(m_server.requests().size(), before);
+    }
+
+    void silentServerTimesOut() {
+        test::HttpTestServer slow;
+        QVERIFY(slow.start(kOtherHost, kPort + 1, m_certificate.certFile().toStdString(),
+                           m_certificate.keyFile().toStdString()));
+        slow.setHandler([](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content("{}", "application/json");
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const auto failure = failureText<UpdateError>(
+            checker({QStringLiteral("https://127.0.0.33:8444"), QStringLiteral("u"), QStringLiteral("p")},
+                    std::chrono::milliseconds(300))
+                .checkForUpdate());
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(QStringLiteral("tiempo agotado")), qPrintable(*failure));
+        QVERIFY(clock.elapsed() < 1400);
+    }
+
+    void installRunsTheVerifiedInstaller_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<qint64>("manifestSize");
+        QTest::addColumn<QString>("progress");  // "exact", "none" or "over"
+        QTest::newRow("length known") << false << qint64(0) << "exact";
+        QTest::newRow("no length, size from the manifest") << true << qint64(-1) << "exact";
+        QTest::newRow("no length, no size") << true << qint64(0) << "none";
+        QTest::newRow("no length, size too small") << true << qint64(1000) << "over";
+    }
+    void installRunsTheVerifiedInstaller() {
+        QFETCH(bool, chunked);
+        QFETCH(qint64, manifestSize);
+        QFETCH(QString, progress);
+        const QString record = m_temp.filePath(QStringLiteral("arguments.txt"));
+        const QByteArray script = installerScript(record);
+        if (manifestSize < 0) manifestSize = script.size();
+        m_site.files["/f/setup.exe"] = script.toStdString();
+        m_site.chunked = chunked;
+        UpdateInfo info;
+        info.version = QStringLiteral("1.5.0");
+        info.url = kOrigin + QStringLiteral("/f/setup.exe");
+        info.sha256 = sha256Of(script).toUpper();  // any letter case matches
+        info.size = manifestSize;
+
+        std::vector<double> fractions;
+        test::await(checker().downloadAndInstall(info, [&](double f) { fractions.push_back(f); }));
+
+        QCOMPARE(m_exits, std::vector<int>{0});
+        const auto recorded = [&] {
+            QFile file(record);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_COMPARE(recorded(), QByteArray("/SILENT\n/NORESTART\n"));
+        const QString installer = m_temp.filePath(QStringLiteral("vireo_update_1.5.0.exe"));
+        QVERIFY(QFile::exists(installer));
+        QVERIFY(QFileInfo(installer).isExecutable());
+        QCOMPARE(m_server.requests().back().header("Authorization"), kBasic);
+        if (progress == QLatin1String("none")) {
+            QVERIFY(fractions.empty());
+        } else {
+            QVERIFY(!fractions.empty());
+            QVERIFY(std::is_sorted(fractions.begin(), fractions.end()));
+            if (progress == QLatin1String("exact")) QCOMPARE(fractions.back(), 1.0);
+            if (progress == QLatin1String("over")) QVERIFY(fractions.back() > 1.0);
+        }
+    }
+
+    void credentialsStayWithTheUpdateOrigin() {
+        const QString record = m_temp.filePath(QStringLiteral("arguments.txt"));
+        const QByteArray script = installerScript(record);
+        m_otherSite.files["/cdn/setup.exe"] = script.toStdString();
+        UpdateInfo info{QStringLiteral("1.5.0"), kOtherOrigin + QStringLiteral("/cdn/setup.exe"), sha256Of(script),
+                        0, false, {}};
+        test::await(checker().downloadAndInstall(info, {}));
+        QCOMPARE(m_exits, std::vector<int>{0});
+        const auto seen = m_otherServer.requests();
+        QCOMPARE(seen.back().path, std::string("/cdn/setup.exe"));
+        QVERIFY(!seen.back().hasHeader("Authorization"));
+    }
+
+    void installFailures_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("digest");  // "right", "wrong" or "none"
+        QTest::addColumn<int>("fileStatus");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("requested");
+        const QString url = kOrigin + QStringLiteral("/f/setup.exe");
+        QTest::newRow("no digest") << "1.5.0" << url << "none" << 200 << "verification" << true;
+        QTest::newRow("wrong digest") << "1.5.0" << url << "wrong" << 200 << "verification" << true;
+        QTest::newRow("HTTP 404") << "1.5.0" << url << "right" << 404 << "UpdateError" << true;
+        QTest::newRow("HTTP 500") << "1.5.0" << url << "right" << 500 << "UpdateError" << true;
+        QTest::newRow("installer that cannot start") << "1.5.0" << url << "not runnable" << 200 << "UpdateError" << true;
+        QTest::newRow("plain http download refused")
+            << "1.5.0" << "http://127.0.0.32:8443/f/setup.exe" << "right" << 200 << "UpdateError" << false;
+        QTest::newRow("version leaving the directory")
+            << "../../x" << url << "right" << 200 << "SchemaError" << false;
+    }
+    void installFailures() {
+        QFETCH(QString, version);
+        QFETCH(QString, url);
+        QFETCH(QString, digest);
+        QFETCH(int, fileStatus);
+        QFETCH(QString, error);
+        QFETCH(bool, requested);
+        QByteArray script = installerScript(m_temp.filePath(QStringLiteral("arguments.txt")));
+        if (digest == QLatin1String("not runnable")) script = "\x7f" "ELF but not really";
+        m_site.files["/f/setup.exe"] = script.toStdString();
+        m_site.fileStatus = fileStatus;
+        UpdateInfo info{version, url, {}, 0, false, {}};
+        if (digest == QLatin1String("right") || digest == QLatin1String("not runnable")) info.sha256 = sha256Of(script);
+        if (digest == QLatin1String("wrong")) info.sha256 = sha256Of("something else");
+        const auto before = m_server.requests().size();
+
+        const auto install = [&] { return checker().downloadAndInstall(info, {}); };
+        std::optional<QString> failure;
+        if (error == QLatin1String("verification")) failure = failureText<UpdateVerificationException>(install());
+        if (error == QLatin1String("UpdateError")) failure = failureText<UpdateError>(install());
+        if (error == QLatin1String("SchemaError")) failure = failureText<SchemaError>(install());
+        QVERIFY(failure);
+        QVERIFY(m_exits.empty());
+        QCOMPARE(m_server.requests().size(), before + (requested ? 1 : 0));
+        // Nothing is left behind and nothing ran.
+        QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files), QStringList());
+    }
+
     void newerThanRunning_data() {
         QTest::addColumn<QString>("offered");
         QTest::addColumn<bool>("newer");
