@@ -7,9 +7,12 @@
 #include "app/navigation.h"
 #include "app/error_hooks.h"
 #include "app/session_controller.h"
+#include "app/tray_controller.h"
+#include "app/update_controller.h"
 #include "core/platform/keychain_secure_store.h"
 #include "core/services/app_logger.h"
 #include "core/services/error_reporter.h"
+#include "core/storage/job_queue_store.h"
 #include "core/utils/unhandled.h"
 #include "features/shell/root_window.h"
 #include "theme/theme.h"
@@ -29,8 +32,8 @@ void reportStartup(vireo::RootWindow& window, vireo::SessionController& session)
     });
 }
 
-QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services,
-                          std::unique_ptr<vireo::RootWindow>& window) {
+QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services, std::unique_ptr<vireo::RootWindow>& window,
+                          std::unique_ptr<vireo::TrayController>& tray) {
     auto& logger = vireo::AppLogger::instance();
     // Old logs go before anything new is written.
     co_await logger.purgeOld();
@@ -39,7 +42,16 @@ QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services,
     vireo::installErrorHooks(logger, services->errorReporter());
     co_await services->errorReporter().start();
     services->locale();
-    window = std::make_unique<vireo::RootWindow>(services->session(), services->busy(), services->currentScreen());
+    vireo::RootDesktop desktop;
+    desktop.updates = &services->updates();
+    window = std::make_unique<vireo::RootWindow>(services->session(), services->busy(), services->currentScreen(),
+                                                 desktop);
+    // The tray works on the window, and the window starts it when first shown.
+    vireo::TrayController::Hooks hooks;
+    hooks.confirmQuit = [w = window.get()] { return w->confirmQuit(); };
+    tray = std::make_unique<vireo::TrayController>(services->session(), services->jobQueueStore(), *window,
+                                                   services->logger(), hooks);
+    window->setTray(tray.get());
     window->show();
     if (QCoreApplication::arguments().contains(QStringLiteral("--report-startup"))) {
         reportStartup(*window, services->session());
@@ -57,8 +69,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<vireo::AppServices> services;
     std::unique_ptr<vireo::RootWindow> window;
-    vireo::spawn(startUp(services, window), QStringLiteral("arranque"));
+    std::unique_ptr<vireo::TrayController> tray;
+    vireo::spawn(startUp(services, window, tray), QStringLiteral("arranque"));
     const int code = app.exec();
+    tray.reset();
     window.reset();
     services.reset();
     return code;

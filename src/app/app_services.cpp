@@ -7,6 +7,7 @@
 #include "app/locale_controller.h"
 #include "app/navigation.h"
 #include "app/session_controller.h"
+#include "app/update_controller.h"
 #include "core/platform/secure_store.h"
 #include "core/services/app_logger.h"
 #include "core/services/error_reporter.h"
@@ -44,6 +45,16 @@ LocaleController& AppServices::locale() {
         m_locale = std::make_unique<LocaleController>(*m_localeStore);
     }
     return *m_locale;
+}
+
+UpdateController& AppServices::updates() {
+    if (!m_updates) {
+        const UpdateServer server{m_settings.updateOrigin, m_settings.updateUser, m_settings.updatePassword};
+        m_updates = std::make_unique<UpdateController>(
+            std::make_unique<UpdateChecker>(server, QCoreApplication::applicationVersion(), UpdateChecker::Options{}),
+            m_logger);
+    }
+    return *m_updates;
 }
 
 CurrentScreen& AppServices::currentScreen() {

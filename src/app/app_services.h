@@ -20,6 +20,7 @@ class JobQueueStore;
 class ErrorReporter;
 class SecureStore;
 class SessionController;
+class UpdateController;
 struct SessionOptions;
 
 // The composition root: owns the application's single instances and hands
@@ -44,6 +45,8 @@ public:
     LocaleController& locale();
     BusyController& busy();
     CurrentScreen& currentScreen();
+    // Created at first use, from the update settings.
+    UpdateController& updates();
 
 private:
     BuildSettings m_settings;
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<LocaleController> m_locale;
     std::unique_ptr<BusyController> m_busy;
     std::unique_ptr<CurrentScreen> m_currentScreen;
+    std::unique_ptr<UpdateController> m_updates;
 };
 
 }  // namespace vireo

@@ -77,14 +77,15 @@ public:
     };
 
     UpdateChecker(UpdateServer server, QString runningVersion, Options options);
+    virtual ~UpdateChecker() = default;
 
     // Absent when nothing is configured or nothing newer is offered; throws
     // UpdateError, FormatError or SchemaError otherwise.
-    QCoro::Task<std::optional<UpdateInfo>> checkForUpdate() const;
+    virtual QCoro::Task<std::optional<UpdateInfo>> checkForUpdate() const;
     // Downloads, verifies and starts the installer, then ends the application.
     // Throws UpdateVerificationException on a digest mismatch (the file is
     // deleted), UpdateError or SchemaError for anything else.
-    QCoro::Task<void> downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress) const;
+    virtual QCoro::Task<void> downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress) const;
 
     // Where the installer of `version` is written.
     QString installerPath(const QString& version) const;

@@ -1,5 +1,6 @@
 #include "features/shell/root_window.h"
 
+#include <QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -7,14 +8,18 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/busy_controller.h"
 #include "app/session_controller.h"
+#include "app/tray_controller.h"
+#include "app/update_controller.h"
 #include "core/utils/unhandled.h"
 #include "features/pairing/pairing_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/screens.h"
+#include "features/shell/update_dialog.h"
 #include "theme/theme.h"
 
 namespace vireo {
@@ -43,7 +48,8 @@ void BusyLayer::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void BusyLayer::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void BusyLayer::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
-RootWindow::RootWindow(SessionController& session, BusyController& busy, CurrentScreen& current, QWidget* parent)
+RootWindow::RootWindow(SessionController& session, BusyController& busy, CurrentScreen& current, RootDesktop desktop,
+                       QWidget* parent)
     : QWidget(parent),
       m_session(session),
       m_busy(busy),
@@ -52,10 +58,11 @@ RootWindow::RootWindow(SessionController& session, BusyController& busy, Current
       m_pairing(buildScreen([this] { return new PairingScreen(m_session, m_pages); }, m_pages)),
       m_shell(buildScreen([this, &current] { return new AppShell(m_session, current, m_pages); }, m_pages)),
       m_configError(buildScreen([this] { return new ConfigErrorScreen(m_session, m_pages); }, m_pages)),
-      m_busyLayer(new BusyLayer(this)) {
+      m_busyLayer(new BusyLayer(this)),
+      m_desktop(desktop) {
     setObjectName(QStringLiteral("rootWindow"));
     setWindowTitle(QStringLiteral("Vireo — Agente de impresión"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/images/vireo_logo.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vireo_app.ico")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
@@ -66,10 +73,40 @@ RootWindow::RootWindow(SessionController& session, BusyController& busy, Current
     if (auto* shell = qobject_cast<AppShell*>(m_shell)) {
         connect(shell, &AppShell::unpairRequested, this, &RootWindow::confirmUnpair);
     }
+    if (m_desktop.updates != nullptr) {
+        connect(m_desktop.updates, &UpdateController::stateChanged, this, &RootWindow::followUpdates);
+    }
     refresh();
 }
 
 RootWindow::~RootWindow() = default;
+
+void RootWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    if (m_desktop.tray != nullptr) m_desktop.tray->init();
+    // Bound to the root: once it is gone the check does not run. Hidden in
+    // the notification area it still does.
+    QTimer::singleShot(m_desktop.firstUpdateCheck, this, [this] {
+        if (m_desktop.updates != nullptr) spawn(m_desktop.updates->check(), QStringLiteral("UpdateController.check"));
+    });
+}
+
+UpdateDialog* RootWindow::updateDialog() const { return qobject_cast<UpdateDialog*>(m_updateDialog.data()); }
+
+void RootWindow::followUpdates() {
+    // The dialog opens when an update first becomes known; a later finding,
+    // even of another version, opens nothing new.
+    const bool known = m_desktop.updates->state().available.has_value();
+    const bool appeared = known && !m_updateKnown;
+    m_updateKnown = known;
+    if (!appeared) return;
+    auto* dialog = new UpdateDialog(*m_desktop.updates, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_updateDialog = dialog;
+    dialog->open();
+}
 
 QWidget* RootWindow::currentPage() const { return m_pages->currentWidget(); }
 
@@ -122,6 +159,46 @@ void RootWindow::confirmUnpair() {
     connect(dialog, &QDialog::accepted, this,
             [this] { spawn(m_session.unpair(), QStringLiteral("RootWindow.unpair")); });
     dialog->open();
+}
+
+namespace {
+
+// The quit confirmation, in Spanish only as the tray menu.
+QDialog* buildQuitDialog(QWidget* parent) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("quitDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Hay un trabajo de impresión a medias"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(QStringLiteral("Hay un trabajo de impresión a medias"), dialog);
+    typography::heading(18).applyTo(title);
+    auto* body = new QLabel(QStringLiteral("Si sales ahora, ese trabajo queda sin confirmar hasta que vuelvas a abrir el "
+                                           "programa. El TPV lo verá como pendiente mientras tanto."),
+                            dialog);
+    body->setWordWrap(true);
+    typography::body(14, 400, colors::textSecondary).applyTo(body);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton* quit = buttons->addButton(QStringLiteral("Salir de todos modos"), QDialogButtonBox::AcceptRole);
+    quit->setObjectName(QStringLiteral("quitAnywayButton"));
+    quit->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; font-weight: 600; }"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(title);
+    column->addWidget(body);
+    column->addWidget(buttons);
+    return dialog;
+}
+
+}  // namespace
+
+QCoro::Task<bool> RootWindow::confirmQuit() {
+    QDialog* dialog = buildQuitDialog(this);
+    dialog->open();
+    // Closing it any other way (escape, the window's close) answers no.
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    co_return result == QDialog::Accepted;
 }
 
 }  // namespace vireo

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
+
+#include <chrono>
 
 class QStackedWidget;
 
@@ -13,6 +17,17 @@ class CurrentScreen;
 class PairingScreen;
 class SessionController;
 class SplashScreen;
+class TrayController;
+class UpdateController;
+class UpdateDialog;
+
+// What the root starts besides the screens: the tray when it first shows,
+// and the automatic update check a while later.
+struct RootDesktop {
+    TrayController* tray = nullptr;
+    UpdateController* updates = nullptr;
+    std::chrono::milliseconds firstUpdateCheck{5000};
+};
 
 // Covers the window while a busy operation runs: dims it and takes every
 // pointer input.
@@ -40,19 +55,27 @@ class RootWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    RootWindow(SessionController& session, BusyController& busy, CurrentScreen& current, QWidget* parent = nullptr);
+    RootWindow(SessionController& session, BusyController& busy, CurrentScreen& current, RootDesktop desktop = {},
+               QWidget* parent = nullptr);
     ~RootWindow() override;
 
     QWidget* currentPage() const;
     BusyLayer* busyLayer() const { return m_busyLayer; }
     // Opens the unpair confirmation (also from the shells' links).
     void confirmUnpair();
+    // Asks whether to quit although a print job is half done (true = quit).
+    QCoro::Task<bool> confirmQuit();
+    UpdateDialog* updateDialog() const;
+    // The tray is made after the window (it works on it); set before showing.
+    void setTray(TrayController* tray) { m_desktop.tray = tray; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
+    void followUpdates();
 
     SessionController& m_session;
     BusyController& m_busy;
@@ -62,6 +85,10 @@ private:
     QWidget* m_shell;
     QWidget* m_configError;
     BusyLayer* m_busyLayer;
+    RootDesktop m_desktop;
+    bool m_shownOnce = false;
+    bool m_updateKnown = false;
+    QPointer<QWidget> m_updateDialog;
 };
 
 }  // namespace vireo

@@ -1,0 +1,175 @@
+#include "app/tray_controller.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QWidget>
+
+#include "app/session_controller.h"
+#include "core/platform/durable_file.h"
+#include "core/services/app_logger.h"
+#include "core/storage/job_queue_store.h"
+#include "core/utils/error_info.h"
+#include "core/utils/unhandled.h"
+
+namespace vireo {
+namespace {
+
+const QString kTag = QStringLiteral("TrayController");
+const QString kTitle = QStringLiteral("Vireo — Agente de impresión");
+
+QString assetName(TrayStatus status) { return QStringLiteral("tray_") + trayStatusName(status); }
+
+}  // namespace
+
+TrayStatus trayStatusFor(SessionStatus status) {
+    switch (status) {
+        case SessionStatus::ready: return TrayStatus::ok;
+        case SessionStatus::bootstrapping:
+        case SessionStatus::pairing:
+        case SessionStatus::loadingConfig: return TrayStatus::warn;
+        case SessionStatus::unauthenticated:
+        case SessionStatus::pairError:
+        case SessionStatus::configError: break;
+    }
+    return TrayStatus::error;
+}
+
+QString trayStatusName(TrayStatus status) {
+    switch (status) {
+        case TrayStatus::ok: return QStringLiteral("ok");
+        case TrayStatus::warn: return QStringLiteral("warn");
+        case TrayStatus::error: break;
+    }
+    return QStringLiteral("error");
+}
+
+TrayController::TrayController(SessionController& session, JobQueueStore& queue, QWidget& window, AppLogger& logger,
+                               Hooks hooks, QObject* parent)
+    : QObject(parent),
+      m_session(session),
+      m_queue(queue),
+      m_window(window),
+      m_logger(logger),
+      m_hooks(std::move(hooks)),
+      m_tray(std::make_unique<QSystemTrayIcon>()),
+      m_menu(std::make_unique<QMenu>()) {
+    if (m_hooks.iconDirectory.isEmpty()) m_hooks.iconDirectory = QDir::tempPath();
+    if (!m_hooks.trayAvailable) m_hooks.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!m_hooks.endApplication) m_hooks.endApplication = [] { QCoreApplication::quit(); };
+    // The session's current state at once, then every change.
+    connect(&m_session, &SessionController::stateChanged, this,
+            [this] { applyStatus(trayStatusFor(m_session.state().status)); });
+    applyStatus(trayStatusFor(m_session.state().status));
+}
+
+TrayController::~TrayController() {
+    if (m_initialised) m_window.removeEventFilter(this);
+}
+
+void TrayController::init() {
+    if (m_initialised) return;
+    m_initialised = true;
+    m_window.setWindowTitle(kTitle);
+    m_window.installEventFilter(this);
+    // The process lives on in the notification area with no window shown.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+
+    m_tray->setToolTip(kTitle);
+    QAction* show = m_menu->addAction(QStringLiteral("Abrir"));
+    show->setObjectName(QStringLiteral("show"));
+    connect(show, &QAction::triggered, this, &TrayController::showWindow);
+    m_menu->addSeparator();
+    QAction* quit = m_menu->addAction(QStringLiteral("Salir"));
+    quit->setObjectName(QStringLiteral("quit"));
+    connect(quit, &QAction::triggered, this, [this] { spawn(requestQuit(), QStringLiteral("TrayController.quit")); });
+    // A right press pops this menu up (the platform does it).
+    m_tray->setContextMenu(m_menu.get());
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayController::onActivated);
+    applyStatus(m_status);
+    m_tray->show();
+}
+
+void TrayController::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) showWindow();
+}
+
+void TrayController::applyStatus(TrayStatus status) {
+    m_status = status;
+    if (!m_initialised) return;
+    const QString path = iconPathFor(status);
+    m_shownIconPath = path;
+    m_tray->setIcon(QIcon(path));
+}
+
+QString TrayController::iconPathFor(TrayStatus status) {
+    if (const auto cached = m_iconPaths.constFind(int(status)); cached != m_iconPaths.constEnd()) return *cached;
+    const QString asset = QStringLiteral(":/assets/tray/") + assetName(status) + QStringLiteral(".ico");
+    const QString target = QDir(m_hooks.iconDirectory).filePath(QStringLiteral("vireo_") + assetName(status) +
+                                                                 QStringLiteral(".ico"));
+    QFile source(asset);
+    QString failure;
+    if (!source.open(QIODevice::ReadOnly)) {
+        failure = source.errorString();
+    } else {
+        const QByteArray bytes = source.readAll();
+        failure = QString::fromStdString(
+            writeFileDurably(std::filesystem::path(target.toStdU16String()),
+                             std::string_view(bytes.constData(), size_t(bytes.size()))));
+    }
+    if (!failure.isEmpty()) {
+        // The icon is then shown from inside the program; it is tried again
+        // for the next change of status.
+        m_logger.warn(kTag, QStringLiteral("no se pudo escribir el icono %1: %2").arg(target, failure));
+        return asset;
+    }
+    m_iconPaths.insert(int(status), target);
+    return target;
+}
+
+void TrayController::showWindow() {
+    if (m_window.isMinimized()) m_window.showNormal();
+    m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+QCoro::Task<void> TrayController::requestQuit() {
+    std::optional<PendingJobRecord> pending;
+    try {
+        pending = co_await m_queue.read();
+    } catch (...) {
+        // Without knowing, nothing is ended.
+        const ErrorInfo error = ErrorInfo::from(std::current_exception());
+        m_logger.warn(kTag, QStringLiteral("no se pudo leer el trabajo pendiente al salir: ") + error.text);
+        co_return;
+    }
+    if (pending) {
+        showWindow();
+        bool quit = true;
+        if (m_hooks.confirmQuit) quit = co_await m_hooks.confirmQuit();
+        if (!quit) co_return;
+    }
+    m_quitting = true;
+    m_window.close();
+    m_hooks.endApplication();
+}
+
+bool TrayController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_window && event->type() == QEvent::Close && !m_quitting) {
+        event->ignore();
+        // Without a notification area a hidden window could not be brought
+        // back: it is minimised instead.
+        if (*m_hooks.trayAvailable) {
+            m_window.hide();
+        } else {
+            m_window.showMinimized();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace vireo

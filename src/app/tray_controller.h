@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/session_state.h"
+
+class QMenu;
+class QWidget;
+
+namespace vireo {
+
+class AppLogger;
+class JobQueueStore;
+class SessionController;
+
+enum class TrayStatus { ok, warn, error };
+TrayStatus trayStatusFor(SessionStatus status);
+QString trayStatusName(TrayStatus status);
+
+// The agent's icon in the notification area: its look follows the session,
+// a press on it brings the window back, closing the window only hides it,
+// and "Salir" is the one way out, asking first when a ticket is half done.
+class TrayController final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        // Asks whether to quit although a job is half done (true = quit).
+        std::function<QCoro::Task<bool>()> confirmQuit;
+        // Ends the application; empty: the event loop quits.
+        std::function<void()> endApplication;
+        // Where the icon files are written; empty: the user's temporary directory.
+        QString iconDirectory;
+        // Whether the platform has a notification area; absent: asked from Qt.
+        std::optional<bool> trayAvailable;
+    };
+
+    TrayController(SessionController& session, JobQueueStore& queue, QWidget& window, AppLogger& logger,
+                   Hooks hooks, QObject* parent = nullptr);
+    ~TrayController() override;
+
+    // Sets up the window and the icon; later calls do nothing.
+    void init();
+    bool initialised() const { return m_initialised; }
+    TrayStatus status() const { return m_status; }
+    // The icon file the tray shows now (empty before init).
+    const QString& iconPath() const { return m_shownIconPath; }
+    QSystemTrayIcon& trayIcon() { return *m_tray; }
+    QMenu& menu() { return *m_menu; }
+
+    void showWindow();
+    // "Salir": quits, after the confirmation when a job record is pending.
+    QCoro::Task<void> requestQuit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyStatus(TrayStatus status);
+    QString iconPathFor(TrayStatus status);
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+
+    SessionController& m_session;
+    JobQueueStore& m_queue;
+    QWidget& m_window;
+    AppLogger& m_logger;
+    Hooks m_hooks;
+    bool m_initialised = false;
+    bool m_quitting = false;
+    TrayStatus m_status = TrayStatus::warn;
+    QHash<int, QString> m_iconPaths;
+    QString m_shownIconPath;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_menu;
+};
+
+}  // namespace vireo
