@@ -197,4 +197,39 @@
         <translation>Desvincula</translation>
     </message>
 </context>
+<context>
+    <name>vireo::UpdateDialog</name>
+    <message>
+        <source>La descarga no pasó la verificación de integridad. Probá de nuevo.</source>
+        <translation>La baixada no ha passat la verificació d'integritat. Torna-ho a provar.</translation>
+    </message>
+    <message>
+        <source>Hace falta activar el permiso para instalar aplicaciones de este origen. Se abrió esa pantalla — actívalo y toca "Actualizar ahora" de nuevo.</source>
+        <translation>Cal activar el permís per instal·lar aplicacions d'aquest origen. S'ha obert aquesta pantalla — activa'l i torna a tocar "Actualitzar ara".</translation>
+    </message>
+    <message>
+        <source>No se pudo instalar la actualización. Se puede reintentar más tarde.</source>
+        <translation>No s'ha pogut instal·lar l'actualització. Es pot reintentar més tard.</translation>
+    </message>
+    <message>
+        <source>Actualización disponible — v%1</source>
+        <translation>Actualització disponible — v%1</translation>
+    </message>
+    <message>
+        <source>Hay una versión nueva del programa disponible.</source>
+        <translation>Hi ha una versió nova del programa disponible.</translation>
+    </message>
+    <message>
+        <source>Más tarde</source>
+        <translation>Més tard</translation>
+    </message>
+    <message>
+        <source>Actualizando…</source>
+        <translation>Actualitzant…</translation>
+    </message>
+    <message>
+        <source>Actualizar ahora</source>
+        <translation>Actualitzar ara</translation>
+    </message>
+</context>
 </TS>

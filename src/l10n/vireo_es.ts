@@ -197,4 +197,39 @@
         <translation>Desvincular</translation>
     </message>
 </context>
+<context>
+    <name>vireo::UpdateDialog</name>
+    <message>
+        <source>La descarga no pasó la verificación de integridad. Probá de nuevo.</source>
+        <translation>La descarga no pasó la verificación de integridad. Probá de nuevo.</translation>
+    </message>
+    <message>
+        <source>Hace falta activar el permiso para instalar aplicaciones de este origen. Se abrió esa pantalla — actívalo y toca "Actualizar ahora" de nuevo.</source>
+        <translation>Hace falta activar el permiso para instalar aplicaciones de este origen. Se abrió esa pantalla — actívalo y toca "Actualizar ahora" de nuevo.</translation>
+    </message>
+    <message>
+        <source>No se pudo instalar la actualización. Se puede reintentar más tarde.</source>
+        <translation>No se pudo instalar la actualización. Se puede reintentar más tarde.</translation>
+    </message>
+    <message>
+        <source>Actualización disponible — v%1</source>
+        <translation>Actualización disponible — v%1</translation>
+    </message>
+    <message>
+        <source>Hay una versión nueva del programa disponible.</source>
+        <translation>Hay una versión nueva del programa disponible.</translation>
+    </message>
+    <message>
+        <source>Más tarde</source>
+        <translation>Más tarde</translation>
+    </message>
+    <message>
+        <source>Actualizando…</source>
+        <translation>Actualizando…</translation>
+    </message>
+    <message>
+        <source>Actualizar ahora</source>
+        <translation>Actualizar ahora</translation>
+    </message>
+</context>
 </TS>

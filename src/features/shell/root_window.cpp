@@ -1,6 +1,5 @@
 #include "features/shell/root_window.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include "app/session_controller.h"
 #include "app/tray_controller.h"
 #include "app/update_controller.h"
+#include "core/utils/latch.h"
 #include "core/utils/unhandled.h"
 #include "features/pairing/pairing_screen.h"
 #include "features/shell/app_shell.h"
@@ -197,7 +197,13 @@ QCoro::Task<bool> RootWindow::confirmQuit() {
     QDialog* dialog = buildQuitDialog(this);
     dialog->open();
     // Closing it any other way (escape, the window's close) answers no.
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    Latch answered;
+    int result = QDialog::Rejected;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&answered, &result](int code) {
+        result = code;
+        answered.fire();
+    });
+    co_await answered.wait();
     co_return result == QDialog::Accepted;
 }
 

@@ -1,0 +1,226 @@
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/busy_controller.h"
+#include "app/navigation.h"
+#include "app/session_controller.h"
+#include "app/tray_controller.h"
+#include "core/services/app_logger.h"
+#include "core/storage/credential_store.h"
+#include "core/storage/job_queue_store.h"
+#include "features/shell/root_window.h"
+#include "support/await.h"
+#include "support/in_memory_secure_store.h"
+#include "support/sim_fixture.h"
+#include "theme/theme.h"
+
+using namespace vireo;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kHost = "127.0.0.34";
+
+HardwareJob sampleJob() {
+    return HardwareJob::fromJson(Json::parse(R"({"id":"job-3","action":"print.raw","printer_id":2,"copies":1,
+        "claim_token":"c-9","claim_expires_at":"2026-12-15T10:00:00.250Z","payload":{"bytes_b64":"G3AAGfo="}})"));
+}
+
+QString credentialText(const char* token) {
+    const AgentCredential credential{QString::fromLatin1(token), 7, QStringLiteral("Caja"), 1,
+                                     QStringLiteral("Bar Test"), QStringLiteral("http://127.0.0.34")};
+    return QString::fromUtf8(json::dump(credential.toJson()));
+}
+
+// The window, the session and the tray as the application puts them together.
+struct Desk {
+    QTemporaryDir dir;
+    AppLogger logger{dir.filePath(QStringLiteral("logs"))};
+    test::InMemorySecureStore secure;
+    CredentialStore credentials{secure, logger};
+    JobQueueStore queue{dir.filePath(QStringLiteral("queue"))};
+    BusyController busy;
+    CurrentScreen current;
+    std::unique_ptr<SessionController> session;
+    std::unique_ptr<RootWindow> window;
+    std::unique_ptr<TrayController> tray;
+    int ended = 0;
+
+    void open(bool trayAvailable = true) {
+        SessionOptions options;
+        options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
+        session = std::make_unique<SessionController>(credentials, logger, options);
+        window = std::make_unique<RootWindow>(*session, busy, current);
+        TrayController::Hooks hooks;
+        hooks.confirmQuit = [w = window.get()] { return w->confirmQuit(); };
+        hooks.endApplication = [this] { ++ended; };
+        hooks.iconDirectory = dir.filePath(QStringLiteral("icons"));
+        hooks.trayAvailable = trayAvailable;
+        QDir().mkpath(hooks.iconDirectory);
+        tray = std::make_unique<TrayController>(*session, queue, *window, logger, hooks);
+        window->setTray(tray.get());
+        window->show();
+    }
+    QString icon(const char* status) const {
+        return dir.filePath(QStringLiteral("icons/vireo_tray_") + QLatin1String(status) + QStringLiteral(".ico"));
+    }
+};
+
+QByteArray asset(const char* status) {
+    QFile file(QStringLiteral(":/assets/tray/tray_") + QLatin1String(status) + QStringLiteral(".ico"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestTrayController final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { loadFonts(); }
+
+    void statusMapping_data() {
+        QTest::addColumn<int>("session");
+        QTest::addColumn<int>("tray");
+        QTest::newRow("ready") << int(SessionStatus::ready) << int(TrayStatus::ok);
+        QTest::newRow("bootstrapping") << int(SessionStatus::bootstrapping) << int(TrayStatus::warn);
+        QTest::newRow("pairing") << int(SessionStatus::pairing) << int(TrayStatus::warn);
+        QTest::newRow("loadingConfig") << int(SessionStatus::loadingConfig) << int(TrayStatus::warn);
+        QTest::newRow("unauthenticated") << int(SessionStatus::unauthenticated) << int(TrayStatus::error);
+        QTest::newRow("pairError") << int(SessionStatus::pairError) << int(TrayStatus::error);
+        QTest::newRow("configError") << int(SessionStatus::configError) << int(TrayStatus::error);
+    }
+    void statusMapping() {
+        QFETCH(int, session);
+        QFETCH(int, tray);
+        QCOMPARE(int(trayStatusFor(SessionStatus(session))), tray);
+    }
+
+    void iconFollowsTheSession() {
+        tpvsim::TpvSim sim(test::simFixture("tok-t"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-t"));
+        d.open();
+        // The root started the tray on its first show.
+        QVERIFY(d.tray->initialised());
+        QCOMPARE(d.window->windowTitle(), QStringLiteral("Vireo — Agente de impresión"));
+        QCOMPARE(d.tray->trayIcon().toolTip(), QStringLiteral("Vireo — Agente de impresión"));
+        const QList<QAction*> entries = d.tray->menu().actions();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0]->text(), QStringLiteral("Abrir"));
+        QVERIFY(entries[1]->isSeparator());
+        QCOMPARE(entries[2]->text(), QStringLiteral("Salir"));
+
+        QCOMPARE(d.tray->status(), TrayStatus::warn);
+        QCOMPARE(d.tray->iconPath(), d.icon("warn"));
+        QCOMPARE(contents(d.icon("warn")), asset("warn"));
+        QVERIFY(!asset("warn").isEmpty());
+        QTRY_COMPARE(d.tray->status(), TrayStatus::ok);
+        QCOMPARE(d.tray->iconPath(), d.icon("ok"));
+        QCOMPARE(contents(d.icon("ok")), asset("ok"));
+
+        // The server forgets the agent: error.
+        sim.revokeToken("tok-t");
+        test::await(d.session->reloadConfig());
+        QCOMPARE(d.tray->status(), TrayStatus::error);
+        QCOMPARE(d.tray->iconPath(), d.icon("error"));
+
+        // Each file is written once per run: a status seen before reuses it.
+        QVERIFY(QFile::remove(d.icon("warn")));
+        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-t"));
+        sim.stop();
+        test::await(d.session->reloadConfig());  // bootstrapping again, then no server
+        QVERIFY(!QFile::exists(d.icon("warn")));
+    }
+
+    void closeHidesAndAPressBringsItBack_data() {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::newRow("notification area") << true;
+        QTest::newRow("none: minimised instead") << false;
+    }
+    void closeHidesAndAPressBringsItBack() {
+        QFETCH(bool, trayAvailable);
+        Desk d;
+        d.open(trayAvailable);
+        d.window->close();
+        QCOMPARE(d.ended, 0);
+        if (trayAvailable) {
+            QVERIFY(!d.window->isVisible());
+        } else {
+            QVERIFY(d.window->isVisible());
+            QVERIFY(d.window->isMinimized());
+        }
+        Q_EMIT d.tray->trayIcon().activated(QSystemTrayIcon::Context);  // the platform's menu, nothing else
+        QCOMPARE(d.window->isVisible(), !trayAvailable);
+        Q_EMIT d.tray->trayIcon().activated(QSystemTrayIcon::Trigger);
+        QVERIFY(d.window->isVisible());
+        QVERIFY(!d.window->isMinimized());
+    }
+
+    void quit_data() {
+        QTest::addColumn<QString>("pending");  // "none", "record", "unreadable"
+        QTest::addColumn<QString>("answer");   // button pressed, "escape", or "" when no dialog is expected
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("nothing pending quits at once") << "none" << "" << true;
+        QTest::newRow("pending, cancel") << "record" << "cancelButton" << false;
+        QTest::newRow("pending, dismissed") << "record" << "escape" << false;
+        QTest::newRow("pending, quit anyway") << "record" << "quitAnywayButton" << true;
+        QTest::newRow("record unreadable: nothing ends") << "unreadable" << "" << false;
+    }
+    void quit() {
+        QFETCH(QString, pending);
+        QFETCH(QString, answer);
+        QFETCH(bool, ends);
+        Desk d;
+        d.open();
+        if (pending == QLatin1String("record")) {
+            test::await(d.queue.save(PendingJobRecord{sampleJob(), PendingJobStage::started}));
+        } else if (pending == QLatin1String("unreadable")) {
+            QDir().mkpath(d.dir.filePath(QStringLiteral("queue")));
+            QFile file(d.queue.filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"job":17})");
+        }
+        d.window->hide();  // in the notification area, as most of the time
+
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await d.tray->requestQuit();
+            done = true;
+        };
+        auto task = run();
+        if (!answer.isEmpty()) {
+            QTRY_VERIFY(d.window->findChild<QDialog*>(QStringLiteral("quitDialog")) != nullptr);
+            auto* dialog = d.window->findChild<QDialog*>(QStringLiteral("quitDialog"));
+            QVERIFY(d.window->isVisible());  // brought back to ask
+            QVERIFY(dialog->isVisible());
+            if (answer == QLatin1String("escape")) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton);
+            }
+        }
+        QTRY_VERIFY(done);
+        QCOMPARE(d.ended, ends ? 1 : 0);
+        if (pending == QLatin1String("record")) {
+            // Quitting leaves the record for the next start to settle.
+            QVERIFY(test::await(d.queue.read()).has_value());
+            QCOMPARE(d.window->isVisible(), !ends);
+        }
+    }
+};
+
+QTEST_MAIN(TestTrayController)
+#include "tst_tray_controller.moc"

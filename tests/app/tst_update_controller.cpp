@@ -1,0 +1,134 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/update_controller.h"
+#include "core/services/app_logger.h"
+#include "support/await.h"
+#include "support/scripted_update_checker.h"
+#include "support/sim_fixture.h"
+
+using namespace vireo;
+
+namespace {
+
+using ScriptedChecker = test::ScriptedUpdateChecker;
+
+UpdateInfo offered(const QString& version) { return test::offeredUpdate(version); }
+
+struct Rig {
+    QTemporaryDir logs;
+    AppLogger logger{logs.path()};
+    ScriptedChecker* checker = new ScriptedChecker;
+    UpdateController controller{std::unique_ptr<UpdateChecker>(checker), logger};
+
+    QStringList lines() const { return test::logLines(logs.path()); }
+    bool logged(const QString& text) const {
+        for (const QString& line : lines()) {
+            if (line.endsWith(text)) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+class TestUpdateController final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void automaticCheck() {
+        Rig rig;
+        rig.checker->check = ScriptedChecker::Outcome::nothing;
+        test::await(rig.controller.check());
+        QVERIFY(!rig.controller.state().available);
+
+        rig.checker->check = ScriptedChecker::Outcome::found;
+        test::await(rig.controller.check());
+        QCOMPARE(rig.controller.state().available, offered(QStringLiteral("1.5.0")));
+        QTRY_VERIFY(rig.logged(QStringLiteral("[INFO] UpdateController: actualización disponible: v1.5.0")));
+
+        // A failure is logged and changes nothing; nothing newer neither.
+        rig.checker->check = ScriptedChecker::Outcome::fails;
+        test::await(rig.controller.check());
+        rig.checker->check = ScriptedChecker::Outcome::nothing;
+        test::await(rig.controller.check());
+        QCOMPARE(rig.controller.state().available, offered(QStringLiteral("1.5.0")));
+        QTRY_VERIFY(rig.logged(QStringLiteral("[WARN] UpdateController: chequeo de actualización (automático) falló: "
+                                              "el servidor de actualizaciones respondió HTTP 503")));
+        QCOMPARE(rig.lines().size(), 2);
+    }
+
+    void manualCheck() {
+        Rig rig;
+        rig.checker->check = ScriptedChecker::Outcome::fails;
+        QVERIFY_THROWS_EXCEPTION(UpdateError, test::await(rig.controller.checkManually()));
+        rig.checker->check = ScriptedChecker::Outcome::found;
+        QSignalSpy changes(&rig.controller, &UpdateController::stateChanged);
+        QCOMPARE(test::await(rig.controller.checkManually()), offered(QStringLiteral("1.5.0")));
+        QCOMPARE(rig.controller.state().available, offered(QStringLiteral("1.5.0")));
+        QCOMPARE(changes.size(), 1);
+        rig.checker->check = ScriptedChecker::Outcome::nothing;
+        QVERIFY(!test::await(rig.controller.checkManually()));
+        QCOMPARE(rig.controller.state().available, offered(QStringLiteral("1.5.0")));
+        // The manual check logs nothing, not even its failure.
+        QTest::qWait(100);
+        QCOMPARE(rig.lines(), QStringList());
+    }
+
+    void install_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("error");  // -1: none
+        QTest::addColumn<QString>("line");
+        QTest::newRow("returns") << int(ScriptedChecker::Outcome::nothing) << -1 << QString();
+        QTest::newRow("digest mismatch")
+            << int(ScriptedChecker::Outcome::verificationFails) << int(UpdateInstallError::verification)
+            << "[WARN] UpdateController: verificación sha256 falló para v1.5.0 — descarga descartada";
+        QTest::newRow("download failure")
+            << int(ScriptedChecker::Outcome::fails) << int(UpdateInstallError::other)
+            << "[WARN] UpdateController: fallo al instalar actualización v1.5.0: no se pudo escribir el instalador";
+    }
+    void install() {
+        QFETCH(int, outcome);
+        QFETCH(int, error);
+        QFETCH(QString, line);
+        Rig rig;
+        test::await(rig.controller.installNow());  // nothing available: nothing happens
+        QVERIFY(rig.checker->installed.empty());
+
+        rig.checker->check = ScriptedChecker::Outcome::found;
+        test::await(rig.controller.check());
+        rig.checker->install = ScriptedChecker::Outcome(outcome);
+        rig.checker->steps = {0.25, 0.5, 1.2};
+        std::vector<std::tuple<bool, double, bool>> seen;  // downloading, progress, error present
+        connect(&rig.controller, &UpdateController::stateChanged, this, [&] {
+            const UpdateState& s = rig.controller.state();
+            seen.emplace_back(s.downloading, s.progress, s.installError.has_value());
+        });
+        test::await(rig.controller.installNow());
+
+        QCOMPARE(rig.checker->installed.size(), size_t(1));
+        QCOMPARE(rig.checker->installed.front(), offered(QStringLiteral("1.5.0")));
+        const std::vector<std::tuple<bool, double, bool>> expected{
+            {true, 0.0, false}, {true, 0.25, false}, {true, 0.5, false}, {true, 1.2, false}, {false, 1.2, error >= 0}};
+        QVERIFY(seen == expected);
+        const UpdateState& state = rig.controller.state();
+        QVERIFY(state.available);  // a failure keeps the offer
+        QCOMPARE(state.installError.has_value(), error >= 0);
+        if (error >= 0) QCOMPARE(int(*state.installError), error);
+        if (!line.isEmpty()) QTRY_VERIFY(rig.logged(line));
+
+        // Trying again clears the last error as it starts.
+        if (error >= 0) {
+            rig.checker->steps.clear();
+            rig.checker->install = ScriptedChecker::Outcome::nothing;
+            seen.clear();
+            test::await(rig.controller.installNow());
+            QVERIFY(!std::get<2>(seen.front()));
+            QVERIFY(!rig.controller.state().installError);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateController)
+#include "tst_update_controller.moc"

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/services/update_checker.h"
+#include "core/utils/latch.h"
+
+namespace vireo::test {
+
+inline UpdateInfo offeredUpdate(const QString& version, bool mandatory = false, const QString& notes = {}) {
+    UpdateInfo info;
+    info.version = version;
+    info.url = QStringLiteral("https://updates.example/setup.exe");
+    info.sha256 = QStringLiteral("ab");
+    info.mandatory = mandatory;
+    info.notes = notes;
+    return info;
+}
+
+// Answers the update controller from a script: a finding, nothing or a
+// failure for checks; for the installation, progress steps and then a
+// failure or a plain return. With `hold` set the installation stays open
+// until the test reports progress and releases it.
+class ScriptedUpdateChecker final : public UpdateChecker {
+public:
+    enum class Outcome { found, nothing, fails, verificationFails };
+
+    ScriptedUpdateChecker() : UpdateChecker({}, QStringLiteral("1.4.2"), {}) {}
+
+    Outcome check = Outcome::nothing;
+    UpdateInfo finding = offeredUpdate(QStringLiteral("1.5.0"));
+    Outcome install = Outcome::nothing;
+    std::vector<double> steps;
+    bool hold = false;
+    mutable int checks = 0;
+    mutable std::vector<UpdateInfo> installed;
+
+    // While held: report a fraction, or let the installation end.
+    void report(double fraction) const {
+        if (m_progress) m_progress(fraction);
+    }
+    void release(Outcome outcome) {
+        install = outcome;
+        if (m_gate) m_gate->fire();
+    }
+
+    QCoro::Task<std::optional<UpdateInfo>> checkForUpdate() const override {
+        ++checks;
+        if (check == Outcome::fails) {
+            throw UpdateError(QStringLiteral("el servidor de actualizaciones respondió HTTP 503"));
+        }
+        if (check == Outcome::found) co_return finding;
+        co_return std::nullopt;
+    }
+
+    QCoro::Task<void> downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress) const override {
+        installed.push_back(info);
+        for (double step : steps) onProgress(step);
+        if (hold) {
+            m_progress = onProgress;
+            m_gate = std::make_unique<Latch>();
+            co_await m_gate->wait();
+            m_progress = {};
+        }
+        if (install == Outcome::verificationFails) throw UpdateVerificationException(QStringLiteral("sha256"));
+        if (install == Outcome::fails) throw UpdateError(QStringLiteral("no se pudo escribir el instalador"));
+    }
+
+private:
+    mutable std::function<void(double)> m_progress;
+    mutable std::unique_ptr<Latch> m_gate;
+};
+
+}  // namespace vireo::test
