@@ -49,7 +49,8 @@ LocaleController& AppServices::locale() {
 
 UpdateController& AppServices::updates() {
     if (!m_updates) {
-        const UpdateServer server{m_settings.updateOrigin, m_settings.updateUser, m_settings.updatePassword};
+        const UpdateServer server{m_settings.updateOrigin, m_settings.updateUser, m_settings.updatePassword,
+                                   m_settings.updateCaFile};
         m_updates = std::make_unique<UpdateController>(
             std::make_unique<UpdateChecker>(server, QCoreApplication::applicationVersion(), UpdateChecker::Options{}),
             m_logger);

@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <cmath>
@@ -111,6 +113,18 @@ QByteArray UpdateChecker::authorizationFor(const QUrl& url) const {
     return "Basic " + (m_server.user + QLatin1Char(':') + m_server.password).toUtf8().toBase64();
 }
 
+void UpdateChecker::trustConfiguredCa(QNetworkRequest& request) const {
+    if (m_server.caFile.isEmpty()) return;
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(m_server.caFile, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        throw UpdateError(QStringLiteral("no se pudo leer el certificado de confianza %1").arg(m_server.caFile));
+    }
+    // Added to the system's, never in place of them; every other check stays.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(certificates);
+    request.setSslConfiguration(configuration);
+}
+
 QString UpdateChecker::installerPath(const QString& version) const {
     return QDir::toNativeSeparators(m_options.temporaryDirectory + QStringLiteral("/vireo_update_") + version +
                                     QStringLiteral(".exe"));
@@ -137,6 +151,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateChecker::checkForUpdate() const {
     network.setTransferTimeout(0);  // our allowances below
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
+    trustConfiguredCa(request);
     request.setRawHeader("Authorization", authorizationFor(url));
     // The credentials never follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -184,6 +199,7 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
     QNetworkRequest request(url);
     // Received bytes are then the file's bytes, comparable with its length.
     request.setRawHeader("Accept-Encoding", "identity");
+    trustConfiguredCa(request);
     const QByteArray authorization = authorizationFor(url);
     if (!authorization.isEmpty()) {
         request.setRawHeader("Authorization", authorization);

@@ -11,6 +11,8 @@
 #include "core/utils/errors.h"
 #include "core/utils/json.h"
 
+class QNetworkRequest;
+
 namespace vireo {
 
 // A newer version offered by the update server's manifest.
@@ -60,6 +62,7 @@ struct UpdateServer {
     QString origin;
     QString user;
     QString password;
+    QString caFile = {};  // extra trusted certificate (PEM), empty for the system's alone
 
     bool hasCredentials() const { return !user.isEmpty(); }
 };
@@ -94,6 +97,7 @@ public:
 
 private:
     QByteArray authorizationFor(const QUrl& url) const;
+    void trustConfiguredCa(QNetworkRequest& request) const;
 
     UpdateServer m_server;
     QString m_runningVersion;

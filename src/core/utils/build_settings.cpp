@@ -22,6 +22,7 @@ BuildSettings BuildSettings::load(const QString& iniPath, const QProcessEnvironm
     settings.updateOrigin = pick("VIREO_UPDATE_ORIGIN", "update/origin");
     settings.updateUser = pick("VIREO_UPDATE_USER", "update/user");
     settings.updatePassword = pick("VIREO_UPDATE_PASSWORD", "update/password");
+    settings.updateCaFile = pick("VIREO_UPDATE_CA_FILE", "update/ca_file");
     return settings;
 }
 

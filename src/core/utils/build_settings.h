@@ -14,6 +14,9 @@ struct BuildSettings {
     QString updateOrigin;    // VIREO_UPDATE_ORIGIN, ini "update/origin"
     QString updateUser;      // VIREO_UPDATE_USER, ini "update/user"
     QString updatePassword;  // VIREO_UPDATE_PASSWORD, ini "update/password"
+    // A PEM certificate an update server's chain may end in besides the
+    // system's (a private update server): VIREO_UPDATE_CA_FILE, ini "update/ca_file".
+    QString updateCaFile;
 
     static QString defaultIniPath();
     static BuildSettings load(const QString& iniPath = defaultIniPath(),

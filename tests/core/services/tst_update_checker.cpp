@@ -191,6 +191,29 @@ private Q_SLOTS:
         if (!origin.startsWith(QLatin1String("https://"))) QCOMPARE(m_server.requests().size(), before);
     }
 
+    void privateCertificateOnlyWhenConfigured() {
+        test::TestCertificate privateCert({QStringLiteral("127.0.0.35")});
+        QVERIFY(privateCert.ok());
+        test::HttpTestServer privateServer;
+        QVERIFY(privateServer.start("127.0.0.35", kPort, privateCert.certFile().toStdString(),
+                                    privateCert.keyFile().toStdString()));
+        UpdateSite site;
+        site.manifest = R"({"version":"2.0.0","url":"https://127.0.0.35:8443/f.exe"})";
+        site.serve(privateServer);
+        UpdateServer server{QStringLiteral("https://127.0.0.35:8443"), QStringLiteral("u"), QStringLiteral("p"), {}};
+        const auto refused = failureText<UpdateError>(checker(server).checkForUpdate());
+        QVERIFY(refused);
+        QVERIFY2(refused->contains(QStringLiteral("no se pudo contactar")), qPrintable(*refused));
+
+        server.caFile = privateCert.certFile();
+        const auto found = test::await(checker(server).checkForUpdate());
+        QVERIFY(found);
+        QCOMPARE(found->version, QStringLiteral("2.0.0"));
+
+        server.caFile = m_temp.filePath(QStringLiteral("missing.pem"));
+        QVERIFY(failureText<UpdateError>(checker(server).checkForUpdate()));
+    }
+
     void silentServerTimesOut() {
         test::HttpTestServer slow;
         QVERIFY(slow.start(kOtherHost, kPort + 1, m_certificate.certFile().toStdString(),

@@ -25,7 +25,7 @@ private Q_SLOTS:
         QFile file(ini);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[error_reporting]\ndsn=https://k@errors.example/1\n"
-                   "[update]\norigin=https://updates.example\nuser=shop\npassword=from-ini\n");
+                   "[update]\norigin=https://updates.example\nuser=shop\npassword=from-ini\nca_file=/etc/vireo/ca.pem\n");
         file.close();
         QProcessEnvironment env;
         env.insert(QStringLiteral("VIREO_UPDATE_PASSWORD"), QStringLiteral("from-env"));
@@ -35,6 +35,7 @@ private Q_SLOTS:
         QCOMPARE(s.updateOrigin, QStringLiteral("https://updates.example"));
         QCOMPARE(s.updateUser, QStringLiteral("shop"));
         QCOMPARE(s.updatePassword, QStringLiteral("from-env"));
+        QCOMPARE(s.updateCaFile, QStringLiteral("/etc/vireo/ca.pem"));
     }
 };
 
