@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
               << "el instalador de prueba deja sus argumentos en: " << dir << "/installer-ran.txt\n"
               << "para el agente:\n"
               << "  VIREO_UPDATE_ORIGIN=" << origin << " VIREO_UPDATE_USER=" << user
-              << " VIREO_UPDATE_PASSWORD=" << password << " SSL_CERT_FILE=" << cert << std::endl;
+              << " VIREO_UPDATE_PASSWORD=" << password << " VIREO_UPDATE_CA_FILE=" << cert << std::endl;
     server.listen_after_bind();
     return 0;
 }

@@ -9,9 +9,12 @@ ReplyTimeouts::ReplyTimeouts(QNetworkReply* reply, std::chrono::milliseconds con
     : m_receiveAllowance(receive) {
     m_connect.setSingleShot(true);
     m_receive.setSingleShot(true);
+    // The abort is queued: aborting finishes the reply, and the coroutine
+    // waiting for it may then resume and destroy this object, timers included,
+    // while the timer's own signal would still be running.
     const auto expire = [this, reply] {
         m_fired = true;
-        reply->abort();
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
     QObject::connect(&m_connect, &QTimer::timeout, reply, expire);
     QObject::connect(&m_receive, &QTimer::timeout, reply, expire);

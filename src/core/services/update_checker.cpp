@@ -147,15 +147,17 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateChecker::checkForUpdate() const {
                               .arg(QUrl(origin).toDisplayString(QUrl::RemoveUserInfo)));
     }
 
-    QNetworkAccessManager network;
-    network.setTransferTimeout(0);  // our allowances below
+    // The manager owns its replies; it goes after the reply, never inside
+    // one of the reply's own signals (the coroutine resumes from those).
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
+    network->setTransferTimeout(0);  // our allowances below
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     trustConfiguredCa(request);
     request.setRawHeader("Authorization", authorizationFor(url));
     // The credentials never follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(request));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
     ReplyTimeouts timeouts(reply.get(), m_options.manifestTimeout, m_options.manifestTimeout);
     co_await reply.get();
     timeouts.stop();
@@ -194,8 +196,8 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
         throw UpdateError(QStringLiteral("no se pudo crear %1: %2").arg(destination, file.errorString()));
     }
 
-    QNetworkAccessManager network;
-    network.setTransferTimeout(0);
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
+    network->setTransferTimeout(0);
     QNetworkRequest request(url);
     // Received bytes are then the file's bytes, comparable with its length.
     request.setRawHeader("Accept-Encoding", "identity");
@@ -207,8 +209,9 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
     } else {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(request));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
     QNetworkReply* raw = reply.get();
+    ReplyTimeouts stall(raw, m_options.downloadStall, m_options.downloadStall);
     QString diskFailure;
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
         const QByteArray chunk = raw->readAll();
@@ -230,8 +233,9 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
         }
     });
     co_await raw;
+    stall.stop();
     if (!diskFailure.isEmpty()) throw UpdateError(diskFailure);
-    const QString failure = failureOf(*raw, false);
+    const QString failure = failureOf(*raw, stall.fired());
     if (!failure.isEmpty()) throw UpdateError(failure);
     const QByteArray rest = raw->readAll();
     if (file.write(rest) != rest.size() || !file.flush()) {

@@ -74,6 +74,9 @@ public:
     struct Options {
         QString temporaryDirectory;  // empty: the user's temporary directory
         std::chrono::milliseconds manifestTimeout{8000};  // connect and receive, each
+        // The download has no overall limit (installers are large and lines
+        // slow) but gives up when no byte has come for this long.
+        std::chrono::milliseconds downloadStall{60000};
         // Ends the application once the installer runs; empty: the event loop
         // quits with this code.
         std::function<void(int)> exitApplication;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -177,17 +178,22 @@ QDialog* buildQuitDialog(QWidget* parent) {
                             dialog);
     body->setWordWrap(true);
     typography::body(14, 400, colors::textSecondary).applyTo(body);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    // "Cancelar" first on every platform: the safe answer leads.
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton* quit = buttons->addButton(QStringLiteral("Salir de todos modos"), QDialogButtonBox::AcceptRole);
+    cancel->setDefault(true);
+    auto* quit = new QPushButton(QStringLiteral("Salir de todos modos"), dialog);
     quit->setObjectName(QStringLiteral("quitAnywayButton"));
     quit->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; font-weight: 600; }"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(quit, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(quit);
     column->addWidget(title);
     column->addWidget(body);
-    column->addWidget(buttons);
+    column->addLayout(buttons);
     return dialog;
 }
 

@@ -103,6 +103,7 @@ class TestUpdateChecker final : public QObject {
         UpdateChecker::Options options;
         options.temporaryDirectory = m_temp.path();
         options.manifestTimeout = timeout;
+        options.downloadStall = timeout;
         options.exitApplication = [this](int code) { m_exits.push_back(code); };
         return UpdateChecker(std::move(server), QStringLiteral("1.4.2"), options);
     }
@@ -231,6 +232,35 @@ private Q_SLOTS:
         QVERIFY(failure);
         QVERIFY2(failure->contains(QStringLiteral("tiempo agotado")), qPrintable(*failure));
         QVERIFY(clock.elapsed() < 1400);
+    }
+
+    void stalledDownloadGivesUp() {
+        test::HttpTestServer slow;
+        QVERIFY(slow.start(kOtherHost, kPort + 2, m_certificate.certFile().toStdString(),
+                           m_certificate.keyFile().toStdString()));
+        slow.setHandler([](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write(std::string(1000, 'x').data(), 1000);
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                    sink.done();
+                }
+                return true;
+            });
+        });
+        UpdateInfo info{QStringLiteral("1.5.0"), QStringLiteral("https://127.0.0.33:8445/setup.exe"),
+                        sha256Of("x"), 0, false, {}};
+        QElapsedTimer clock;
+        clock.start();
+        const auto failure = failureText<UpdateError>(
+            checker({kOrigin, QStringLiteral("u"), QStringLiteral("p")}, std::chrono::milliseconds(300))
+                .downloadAndInstall(info, {}));
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(QStringLiteral("tiempo agotado")), qPrintable(*failure));
+        QVERIFY(clock.elapsed() < 1400);
+        QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files), QStringList());
+        QVERIFY(m_exits.empty());
     }
 
     void installRunsTheVerifiedInstaller_data() {
