@@ -52,7 +52,8 @@ struct Desk {
     std::unique_ptr<TrayController> tray;
     int ended = 0;
 
-    void open(bool trayAvailable = true) {
+    // With `settle`, waits for the start-up reading of the credential to end.
+    [[nodiscard]] bool open(bool trayAvailable = true, bool settle = true) {
         SessionOptions options;
         options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
         session = std::make_unique<SessionController>(credentials, logger, options);
@@ -66,6 +67,7 @@ struct Desk {
         tray = std::make_unique<TrayController>(*session, queue, *window, logger, hooks);
         window->setTray(tray.get());
         window->show();
+        return !settle || QTest::qWaitFor([this] { return session->state().status != SessionStatus::bootstrapping; });
     }
     QString icon(const char* status) const {
         return dir.filePath(QStringLiteral("icons/vireo_tray_") + QLatin1String(status) + QStringLiteral(".ico"));
@@ -112,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(sim.start(kHost));
         Desk d;
         d.secure.values.insert(CredentialStore::kKey, credentialText("tok-t"));
-        d.open();
+        QVERIFY(d.open(true, false));
         // The root started the tray on its first show.
         QVERIFY(d.tray->initialised());
         QCOMPARE(d.window->windowTitle(), QStringLiteral("Vireo — Agente de impresión"));
@@ -153,7 +155,7 @@ private Q_SLOTS:
     void closeHidesAndAPressBringsItBack() {
         QFETCH(bool, trayAvailable);
         Desk d;
-        d.open(trayAvailable);
+        QVERIFY(d.open(trayAvailable));
         d.window->close();
         QCOMPARE(d.ended, 0);
         if (trayAvailable) {
@@ -184,7 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, ends);
         Desk d;
-        d.open();
+        QVERIFY(d.open());
         if (pending == QLatin1String("record")) {
             test::await(d.queue.save(PendingJobRecord{sampleJob(), PendingJobStage::started}));
         } else if (pending == QLatin1String("unreadable")) {
