@@ -39,6 +39,24 @@ struct Updates {
     }
 };
 
+// What a root window needs, with the update controller above and an
+// automatic check after `firstCheck`.
+struct RootRig {
+    explicit RootRig(std::chrono::milliseconds firstCheck) {
+        desktop.updates = &updates.controller;
+        desktop.firstUpdateCheck = firstCheck;
+    }
+    QTemporaryDir logs;
+    AppLogger logger{logs.path()};
+    test::InMemorySecureStore secure;
+    CredentialStore credentials{secure, logger};
+    SessionController session{credentials, logger};
+    BusyController busy;
+    CurrentScreen current;
+    Updates updates;
+    RootDesktop desktop;
+};
+
 // The dialog as the operator sees it.
 struct View {
     UpdateDialog& dialog;
@@ -216,19 +234,10 @@ private Q_SLOTS:
     // The root: the automatic check a while after the first show, and the
     // dialog once when an update first becomes known.
     void rootOpensTheDialogOnce() {
-        QTemporaryDir logs;
-        AppLogger logger(logs.path());
-        test::InMemorySecureStore secure;
-        CredentialStore credentials(secure, logger);
-        SessionController session(credentials, logger);
-        BusyController busy;
-        CurrentScreen current;
-        Updates u;
+        RootRig r(200ms);
+        Updates& u = r.updates;
         u.checker->check = Outcome::found;
-        RootDesktop desktop;
-        desktop.updates = &u.controller;
-        desktop.firstUpdateCheck = 200ms;
-        RootWindow root(session, busy, current, desktop);
+        RootWindow root(r.session, r.busy, r.current, r.desktop);
         root.show();
         QCOMPARE(u.checker->checks, 0);
         QTRY_VERIFY(root.updateDialog() != nullptr);
@@ -248,25 +257,16 @@ private Q_SLOTS:
     }
 
     void removedRootRunsNoCheck() {
-        QTemporaryDir logs;
-        AppLogger logger(logs.path());
-        test::InMemorySecureStore secure;
-        CredentialStore credentials(secure, logger);
-        SessionController session(credentials, logger);
-        BusyController busy;
-        CurrentScreen current;
-        Updates u;
-        RootDesktop desktop;
-        desktop.updates = &u.controller;
-        desktop.firstUpdateCheck = 100ms;
+        RootRig r(100ms);
+        Updates& u = r.updates;
         {
-            RootWindow root(session, busy, current, desktop);
+            RootWindow root(r.session, r.busy, r.current, r.desktop);
             root.show();
             root.hide();  // closed into the notification area: still counts
             QTRY_COMPARE(u.checker->checks, 1);
         }
         {
-            RootWindow root(session, busy, current, desktop);
+            RootWindow root(r.session, r.busy, r.current, r.desktop);
             root.show();
         }
         QTest::qWait(300);

@@ -1,7 +1,6 @@
 #include "features/shell/root_window.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -131,31 +130,62 @@ void RootWindow::refresh() {
     m_busyLayer->raise();
 }
 
-void RootWindow::confirmUnpair() {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("unpairDialog"));
+namespace {
+
+struct Confirmation {
+    QString objectName;
+    QString title;
+    QString body;
+    QString cancel;
+    QString confirm;
+    QString confirmName;
+    QString confirmStyle;
+};
+
+// A modal question with two answers, "cancel" first on every platform so the
+// safe answer leads. Closing it any other way answers like "cancel".
+QDialog* buildConfirmation(QWidget* parent, const Confirmation& c) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(c.objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(tr("¿Desvincular este equipo?"));
+    dialog->setWindowTitle(c.title);
     auto* column = new QVBoxLayout(dialog);
-    auto* title = new QLabel(tr("¿Desvincular este equipo?"), dialog);
+    auto* title = new QLabel(c.title, dialog);
     typography::heading(18).applyTo(title);
-    auto* body = new QLabel(tr("Se revocará la credencial. Habrá que volver a generar un código desde el TPV para "
-                               "reconectarlo."),
-                            dialog);
+    auto* body = new QLabel(c.body, dialog);
     body->setWordWrap(true);
     typography::body(14, 400, colors::textSecondary).applyTo(body);
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(tr("Cancelar"), QDialogButtonBox::RejectRole);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(c.cancel, dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton* confirm = buttons->addButton(tr("Desvincular"), QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; border: none;"
-                                          " border-radius: 8px; padding: 8px 16px; }"));
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    cancel->setDefault(true);
+    auto* confirm = new QPushButton(c.confirm, dialog);
+    confirm->setObjectName(c.confirmName);
+    confirm->setStyleSheet(c.confirmStyle);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
     column->addWidget(title);
     column->addWidget(body);
-    column->addWidget(buttons);
+    column->addLayout(buttons);
+    return dialog;
+}
+
+}  // namespace
+
+void RootWindow::confirmUnpair() {
+    const Confirmation question{
+        QStringLiteral("unpairDialog"),
+        tr("¿Desvincular este equipo?"),
+        tr("Se revocará la credencial. Habrá que volver a generar un código desde el TPV para reconectarlo."),
+        tr("Cancelar"),
+        tr("Desvincular"),
+        QStringLiteral("confirmButton"),
+        QStringLiteral("QPushButton { background: #DC2626; color: white; border: none; border-radius: 8px;"
+                       " padding: 8px 16px; }")};
+    QDialog* dialog = buildConfirmation(this, question);
     // The dialog closes first; the unpairing then runs without being awaited.
     connect(dialog, &QDialog::accepted, this,
             [this] { spawn(m_session.unpair(), QStringLiteral("RootWindow.unpair")); });
@@ -164,37 +194,18 @@ void RootWindow::confirmUnpair() {
 
 namespace {
 
-// The quit confirmation, in Spanish only as the tray menu.
+// The quit confirmation is in Spanish only, as the tray menu.
 QDialog* buildQuitDialog(QWidget* parent) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("quitDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Hay un trabajo de impresión a medias"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* title = new QLabel(QStringLiteral("Hay un trabajo de impresión a medias"), dialog);
-    typography::heading(18).applyTo(title);
-    auto* body = new QLabel(QStringLiteral("Si sales ahora, ese trabajo queda sin confirmar hasta que vuelvas a abrir el "
-                                           "programa. El TPV lo verá como pendiente mientras tanto."),
-                            dialog);
-    body->setWordWrap(true);
-    typography::body(14, 400, colors::textSecondary).applyTo(body);
-    // "Cancelar" first on every platform: the safe answer leads.
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setDefault(true);
-    auto* quit = new QPushButton(QStringLiteral("Salir de todos modos"), dialog);
-    quit->setObjectName(QStringLiteral("quitAnywayButton"));
-    quit->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; font-weight: 600; }"));
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(quit, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(quit);
-    column->addWidget(title);
-    column->addWidget(body);
-    column->addLayout(buttons);
-    return dialog;
+    const Confirmation question{
+        QStringLiteral("quitDialog"),
+        QStringLiteral("Hay un trabajo de impresión a medias"),
+        QStringLiteral("Si sales ahora, ese trabajo queda sin confirmar hasta que vuelvas a abrir el programa. El "
+                       "TPV lo verá como pendiente mientras tanto."),
+        QStringLiteral("Cancelar"),
+        QStringLiteral("Salir de todos modos"),
+        QStringLiteral("quitAnywayButton"),
+        QStringLiteral("QPushButton { color: #DC2626; font-weight: 600; }")};
+    return buildConfirmation(parent, question);
 }
 
 }  // namespace
