@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +188,33 @@ private Q_SLOTS:
         QTRY_COMPARE(d.page(), QStringLiteral("appShell"));
         // Reached port 8443 whatever was typed, with the name trimmed.
         QCOMPARE(d.session->state().credential->agentName, QStringLiteral("Caja 9"));
+    }
+
+    void longPairingErrorIsShownWhole() {
+        // With the application's style sheet, as the agent runs.
+        applyTheme(*qApp);
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        tpvsim::TpvSim sim(test::simFixture());
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        d.secure.failWrites = true;
+        d.secure.failWriteText = QStringLiteral("almacén seguro no disponible (escritura): Object does not exist at "
+                                                "path “/org/freedesktop/secrets/collection/login”");
+        d.open();
+        QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
+        d.find<QLineEdit>("serverAddress")->setText(QStringLiteral("http://127.0.0.29"));
+        d.find<QLineEdit>("pairingCode")->setText(QString::fromStdString(sim.createPairingCode()));
+        d.find<QLineEdit>("computerName")->setText(QStringLiteral("Caja 1"));
+        QTest::mouseClick(d.find<VireoButton>("pairButton"), Qt::LeftButton);
+        QTRY_COMPARE(d.session->state().status, SessionStatus::pairError);
+        auto* error = d.find<QLabel>("pairingError");
+        QVERIFY(error->text().endsWith(QStringLiteral("collection/login”).")));
+        // Every line of the message fits in the label, and the label in its box.
+        QTest::qWait(50);
+        auto* box = error->parentWidget();
+        QVERIFY(error->height() >= error->heightForWidth(error->width()));
+        QVERIFY2(box->rect().contains(error->geometry()),
+                 qPrintable(QStringLiteral("label bottom %1, box height %2").arg(error->geometry().bottom()).arg(box->height())));
     }
 
     void languageSwitchRetranslatesAtOnce() {

@@ -16,6 +16,7 @@ public:
     QMap<QString, QString> values;
     bool unavailable = false;
     bool failWrites = false;  // reachable, but refuses to store (a locked keyring)
+    QString failWriteText = QStringLiteral("la colección está bloqueada");
     bool hang = false;        // never answers (a keyring service that is starting)
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
@@ -25,7 +26,7 @@ public:
     }
     QCoro::Task<void> write(QString key, QString value) override {
         co_await check();
-        if (failWrites) throw SecureStoreError(QStringLiteral("la colección está bloqueada"));
+        if (failWrites) throw SecureStoreError(failWriteText);
         values.insert(key, value);
         co_return;
     }

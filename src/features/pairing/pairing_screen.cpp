@@ -29,8 +29,15 @@ PairingScreen::PairingScreen(SessionController& session, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     auto* card = new VireoCard(this, kCardPadding);
     card->setFixedWidth(kCardWidth);
+    // Centred between stretches rather than by alignment: an aligned item is
+    // given its preferred height, not the height its wrapped texts need at the
+    // card's width, and a long error message would be cut off.
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    row->addWidget(card);
+    row->addStretch();
     outer->addStretch();
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch();
 
     auto* brand = new QHBoxLayout();
