@@ -189,8 +189,6 @@ void PairingScreen::refresh() {
     const bool error = state.status == SessionStatus::pairError && state.errorMessage.has_value();
     m_errorBox->setVisible(error);
     m_error->setText(error ? *state.errorMessage : QString());
-    // A wrapped label is not given its height by the layout on its own.
-    m_error->setMinimumHeight(error ? std::max(0, m_error->heightForWidth(kCardWidth - 2 * kCardPadding - 24)) : 0);
     if (canSubmit()) {
         m_submit->setAction([this] { submit(); });
     } else {

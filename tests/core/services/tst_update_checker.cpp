@@ -75,11 +75,15 @@ QByteArray installerScript(const QString& recordPath) {
     return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recordPath.toUtf8() + "'\n" + QByteArray(300000, '#') + "\n";
 }
 
-template <typename E, typename T>
-std::optional<QString> failureText(QCoro::Task<T> task) {
+// The text of the failure a task ends with when it is of the named type;
+// absent when the task succeeds. A failure of another type escapes and fails
+// the test.
+template <typename T>
+std::optional<QString> failureNamed(const QString& type, QCoro::Task<T> task) {
     try {
         test::await(std::move(task));
-    } catch (const E& error) {
+    } catch (const VireoError& error) {
+        if (error.typeName() != type) throw;
         return error.message();
     }
     return std::nullopt;
@@ -182,10 +186,7 @@ private Q_SLOTS:
         m_site.manifestStatus = status;
         const auto before = m_server.requests().size();
         const auto check = [&] { return checker({origin, QStringLiteral("u"), QStringLiteral("p")}).checkForUpdate(); };
-        std::optional<QString> failure;
-        if (error == QLatin1String("UpdateError")) failure = failureText<UpdateError>(check());
-        if (error == QLatin1String("FormatError")) failure = failureText<FormatError>(check());
-        if (error == QLatin1String("SchemaError")) failure = failureText<SchemaError>(check());
+        const auto failure = failureNamed(error, check());
         QVERIFY(failure);
         QVERIFY2(failure->contains(text), qPrintable(*failure));
         QVERIFY(!failure->contains(QStringLiteral("s3cr3t")));
@@ -202,7 +203,7 @@ private Q_SLOTS:
         site.manifest = R"({"version":"2.0.0","url":"https://127.0.0.35:8443/f.exe"})";
         site.serve(privateServer);
         UpdateServer server{QStringLiteral("https://127.0.0.35:8443"), QStringLiteral("u"), QStringLiteral("p"), {}};
-        const auto refused = failureText<UpdateError>(checker(server).checkForUpdate());
+        const auto refused = failureNamed(QStringLiteral("UpdateError"), checker(server).checkForUpdate());
         QVERIFY(refused);
         QVERIFY2(refused->contains(QStringLiteral("no se pudo contactar")), qPrintable(*refused));
 
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(found->version, QStringLiteral("2.0.0"));
 
         server.caFile = m_temp.filePath(QStringLiteral("missing.pem"));
-        QVERIFY(failureText<UpdateError>(checker(server).checkForUpdate()));
+        QVERIFY(failureNamed(QStringLiteral("UpdateError"), checker(server).checkForUpdate()));
     }
 
     void silentServerTimesOut() {
@@ -225,7 +226,7 @@ private Q_SLOTS:
         });
         QElapsedTimer clock;
         clock.start();
-        const auto failure = failureText<UpdateError>(
+        const auto failure = failureNamed(QStringLiteral("UpdateError"), 
             checker({QStringLiteral("https://127.0.0.33:8444"), QStringLiteral("u"), QStringLiteral("p")},
                     std::chrono::milliseconds(300))
                 .checkForUpdate());
@@ -253,7 +254,7 @@ private Q_SLOTS:
                         sha256Of("x"), 0, false, {}};
         QElapsedTimer clock;
         clock.start();
-        const auto failure = failureText<UpdateError>(
+        const auto failure = failureNamed(QStringLiteral("UpdateError"), 
             checker({kOrigin, QStringLiteral("u"), QStringLiteral("p")}, std::chrono::milliseconds(300))
                 .downloadAndInstall(info, {}));
         QVERIFY(failure);
@@ -331,8 +332,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("requested");
         const QString url = kOrigin + QStringLiteral("/f/setup.exe");
-        QTest::newRow("no digest") << "1.5.0" << url << "none" << 200 << "verification" << true;
-        QTest::newRow("wrong digest") << "1.5.0" << url << "wrong" << 200 << "verification" << true;
+        QTest::newRow("no digest") << "1.5.0" << url << "none" << 200 << "UpdateVerificationException" << true;
+        QTest::newRow("wrong digest") << "1.5.0" << url << "wrong" << 200 << "UpdateVerificationException" << true;
         QTest::newRow("HTTP 404") << "1.5.0" << url << "right" << 404 << "UpdateError" << true;
         QTest::newRow("HTTP 500") << "1.5.0" << url << "right" << 500 << "UpdateError" << true;
         QTest::newRow("installer that cannot start") << "1.5.0" << url << "not runnable" << 200 << "UpdateError" << true;
@@ -358,10 +359,7 @@ private Q_SLOTS:
         const auto before = m_server.requests().size();
 
         const auto install = [&] { return checker().downloadAndInstall(info, {}); };
-        std::optional<QString> failure;
-        if (error == QLatin1String("verification")) failure = failureText<UpdateVerificationException>(install());
-        if (error == QLatin1String("UpdateError")) failure = failureText<UpdateError>(install());
-        if (error == QLatin1String("SchemaError")) failure = failureText<SchemaError>(install());
+        const auto failure = failureNamed(error, install());
         QVERIFY(failure);
         QVERIFY(m_exits.empty());
         QCOMPARE(m_server.requests().size(), before + (requested ? 1 : 0));
