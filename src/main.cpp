@@ -7,6 +7,7 @@
 #include "app/navigation.h"
 #include "app/error_hooks.h"
 #include "app/session_controller.h"
+#include "app/single_instance.h"
 #include "app/tray_controller.h"
 #include "app/update_controller.h"
 #include "core/platform/keychain_secure_store.h"
@@ -18,6 +19,8 @@
 #include "theme/theme.h"
 
 namespace {
+
+const QString kTag = QStringLiteral("VireoAgent");
 
 // `--report-startup` (for bench/startup): says on stdout when the window is
 // first shown and when the session is ready, and then hides the window, as
@@ -32,11 +35,29 @@ void reportStartup(vireo::RootWindow& window, vireo::SessionController& session)
     });
 }
 
-QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services, std::unique_ptr<vireo::RootWindow>& window,
-                          std::unique_ptr<vireo::TrayController>& tray) {
+QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo::AppServices>& services,
+                          std::unique_ptr<vireo::RootWindow>& window, std::unique_ptr<vireo::TrayController>& tray) {
     auto& logger = vireo::AppLogger::instance();
     // Old logs go before anything new is written.
     co_await logger.purgeOld();
+    // One agent per user, decided before anything polls the server or reads
+    // the pending job: a second start asks the running agent to show its
+    // window and ends, whether or not that agent answers.
+    switch (instance.claim()) {
+        case vireo::SingleInstance::Claim::acquired: break;
+        case vireo::SingleInstance::Claim::heldElsewhere:
+            instance.handOver(logger);
+            // The log line is written on the next turn of the event loop; the
+            // exit is queued behind it.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            co_return;
+        case vireo::SingleInstance::Claim::unavailable:
+            // Nobody can hold a lock that cannot be made in this directory,
+            // and the agent's own files there fail the same way: it runs on.
+            logger.warn(kTag, QStringLiteral("no se pudo tomar el bloqueo de agente único (%1); se arranca sin él")
+                                  .arg(instance.errorString()));
+            break;
+    }
     services = std::make_unique<vireo::AppServices>(vireo::BuildSettings::load(), logger,
                                                     std::make_unique<vireo::KeychainSecureStore>());
     vireo::installErrorHooks(logger, services->errorReporter());
@@ -52,6 +73,14 @@ QCoro::Task<void> startUp(std::unique_ptr<vireo::AppServices>& services, std::un
     tray = std::make_unique<vireo::TrayController>(services->session(), services->jobQueueStore(), *window,
                                                    services->logger(), hooks);
     window->setTray(tray.get());
+    // A later start asks for the window through the single-instance socket.
+    QObject::connect(&instance, &vireo::SingleInstance::messageReceived, tray.get(),
+                     [t = tray.get()](const QString& command) {
+                         if (command == vireo::SingleInstance::kShowCommand) t->showWindow();
+                     });
+    if (instance.holdsLock() && !instance.start()) {
+        logger.warn(kTag, QStringLiteral("no se pudo abrir el canal para otros arranques: ") + instance.errorString());
+    }
     window->show();
     if (QCoreApplication::arguments().contains(QStringLiteral("--report-startup"))) {
         reportStartup(*window, services->session());
@@ -67,10 +96,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(VIREO_VERSION));
     vireo::applyTheme(app);
 
+    vireo::SingleInstance instance;  // the per-user application-support directory
     std::unique_ptr<vireo::AppServices> services;
     std::unique_ptr<vireo::RootWindow> window;
     std::unique_ptr<vireo::TrayController> tray;
-    vireo::spawn(startUp(services, window, tray), QStringLiteral("arranque"));
+    vireo::spawn(startUp(instance, services, window, tray), QStringLiteral("arranque"));
     const int code = app.exec();
     tray.reset();
     window.reset();

@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
 
 #include <csignal>
 
 #include "app/job_runner_factory.h"
 #include "app/session_controller.h"
+#include "app/single_instance.h"
 #include "core/services/app_logger.h"
 #include "core/services/job_runner.h"
 #include "core/storage/activity_log_store.h"
@@ -31,6 +33,16 @@ int main(int argc, char** argv) {
     if (home.isEmpty()) return 2;
 
     vireo::AppLogger logger(home + QStringLiteral("/logs"));
+    // One engine per home, taken as the agent takes it, before any store is
+    // touched: a second start hands over and ends; the lock of a killed
+    // engine is taken over at once.
+    vireo::SingleInstance instance(home);
+    if (instance.claim() == vireo::SingleInstance::Claim::heldElsewhere) {
+        instance.handOver(logger);
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);  // behind the log line
+        return app.exec();
+    }
+    instance.start();
     vireo::test::FileSecureStore secure(home + QStringLiteral("/secure.json"));
     vireo::CredentialStore credentials(secure, logger);
     vireo::JobQueueStore queue(home + QStringLiteral("/queue"));

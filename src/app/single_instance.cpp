@@ -1,0 +1,198 @@
+#include "app/single_instance.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+#include "core/services/app_logger.h"
+#include "core/utils/paths.h"
+
+namespace vireo {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kTag = QStringLiteral("VireoAgent");
+const QByteArray kAnswer = QByteArrayLiteral("ok\n");
+// A connection lives this long at most: a sender writes its few lines at once.
+constexpr std::chrono::milliseconds kConnectionLifetime = 10s;
+// Pause between two attempts to reach an agent whose socket is not open yet.
+constexpr std::chrono::milliseconds kRetryPause = 50ms;
+// sockaddr_un holds 104 bytes on some systems, 108 on Linux, terminator included.
+constexpr qsizetype kMaxSocketPathBytes = 103;
+
+QString directoryKey(const QString& directory) {
+    QString path = QDir::cleanPath(QDir(directory).absolutePath());
+#ifdef Q_OS_WIN
+    path = path.toLower();  // one directory, however it is spelt
+#endif
+    return QString::fromLatin1(
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// The socket's name is private to the user: on Unix a path in the agent's own
+// directory (the socket itself is made accessible to the user only); on
+// Windows pipe names are machine-wide, so the name carries the user and the
+// directory (which lies in the user's profile), and the pipe's access list
+// admits the user only.
+QString serverNameFor(const QString& directory) {
+#ifdef Q_OS_WIN
+    return QStringLiteral("vireo-agent-%1-%2").arg(qEnvironmentVariable("USERNAME"), directoryKey(directory));
+#else
+    const QString inside = QDir(directory).filePath(QStringLiteral("agent.sock"));
+    if (QFile::encodeName(inside).size() <= kMaxSocketPathBytes) return inside;
+    // A directory too deep for a socket path: the user's runtime directory.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/vireo-agent-") +
+           directoryKey(directory) + QStringLiteral(".sock");
+#endif
+}
+
+int remainingMs(const QDeadlineTimer& deadline) { return int(std::max<qint64>(0, deadline.remainingTime())); }
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString directory, QObject* parent)
+    : QObject(parent),
+      m_directory(directory.isEmpty() ? appSupportDirectory() : std::move(directory)),
+      m_lockPath(QDir(m_directory).filePath(QStringLiteral("agent.lock"))),
+      m_serverName(serverNameFor(m_directory)),
+      m_lock(m_lockPath) {
+    // The agent holds the lock for days, so its age says nothing: only a
+    // holder whose process is gone makes it stale, and that is decided at
+    // once from the process id, so a restart after a kill does not wait.
+    m_lock.setStaleLockTime(0ms);
+}
+
+SingleInstance::~SingleInstance() {
+    // The socket goes before the lock: once the lock is free, a new agent may
+    // already have put its own socket under the same name.
+    if (m_server != nullptr) m_server->close();
+    m_lock.unlock();
+}
+
+SingleInstance::Claim SingleInstance::claim() {
+    if (m_lock.isLocked()) return Claim::acquired;
+    m_error.clear();
+    QDir().mkpath(m_directory);
+    if (m_lock.tryLock(0ms)) return Claim::acquired;
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        m_error = QStringLiteral("no se pudo crear %1").arg(m_lockPath);
+        return Claim::unavailable;
+    }
+    // Cases the process id cannot decide: a file left empty or half written
+    // by a process killed while creating it (or by a power cut), one written
+    // on another machine (a renamed computer, a copied profile), or one naming
+    // this very process (an earlier run whose id came round again). Removing
+    // it is refused while a live process holds the file (a lock on the open
+    // file itself), so only a dead holder's file goes.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool readable = m_lock.getLockInfo(&pid, &host, &application);
+    const bool undecidable = !readable || (!host.isEmpty() && host != QSysInfo::machineHostName()) ||
+                             pid == QCoreApplication::applicationPid();
+    if (undecidable && m_lock.removeStaleLockFile() && m_lock.tryLock(0ms)) return Claim::acquired;
+    return Claim::heldElsewhere;
+}
+
+bool SingleInstance::holdsLock() const { return m_lock.isLocked(); }
+
+bool SingleInstance::start() {
+    if (m_server != nullptr) return m_server->isListening();
+    if (!m_lock.isLocked()) {
+        m_error = QStringLiteral("sin el bloqueo no se abre el canal");
+        return false;
+    }
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    // A socket left by a killed agent would keep the name taken; holding the
+    // lock means no live agent uses it.
+    QLocalServer::removeServer(m_serverName);
+    if (!m_server->listen(m_serverName)) {
+        m_error = m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+void SingleInstance::onNewConnection() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
+        QTimer::singleShot(kConnectionLifetime, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        readCommands(socket);
+    }
+}
+
+void SingleInstance::readCommands(QLocalSocket* socket) {
+    auto drop = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine();
+        // What is not a line within the limit is not a command: the sender goes.
+        if (line.size() > kMaxLineBytes) return drop();
+        const QString command = QString::fromUtf8(line).trimmed();
+        if (command.isEmpty()) continue;
+        Q_EMIT messageReceived(command);
+        socket->write(kAnswer);
+    }
+    if (socket->bytesAvailable() > kMaxLineBytes) drop();
+}
+
+bool SingleInstance::sendCommand(const QString& command, std::chrono::milliseconds timeout) const {
+    const QDeadlineTimer deadline(timeout);
+    QLocalSocket socket;
+    // The agent holding the lock opens its socket a moment after taking it.
+    while (true) {
+        socket.connectToServer(m_serverName);
+        if (socket.waitForConnected(remainingMs(deadline))) break;
+        socket.abort();
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(ulong(std::min<qint64>(kRetryPause.count(), remainingMs(deadline))));
+    }
+    socket.write(command.toUtf8() + '\n');
+    if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(remainingMs(deadline))) return false;
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(remainingMs(deadline))) return false;
+    }
+    return socket.readLine() == kAnswer;
+}
+
+bool SingleInstance::handOver(AppLogger& logger, std::chrono::milliseconds timeout) const {
+#ifdef Q_OS_WIN
+    // Windows lets a process bring its window to the front only when the
+    // process in front (this one, just started by the user) allows it.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (m_lock.getLockInfo(&pid, &host, &application) && pid > 0) AllowSetForegroundWindow(DWORD(pid));
+#endif
+    const bool answered = sendCommand(QString(kShowCommand), timeout);
+    logger.info(kTag, answered ? QStringLiteral("ya hay un agente en marcha para este usuario; se le pide que "
+                                                "muestre su ventana")
+                               : QStringLiteral("ya hay un agente en marcha para este usuario, pero no responde; "
+                                                "este se cierra sin arrancar otro"));
+    return answered;
+}
+
+}  // namespace vireo

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace vireo {
+
+class AppLogger;
+
+// One agent per user: a lock file in the agent's directory, held for the
+// whole run, and a local socket only the user can open, through which a later
+// start (or a command-line tool) hands a command to the agent holding the lock.
+//
+// The protocol is one UTF-8 line per command ("show\n"); the agent answers
+// each line it has handed to `messageReceived` with "ok\n". A sender may write
+// several lines over one connection.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Claim {
+        acquired,       // this process is the agent
+        heldElsewhere,  // a live process holds the lock
+        unavailable,    // the lock file cannot be made (unwritable directory…)
+    };
+
+    // Asks the agent holding the lock to show and raise its window.
+    static constexpr QLatin1String kShowCommand{"show"};
+    // How long a second start waits for the agent holding the lock to answer:
+    // long enough for an agent that is still starting to open its socket.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
+    // Longer lines are not a command: the connection that sends one is dropped.
+    static constexpr qsizetype kMaxLineBytes = 4096;
+
+    // `directory` holds the lock (and, on Unix, the socket); empty: the
+    // per-user application-support directory.
+    explicit SingleInstance(QString directory = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the lock without waiting. A lock whose process is gone (killed,
+    // crashed) is taken over at once.
+    Claim claim();
+    bool holdsLock() const;
+
+    // After `acquired`: answers later starts on the local socket. Connect to
+    // `messageReceived` first. False (with a reason in `errorString`) when the
+    // socket cannot be opened; the lock stays held either way.
+    bool start();
+    QString errorString() const { return m_error; }
+
+    // Sends one command line to the agent holding the lock and waits for its
+    // answer. Blocks for at most `timeout` (an agent still starting is retried
+    // until then): only a process that is about to end sends. False when
+    // nobody answered in time.
+    bool sendCommand(const QString& command, std::chrono::milliseconds timeout = kAnswerTimeout) const;
+
+    // What a second start does after `heldElsewhere`: asks the running agent
+    // to show its window and logs the outcome. True when the agent answered.
+    bool handOver(AppLogger& logger, std::chrono::milliseconds timeout = kAnswerTimeout) const;
+
+    const QString& lockFilePath() const { return m_lockPath; }
+    const QString& serverName() const { return m_serverName; }
+
+Q_SIGNALS:
+    void messageReceived(const QString& command);
+
+private:
+    void onNewConnection();
+    void readCommands(QLocalSocket* socket);
+
+    QString m_directory;
+    QString m_lockPath;
+    QString m_serverName;
+    QLockFile m_lock;
+    QLocalServer* m_server = nullptr;  // child, made by start()
+    QString m_error;
+};
+
+}  // namespace vireo

@@ -1,0 +1,270 @@
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include "app/single_instance.h"
+#include "core/services/app_logger.h"
+
+using namespace vireo;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(vireo::SingleInstance::Claim)
+
+namespace {
+
+// This program in its other role, "--agent DIR [--no-listen] [--timeout-ms N]":
+// an entry point that takes the lock as the agent does. It says on stdout
+// which role it got ("agent" once its socket is open, "handed-over" or
+// "no-answer") and each command it receives ("received: show").
+int runAgent(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString directory = args.at(2);
+    const qsizetype timeoutAt = args.indexOf(QStringLiteral("--timeout-ms"));
+    const auto timeout = timeoutAt > 0 ? std::chrono::milliseconds(args.value(timeoutAt + 1).toInt())
+                                       : SingleInstance::kAnswerTimeout;
+    auto say = [](const QString& line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+    AppLogger logger(directory + QStringLiteral("/logs"));
+    SingleInstance instance(directory);
+    switch (instance.claim()) {
+        case SingleInstance::Claim::acquired:
+            QObject::connect(&instance, &SingleInstance::messageReceived, &instance,
+                             [&](const QString& command) { say(QStringLiteral("received: ") + command); });
+            if (!args.contains(QStringLiteral("--no-listen")) && !instance.start()) return 3;
+            say(QStringLiteral("agent"));
+            return app.exec();
+        case SingleInstance::Claim::heldElsewhere:
+            say(instance.handOver(logger, timeout) ? QStringLiteral("handed-over") : QStringLiteral("no-answer"));
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);  // behind the log line
+            return app.exec();
+        case SingleInstance::Claim::unavailable: break;
+    }
+    return 4;
+}
+
+// One agent process over a directory.
+class Agent final {
+public:
+    explicit Agent(const QString& directory, const QStringList& options = {}) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        QStringList{QStringLiteral("--agent"), directory} + options);
+        m_process.waitForStarted();
+    }
+    ~Agent() {
+        if (m_process.state() != QProcess::NotRunning) kill();
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+    const QString& output() {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output;
+    }
+    // Whether the process said `line` within `ms`.
+    bool waitForLine(const QString& line, int ms = 15000) {
+        const QDeadlineTimer deadline(ms);
+        while (!output().split(QLatin1Char('\n')).contains(line)) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) return false;
+            m_process.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(100, deadline.remainingTime()))));
+        }
+        return true;
+    }
+    // Whether the process ended by itself with status 0 within `ms`.
+    bool endsWithZero(int ms = 15000) {
+        return m_process.waitForFinished(ms) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+    void kill() {  // SIGKILL
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+qint64 lockHolder(const QString& directory) {
+    QLockFile probe(SingleInstance(directory).lockFilePath());
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return probe.getLockInfo(&pid, &host, &application) ? pid : 0;
+}
+
+QString logText(const QString& directory) {
+    QString text;
+    const QDir logs(directory + QStringLiteral("/logs"));
+    for (const QString& name : logs.entryList({QStringLiteral("agent-*.log")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+const QString kHandedOverLine =
+    QStringLiteral("[INFO] VireoAgent: ya hay un agente en marcha para este usuario; se le pide que muestre su ventana");
+const QString kNoAnswerLine = QStringLiteral("[INFO] VireoAgent: ya hay un agente en marcha para este usuario, pero no "
+                                             "responde; este se cierra sin arrancar otro");
+
+}  // namespace
+
+class TestSingleInstance final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What a start finds in the directory, and whether it becomes the agent.
+    void claim_data() {
+        QTest::addColumn<bool>("liveHolder");
+        QTest::addColumn<QByteArray>("lockContent");  // null: as the holder wrote it
+        QTest::addColumn<SingleInstance::Claim>("expected");
+
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+        QTest::newRow("nothing there") << false << QByteArray() << SingleInstance::Claim::acquired;
+        QTest::newRow("held by a live agent") << true << QByteArray() << SingleInstance::Claim::heldElsewhere;
+        QTest::newRow("held by a live agent whose file reads as nothing")
+            << true << QByteArray("") << SingleInstance::Claim::heldElsewhere;
+        QTest::newRow("left empty by a kill while it was made")
+            << false << QByteArray("") << SingleInstance::Claim::acquired;
+        QTest::newRow("garbled") << false << QByteArray("no es un bloqueo\n") << SingleInstance::Claim::acquired;
+        QTest::newRow("naming this very process (an earlier run with the same id)")
+            << false << self + "\ntst_single_instance\n" + host + "\n" << SingleInstance::Claim::acquired;
+        QTest::newRow("written on another machine")
+            << false << "1\nvireo-agent\notra-maquina-" + host + "\n" << SingleInstance::Claim::acquired;
+    }
+
+    void claim() {
+        QFETCH(bool, liveHolder);
+        QFETCH(QByteArray, lockContent);
+        QFETCH(SingleInstance::Claim, expected);
+        QTemporaryDir dir;
+        SingleInstance holder(dir.path());
+        if (liveHolder) QCOMPARE(holder.claim(), SingleInstance::Claim::acquired);
+        if (!lockContent.isNull()) {
+            QFile file(holder.lockFilePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(lockContent);
+        }
+
+        SingleInstance claimant(dir.path());
+        QCOMPARE(claimant.claim(), expected);
+        QCOMPARE(claimant.holdsLock(), expected == SingleInstance::Claim::acquired);
+        QCOMPARE(holder.holdsLock(), liveHolder);
+        if (expected == SingleInstance::Claim::acquired) QCOMPARE(lockHolder(dir.path()), QCoreApplication::applicationPid());
+    }
+
+    void commandsAreLinesEachAnswered() {
+        QTemporaryDir dir;
+        SingleInstance agent(dir.path());
+        QCOMPARE(agent.claim(), SingleInstance::Claim::acquired);
+        QVERIFY2(agent.start(), qPrintable(agent.errorString()));
+        // Only the user may open the socket.
+        const QFileInfo socketFile(agent.serverName());
+        QVERIFY(socketFile.exists());
+        QCOMPARE(socketFile.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                             QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+        QStringList received;
+        connect(&agent, &SingleInstance::messageReceived, this, [&](const QString& command) { received << command; });
+
+        QLocalSocket client;
+        client.connectToServer(agent.serverName());
+        QVERIFY(client.waitForConnected(5000));
+        // A line may arrive in pieces, end in CRLF, and share a write with the next.
+        client.write("sh");
+        client.flush();
+        QTest::qWait(50);
+        QVERIFY(received.isEmpty());
+        client.write("ow\r\nimprimir prueba\n\n");
+        QTRY_COMPARE(received, (QStringList{QStringLiteral("show"), QStringLiteral("imprimir prueba")}));
+        QTRY_COMPARE(client.bytesAvailable(), qint64(6));
+        QCOMPARE(client.readAll(), QByteArray("ok\nok\n"));
+
+        // A run-away line is no command: its sender is dropped.
+        client.write(QByteArray(SingleInstance::kMaxLineBytes + 10, 'x') + '\n');
+        QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(received.size(), 2);
+    }
+
+    // A second start against a first one, each in its own process.
+    void secondStartHandsOver() {
+        QTemporaryDir dir;
+        Agent first(dir.path());
+        QVERIFY(first.waitForLine(QStringLiteral("agent")));
+
+        Agent second(dir.path());
+        QVERIFY(second.endsWithZero());
+        QCOMPARE(second.output(), QStringLiteral("handed-over\n"));
+        QVERIFY(first.waitForLine(QStringLiteral("received: show")));
+        QCOMPARE(lockHolder(dir.path()), first.pid());
+        QCOMPARE(logText(dir.path()).count(kHandedOverLine), 1);
+    }
+
+    void unansweredStartStillEnds_data() {
+        QTest::addColumn<QStringList>("firstOptions");
+        QTest::addColumn<bool>("stopFirst");  // SIGSTOP: its socket accepts, nobody reads
+        QTest::newRow("agent hung") << QStringList() << true;
+        QTest::newRow("agent holding the lock before opening its socket")
+            << QStringList{QStringLiteral("--no-listen")} << false;
+    }
+
+    void unansweredStartStillEnds() {
+        QFETCH(QStringList, firstOptions);
+        QFETCH(bool, stopFirst);
+        QTemporaryDir dir;
+        Agent first(dir.path(), firstOptions);
+        QVERIFY(first.waitForLine(QStringLiteral("agent")));
+        if (stopFirst) QCOMPARE(::kill(pid_t(first.pid()), SIGSTOP), 0);
+
+        Agent second(dir.path(), {QStringLiteral("--timeout-ms"), QStringLiteral("300")});
+        QVERIFY(second.endsWithZero());
+        QCOMPARE(second.output(), QStringLiteral("no-answer\n"));
+        QCOMPARE(lockHolder(dir.path()), first.pid());
+        QCOMPARE(logText(dir.path()).count(kNoAnswerLine), 1);
+    }
+
+    void killedAgentsLockIsTakenOver() {
+        QTemporaryDir dir;
+        const SingleInstance paths(dir.path());
+        Agent first(dir.path());
+        QVERIFY(first.waitForLine(QStringLiteral("agent")));
+        first.kill();
+        // What the kill left behind.
+        QVERIFY(QFile::exists(paths.lockFilePath()));
+        QVERIFY(QFile::exists(paths.serverName()));
+
+        Agent second(dir.path());
+        QVERIFY(second.waitForLine(QStringLiteral("agent")));
+        QCOMPARE(lockHolder(dir.path()), second.pid());
+        // Its socket took the dead one's place.
+        Agent third(dir.path());
+        QVERIFY(third.endsWithZero());
+        QCOMPARE(third.output(), QStringLiteral("handed-over\n"));
+        QVERIFY(second.waitForLine(QStringLiteral("received: show")));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc > 2 && qstrcmp(argv[1], "--agent") == 0) return runAgent(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSingleInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_single_instance.moc"
