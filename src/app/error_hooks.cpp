@@ -1,5 +1,9 @@
 #include "app/error_hooks.h"
 
+#include <QThread>
+
+#include <atomic>
+
 #include "core/services/app_logger.h"
 #include "core/services/error_reporter.h"
 #include "core/utils/unhandled.h"
@@ -8,13 +12,27 @@ namespace vireo {
 namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
-ErrorReporter* g_reporter = nullptr;
+// Read by the handler on any thread; cleared when the reporter goes.
+std::atomic<ErrorReporter*> g_reporter = nullptr;
+
+void report(ErrorReporter& reporter, ErrorInfo error) {
+    spawn(reporter.captureException(std::move(error), {{QStringLiteral("tag"), QStringLiteral("Qt")}}),
+          QStringLiteral("informe de error"));
+}
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && g_reporter != nullptr) {
-        spawn(g_reporter->captureException(ErrorInfo::fromMessage(QStringLiteral("QtCritical"), message),
-                                           {{QStringLiteral("tag"), QStringLiteral("Qt")}}),
-              QStringLiteral("informe de error"));
+    ErrorReporter* reporter = g_reporter.load();
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && reporter != nullptr) {
+        ErrorInfo error = ErrorInfo::fromMessage(QStringLiteral("QtCritical"), message);
+        if (QThread::currentThread() == reporter->thread()) {
+            report(*reporter, std::move(error));
+        } else {
+            // Reports go out from the main thread only: the message (with the
+            // stack of the thread that wrote it) is handed over to it.
+            QMetaObject::invokeMethod(
+                reporter, [reporter, error = std::move(error)]() mutable { report(*reporter, std::move(error)); },
+                Qt::QueuedConnection);
+        }
     }
     if (g_previousHandler != nullptr) g_previousHandler(type, context, message);
 }
@@ -34,7 +52,13 @@ bool VireoApplication::notify(QObject* receiver, QEvent* event) {
 
 void installErrorHooks(AppLogger& logger, ErrorReporter& reporter) {
     g_reporter = &reporter;
-    g_previousHandler = qInstallMessageHandler(messageHandler);
+    QObject::connect(&reporter, &QObject::destroyed, [gone = &reporter] {
+        ErrorReporter* expected = gone;
+        g_reporter.compare_exchange_strong(expected, nullptr);
+    });
+    // Installed once: chaining to itself would loop.
+    const QtMessageHandler previous = qInstallMessageHandler(messageHandler);
+    if (previous != messageHandler) g_previousHandler = previous;
     setUnhandledErrorHandler([&logger](std::exception_ptr error, const QString& context) {
         spawn(logger.error(QStringLiteral("VireoAgent"), QStringLiteral("error no controlado en ") + context,
                            ErrorInfo::from(error)),

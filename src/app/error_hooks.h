@@ -19,7 +19,8 @@ public:
 
 // Sends critical toolkit messages to the error reporter before handing them
 // to the handler installed earlier, and routes failures nobody waits for to
-// the log (whose error lines are reported).
+// the log (whose error lines are reported). A message written on another
+// thread is reported from the main thread, where the reporter lives.
 void installErrorHooks(AppLogger& logger, ErrorReporter& reporter);
 
 }  // namespace vireo
