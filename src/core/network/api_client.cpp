@@ -70,11 +70,15 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
         payload = json::dump(*body);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     }
+    // A redirect is never followed: the token and the Origin header would go
+    // to whatever host the answer names.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         verb == "GET" ? m_network->get(request) : m_network->sendCustomRequest(request, verb, payload));
     QNetworkReply* raw = reply.get();
 
-    ReplyTimeouts timeouts(raw, m_timeouts.connect, m_timeouts.receive);
+    ReplyTimeouts timeouts(raw, m_timeouts.connect, m_timeouts.receive, m_timeouts.total);
+    CappedBody capped(raw, m_timeouts.maxAnswerBytes);
     bool certificateLogged = false;
     QObject::connect(raw, &QNetworkReply::sslErrors, raw, [&](const QList<QSslError>& errors) {
         // Never ignored: the request fails. The technician sees why in the log.
@@ -103,7 +107,25 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
                                  .arg(raw->url().host(), raw->errorString()));
     }
 
-    const QByteArray answer = raw->readAll();
+    const QByteArray& answer = capped.take();
+    if (capped.overflowed()) {
+        if (m_logger != nullptr) {
+            m_logger->warn(kTag, QStringLiteral("respuesta de %1 descartada: supera %2 bytes")
+                                     .arg(raw->url().path())
+                                     .arg(m_timeouts.maxAnswerBytes));
+        }
+        throw ApiException(kTooLargeMessage, std::nullopt, true, std::nullopt, status);
+    }
+    if (status && *status >= 300 && *status <= 399) {
+        if (m_logger != nullptr) {
+            m_logger->warn(kTag, QStringLiteral("el TPV respondió %1 con una redirección a %2; no se sigue")
+                                     .arg(*status)
+                                     .arg(raw->header(QNetworkRequest::LocationHeader)
+                                              .toUrl()
+                                              .toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+        }
+        throw ApiException(kRedirectMessage, std::nullopt, true, std::nullopt, status);
+    }
     Json decoded;
     try {
         decoded = json::parse(answer);
@@ -112,7 +134,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
     }
 
     if (status && *status >= 200 && *status <= 299 && error == QNetworkReply::NoError) {
-        co_return decoded.is_object() ? decoded : Json::object();
+        co_return decoded.is_object() ? std::move(decoded) : Json::object();
     }
     // An HTTP answer other than 2xx carries the envelope when it is JSON; a
     // 2xx whose body broke off, or no answer at all, counts as unreachable.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/network/reply_timeouts.h"
 #include "core/utils/json.h"
 
 class QNetworkAccessManager;
@@ -21,6 +22,8 @@ class AppLogger;
 struct ApiTimeouts {
     std::chrono::milliseconds connect{15000};  // until the request is on the wire
     std::chrono::milliseconds receive{20000};  // waiting for the answer, restarted by each chunk
+    std::chrono::milliseconds total{60000};    // the whole exchange, however the answer arrives
+    qint64 maxAnswerBytes = kMaxAnswerBytes;   // past it the answer is cut off and the call fails
 };
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;

@@ -28,12 +28,17 @@ inline const QString kPrintTimeoutDetail =
 // Writes raw printer bytes to a network printer over one TCP connection.
 class ThermalPrinterClient final {
 public:
+    static constexpr qint64 kMinCopies = 1;
+    static constexpr qint64 kMaxCopies = 99;
+
     explicit ThermalPrinterClient(std::chrono::milliseconds connectTimeout = std::chrono::seconds(5),
                                   std::chrono::milliseconds flushTimeout = std::chrono::seconds(5));
 
-    // Decodes the Base64 first (FormatError before any connection), then
-    // queues the bytes `copies` times on one connection and waits for the
-    // operating system to take them all.
+    // Decodes the Base64 first (FormatError before any connection), refuses
+    // copies outside 1..99 and ports outside 1..65535 as `failed`, then writes
+    // the bytes `copies` times on one connection. `sent` only when the
+    // operating system took every byte of every copy while the connection was
+    // open; `failed` when it took none; `uncertain` in between.
     QCoro::Task<PhysicalWriteResult> writeRaw(QString bytesB64, qint64 copies, QString host, qint64 port) const;
 
 private:

@@ -158,13 +158,18 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateChecker::checkForUpdate() const {
     // The credentials never follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
-    ReplyTimeouts timeouts(reply.get(), m_options.manifestTimeout, m_options.manifestTimeout);
+    ReplyTimeouts timeouts(reply.get(), m_options.manifestTimeout, m_options.manifestTimeout,
+                           m_options.manifestDeadline);
+    CappedBody capped(reply.get(), m_options.maxManifestBytes);
     co_await reply.get();
     timeouts.stop();
 
+    const QByteArray& body = capped.take();
+    if (capped.overflowed()) {
+        throw UpdateError(QStringLiteral("el manifiesto de actualización supera %1 bytes").arg(m_options.maxManifestBytes));
+    }
     const QString failure = failureOf(*reply, timeouts.fired());
     if (!failure.isEmpty()) throw UpdateError(failure);
-    const QByteArray body = reply->readAll();
     if (body.trimmed().isEmpty()) co_return std::nullopt;
     const Json manifest = json::parse(body);
     UpdateInfo info = UpdateInfo::fromManifest(manifest);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/network/reply_timeouts.h"
 #include "core/utils/errors.h"
 #include "core/utils/json.h"
 
@@ -74,6 +75,8 @@ public:
     struct Options {
         QString temporaryDirectory;  // empty: the user's temporary directory
         std::chrono::milliseconds manifestTimeout{8000};  // connect and receive, each
+        std::chrono::milliseconds manifestDeadline{60000};  // the whole manifest request
+        qint64 maxManifestBytes = kMaxAnswerBytes;
         // The download has no overall limit (installers are large and lines
         // slow) but gives up when no byte has come for this long.
         std::chrono::milliseconds downloadStall{60000};

@@ -30,9 +30,47 @@ const Json* present(const Json& parent, std::string_view key) {
     return value == nullptr || value->is_null() ? nullptr : value;
 }
 
+// The deepest nesting of arrays and objects in the text, counted outside
+// strings, stopping as soon as it passes `limit`. Checked before parsing so
+// that no hostile answer builds a tree too deep for the recursive walks of
+// copying, printing and freeing it.
+int nestingDepth(const QByteArray& text, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': inString = true; break;
+            case '[':
+            case '{':
+                if (++depth > deepest) deepest = depth;
+                if (deepest > limit) return deepest;
+                break;
+            case ']':
+            case '}': --depth; break;
+            default: break;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 Json parse(const QByteArray& text) {
+    if (nestingDepth(text, kMaxDepth) > kMaxDepth) {
+        throw FormatError(QStringLiteral("el texto no es JSON válido: anidado a más de %1 niveles").arg(kMaxDepth));
+    }
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
     } catch (const Json::parse_error& e) {

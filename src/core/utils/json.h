@@ -17,6 +17,10 @@ using Json = nlohmann::ordered_json;
 // only JSON integers (3.0 is refused).
 namespace json {
 
+// Deeper nesting than this is refused as not JSON: nothing the agent reads
+// comes near it.
+inline constexpr int kMaxDepth = 64;
+
 Json parse(const QByteArray& text);
 QByteArray dump(const Json& value);
 

@@ -4,6 +4,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <thread>
+
 #include <httplib.h>
 
 #include "support/await.h"
@@ -240,6 +245,111 @@ private Q_SLOTS:
                      line.contains(QStringLiteral("self-signed"), Qt::CaseInsensitive),
                  qPrintable(line));
         QVERIFY(!line.contains(QStringLiteral("Bearer")));
+    }
+
+    // A redirect to another host is a failure: nothing, least of all the
+    // token, reaches the host it names.
+    void redirectIsNotFollowed() {
+        test::HttpTestServer other;
+        QVERIFY(other.start("127.0.0.23", 8443));
+        other.setHandler([](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+        test::HttpTestServer server;
+        QVERIFY(server.start(kHost, 8443));
+        server.setHandler([](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://127.0.0.23:8443/api/v1/hardware/poll", 307);
+        });
+        auto client = ApiClient::create(kOrigin, QStringLiteral("secret-token"), &m_logger);
+        const auto error = failureOf(client->post(QStringLiteral("/hardware/poll"), Json::object()));
+        QVERIFY(error);
+        QCOMPARE(error->message(), kRedirectMessage);
+        QCOMPARE(error->statusCode(), std::optional<int>(307));
+        QVERIFY(error->retryable());
+        QCOMPARE(server.requests().size(), size_t(1));
+        QCOMPARE(other.requests().size(), size_t(0));
+    }
+
+    // Answers no real server sends: each fails the call cleanly, without
+    // crashing the agent or holding its memory.
+    void hostileAnswers_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("200,000 nested arrays") << "deep" << kUnreachableMessage;
+        QTest::newRow("nesting just past the limit") << "deep65" << kUnreachableMessage;
+        QTest::newRow("200,000 nested arrays, answer 200") << "deep200" << QString();
+        QTest::newRow("600 MB answer") << "huge" << kTooLargeMessage;
+        QTest::newRow("600 MB answer without a length") << "hugeChunked" << kTooLargeMessage;
+        QTest::newRow("a byte every 100 ms") << "trickle" << kTimeoutMessage;
+    }
+    void hostileAnswers() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        std::atomic<bool> stop{false};
+        test::HttpTestServer server;
+        QVERIFY(server.start(kHost, 8443));
+        server.setHandler([&](const httplib::Request&, httplib::Response& res) {
+            if (kind.startsWith(QLatin1String("deep"))) {
+                const size_t depth = kind == QLatin1String("deep65") ? 65 : 200000;
+                // Inside an error envelope: read as JSON it would be the
+                // server's message; refused, it is no envelope at all.
+                res.set_content(R"({"message":"m","x":)" + std::string(depth, '[') + std::string(depth, ']') + "}",
+                                "application/json");
+                res.status = kind == QLatin1String("deep200") ? 200 : 500;
+                return;
+            }
+            static const std::string chunk(1 << 20, ' ');
+            if (kind == QLatin1String("hugeChunked")) {
+                // Not a type the server compresses, so the bytes on the wire are the 600 MB.
+                res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
+                    if (stop || offset >= size_t(600) * 1024 * 1024) return false;
+                    return sink.write(chunk.data(), chunk.size());
+                });
+                return;
+            }
+            const bool huge = kind == QLatin1String("huge");
+            res.set_content_provider(huge ? size_t(600) * 1024 * 1024 : size_t(1000), "application/json",
+                                     [&, huge](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (stop) return false;
+                                         if (huge) return sink.write(chunk.data(), chunk.size());
+                                         std::this_thread::sleep_for(100ms);
+                                         return sink.write(offset == 0 ? "{" : " ", 1);
+                                     });
+        });
+        auto client = ApiClient::create(kOrigin, std::nullopt, &m_logger, ApiTimeouts{1500ms, 1000ms, 2000ms});
+        QElapsedTimer clock;
+        clock.start();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long before = usage.ru_maxrss / 1024;
+        if (message.isEmpty()) {
+            // A 2xx answer that is not JSON is an empty object.
+            QVERIFY(test::await(client->post(QStringLiteral("/hardware/poll"), Json::object())) == Json::object());
+            return;
+        }
+        const auto error = failureOf(client->post(QStringLiteral("/hardware/poll"), Json::object()));
+        stop = true;
+        QVERIFY(error);
+        QCOMPARE(error->message(), message);
+        QVERIFY(error->retryable());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        getrusage(RUSAGE_SELF, &usage);
+        const long grown = usage.ru_maxrss / 1024 - before;
+        qInfo("peak resident memory grew by %ld MB (to %ld MB)", grown, usage.ru_maxrss / 1024);
+        // Far below the 600 MB the server offered. An announced length is
+        // refused at once; without one, Qt's network thread reads ahead of the
+        // cap by a few times 16 MiB before the abort reaches it.
+        QVERIFY2(grown < 200, qPrintable(QString::number(grown)));
+    }
+
+    void nestingUpToTheLimitIsRead() {
+        test::HttpTestServer server;
+        QVERIFY(server.start(kHost, 8443));
+        server.setHandler([](const httplib::Request&, httplib::Response& res) {
+            // 63 arrays inside the object: 64 levels in all.
+            res.set_content(R"({"data":)" + std::string(63, '[') + std::string(63, ']') + "}", "application/json");
+        });
+        auto client = ApiClient::create(kOrigin, std::nullopt, &m_logger);
+        const Json answer = test::await(client->get(QStringLiteral("/hardware/config")));
+        QVERIFY(answer.contains("data"));
     }
 
     void textForm() {

@@ -3,6 +3,16 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "core/network/thermal_printer_client.h"
 #include "core/utils/errors.h"
 #include "support/await.h"
@@ -15,6 +25,61 @@ namespace {
 
 const QString kHost = QStringLiteral("127.0.0.26");
 
+// A printer on a plain socket: it takes one connection and reads
+// `readFirst` bytes of it, then resets it; or, with a negative `readFirst`,
+// reads and counts everything until the client closes.
+class RawPrinter {
+public:
+    explicit RawPrinter(int readFirst) : m_readFirst(readFirst) {}
+    ~RawPrinter() {
+        if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR), ::close(m_fd);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool start(const QString& host) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 4) != 0) {
+            return false;
+        }
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            const int peer = ::accept(m_fd, nullptr, nullptr);
+            if (peer < 0) return;
+            std::vector<char> buffer(64 * 1024);
+            if (m_readFirst < 0) {
+                for (ssize_t n; (n = ::recv(peer, buffer.data(), buffer.size(), 0)) > 0;) m_received += n;
+                ::close(peer);
+                m_done = true;
+                return;
+            }
+            for (int got = 0; got < m_readFirst;) {
+                const ssize_t n = ::recv(peer, buffer.data(), std::min(buffer.size(), size_t(m_readFirst - got)), 0);
+                if (n <= 0) break;
+                got += int(n);
+            }
+            const linger reset{1, 0};  // close with RST, as a printer that resets does
+            ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(peer);
+        });
+        return true;
+    }
+    int port() const { return m_port; }
+    qint64 received() const { return m_received; }
+    bool done() const { return m_done; }
+
+private:
+    int m_readFirst;
+    std::atomic<qint64> m_received{0};
+    std::atomic<bool> m_done{false};
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 class TestThermalPrinterClient final : public QObject {
@@ -23,14 +88,36 @@ class TestThermalPrinterClient final : public QObject {
     ThermalPrinterClient m_client{1000ms, 500ms};
 
 private Q_SLOTS:
+    // A job of many copies is written one copy at a time: the memory it
+    // holds stays near one ticket, not copies times the ticket.
+    void manyCopiesOfALargeTicketKeepMemoryNearOneTicket() {
+        RawPrinter printer(-1);
+        QVERIFY(printer.start(kHost));
+        const QByteArray ticket(2 * 1024 * 1024, 'x');
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long before = usage.ru_maxrss / 1024;
+        ThermalPrinterClient patient(1000ms, 20000ms);
+        const PhysicalWriteResult result =
+            test::await(patient.writeRaw(QString::fromLatin1(ticket.toBase64()), 99, kHost, printer.port()));
+        QCOMPARE(result.outcome, PhysicalWriteOutcome::sent);
+        QTRY_VERIFY(printer.done());
+        QCOMPARE(printer.received(), qint64(ticket.size()) * 99);
+        getrusage(RUSAGE_SELF, &usage);
+        // The Base64 text, the ticket and one queued copy: a few times 2 MB,
+        // not 99 times.
+        const long grown = usage.ru_maxrss / 1024 - before;
+        qInfo("peak resident memory grew by %ld MB for 99 copies of 2 MB", grown);
+        QVERIFY2(grown < 40, qPrintable(QString::number(grown)));
+    }
+
     void copiesOnOneConnection_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("copies");
         QTest::addColumn<QByteArray>("received");
         QTest::newRow("one copy") << QByteArray("\x1b@Hola\n") << 1 << QByteArray("\x1b@Hola\n");
         QTest::newRow("three copies") << QByteArray("AB") << 3 << QByteArray("ABABAB");
-        QTest::newRow("no copies") << QByteArray("AB") << 0 << QByteArray();
-        QTest::newRow("negative copies") << QByteArray("AB") << -2 << QByteArray();
+        QTest::newRow("most copies") << QByteArray("AB") << 99 << QByteArray("AB").repeated(99);
         QTest::newRow("empty bytes") << QByteArray() << 2 << QByteArray();
     }
     void copiesOnOneConnection() {
@@ -74,21 +161,77 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= 400);
     }
 
-    void peerThatHangsUpIsUncertain() {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress(kHost)));
-        connect(&server, &QTcpServer::newConnection, &server, [&] {
-            QTcpSocket* peer = server.nextPendingConnection();
-            peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            peer->abort();  // reset while the client is still writing
-        });
-        const QByteArray big(24 * 1024 * 1024, 'x');
-        ThermalPrinterClient patient(1000ms, 5000ms);
+    // Nothing is written for a job whose copies or port are out of range, and
+    // a port never wraps round to another one (74636 is 9100 modulo 65536).
+    void outOfRangeIsFailedAndNeverWritten_data() {
+        QTest::addColumn<qint64>("copies");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("no copies") << qint64(0) << qint64(0) << "INVALID_COPIES";
+        QTest::newRow("negative copies") << qint64(-2) << qint64(0) << "INVALID_COPIES";
+        QTest::newRow("a hundred copies") << qint64(100) << qint64(0) << "INVALID_COPIES";
+        QTest::newRow("a billion copies") << qint64(1000000000) << qint64(0) << "INVALID_COPIES";
+        QTest::newRow("port that wraps") << qint64(1) << qint64(65536) << "INVALID_PRINTER_PORT";
+        QTest::newRow("port zero") << qint64(1) << qint64(-65536) << "INVALID_PRINTER_PORT";
+    }
+    void outOfRangeIsFailedAndNeverWritten() {
+        QFETCH(qint64, copies);
+        QFETCH(qint64, port);
+        QFETCH(QString, code);
+        tpvsim::VirtualPrinter printer;
+        QVERIFY(printer.start(kHost.toStdString(), 0));
+        // The offset keeps the low 16 bits of the port on the listening printer.
         const PhysicalWriteResult result =
-            test::await(patient.writeRaw(QString::fromLatin1(big.toBase64()), 1, kHost, server.serverPort()));
-        QCOMPARE(result.outcome, PhysicalWriteOutcome::uncertain);
-        QCOMPARE(result.errorCode, std::optional<QString>(QStringLiteral("PRINTER_WRITE_FAILED")));
+            test::await(m_client.writeRaw(QStringLiteral("QUI="), copies, kHost, port + printer.port()));
+        QCOMPARE(result.outcome, PhysicalWriteOutcome::failed);
+        QCOMPARE(result.errorCode, std::optional<QString>(code));
         QVERIFY(result.detail && !result.detail->isEmpty());
+        QTest::qWait(50);
+        QVERIFY(printer.connections().empty());
+    }
+
+    // Printers that hang up: never "sent"; "failed" only when nothing left
+    // this computer, "uncertain" when some of it may have reached the paper.
+    void peerThatHangsUp_data() {
+        QTest::addColumn<int>("readFirst");  // bytes the printer reads before it resets
+        QTest::addColumn<int>("ticketBytes");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("resets at once")
+            << 0 << 8 * 1024 * 1024 << QStringList{QStringLiteral("PRINTER_NOT_REACHABLE"), QStringLiteral("PRINTER_WRITE_FAILED")};
+        QTest::newRow("closes after part of a ticket")
+            << 64 * 1024 << 8 * 1024 * 1024 << QStringList{QStringLiteral("PRINTER_WRITE_FAILED")};
+    }
+    void peerThatHangsUp() {
+        QFETCH(int, readFirst);
+        QFETCH(int, ticketBytes);
+        QFETCH(QStringList, codes);
+        // The printer that resets at once does it on this thread, as soon as
+        // the connection is accepted; the other reads part of the ticket on a
+        // thread of its own while the client writes.
+        QTcpServer atOnce;
+        RawPrinter partly(readFirst);
+        quint16 port = 0;
+        if (readFirst == 0) {
+            QVERIFY(atOnce.listen(QHostAddress(kHost)));
+            connect(&atOnce, &QTcpServer::newConnection, &atOnce, [&] { atOnce.nextPendingConnection()->abort(); });
+            port = atOnce.serverPort();
+        } else {
+            QVERIFY(partly.start(kHost));
+            port = quint16(partly.port());
+        }
+        const QByteArray ticket(ticketBytes, 'x');
+        ThermalPrinterClient patient(1000ms, 5000ms);
+        QElapsedTimer clock;
+        clock.start();
+        const PhysicalWriteResult result =
+            test::await(patient.writeRaw(QString::fromLatin1(ticket.toBase64()), 2, kHost, port));
+        QVERIFY(result.outcome != PhysicalWriteOutcome::sent);
+        QVERIFY2(codes.contains(result.errorCode.value_or(QString())), qPrintable(result.errorCode.value_or(QStringLiteral("-"))));
+        // "failed" and nothing accepted go together.
+        QCOMPARE(result.outcome == PhysicalWriteOutcome::failed,
+                 result.errorCode == QStringLiteral("PRINTER_NOT_REACHABLE"));
+        QVERIFY(result.detail && !result.detail->isEmpty());
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));  // seen, not timed out
     }
 
     void badBase64RaisesBeforeConnecting_data() {
