@@ -31,6 +31,7 @@ AppServices::AppServices(BuildSettings settings, AppLogger& logger, std::unique_
       m_activityLogStore(std::make_unique<ActivityLogStore>()),
       m_jobCycleGate(std::make_shared<JobCycleGate>()) {
     m_logger.setReporter(m_errorReporter.get());
+    m_activityLogStore->setLogger(&m_logger);
 }
 
 AppServices::~AppServices() {

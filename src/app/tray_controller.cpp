@@ -137,14 +137,15 @@ void TrayController::showWindow() {
 }
 
 QCoro::Task<void> TrayController::requestQuit() {
-    std::optional<PendingJobRecord> pending;
+    bool pending = false;
     try {
-        pending = co_await m_queue.read();
+        pending = (co_await m_queue.read()).has_value();
     } catch (...) {
-        // Without knowing, nothing is ended.
+        // A record that cannot be read may still be a ticket half done: the
+        // operator is asked, as for one that can.
         const ErrorInfo error = ErrorInfo::from(std::current_exception());
         m_logger.warn(kTag, QStringLiteral("no se pudo leer el trabajo pendiente al salir: ") + error.text);
-        co_return;
+        pending = true;
     }
     if (pending) {
         showWindow();

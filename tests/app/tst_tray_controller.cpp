@@ -179,7 +179,8 @@ private Q_SLOTS:
         QTest::newRow("pending, cancel") << "record" << "cancelButton" << false;
         QTest::newRow("pending, dismissed") << "record" << "escape" << false;
         QTest::newRow("pending, quit anyway") << "record" << "quitAnywayButton" << true;
-        QTest::newRow("record unreadable: nothing ends") << "unreadable" << "" << false;
+        QTest::newRow("record unreadable, cancel") << "unreadable" << "cancelButton" << false;
+        QTest::newRow("record unreadable, quit anyway") << "unreadable" << "quitAnywayButton" << true;
     }
     void quit() {
         QFETCH(QString, pending);

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("killAt");
         QTest::addColumn<QString>("expected");  // what the server ends with for the job
         QTest::addColumn<int>("printed");       // times the printer got the job's bytes
-        QTest::newRow("reserved on disk") << "reserved" << "nothing" << 0;
+        QTest::newRow("reserved on disk") << "reserved" << "not printed" << 0;
         QTest::newRow("started on disk") << "started" << "recovered" << 0;
         QTest::newRow("in the middle of the write") << "mid-write" << "recovered" << 0;
         QTest::newRow("written, not reported") << "written" << "recovered" << 1;
@@ -128,17 +128,18 @@ private Q_SLOTS:
         const tpvsim::Json before = w.resultsFor("job-1");
 
         w.start();
-        if (expected == QLatin1String("nothing")) {
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(w.queueFile()), 10000);
-            QTest::qWait(500);
-            QVERIFY(w.resultsFor("job-1").empty());
-            QCOMPARE(w.sim->starts().size(), size_t(0));
-        } else {
+        {
             QTRY_VERIFY_WITH_TIMEOUT(w.resultsFor("job-1").size() > before.size() &&
                                          w.resultsFor("job-1").back()["accepted"] == true,
                                      20000);
             const tpvsim::Json last = w.resultsFor("job-1").back();
-            if (expected == QLatin1String("recovered")) {
+            if (expected == QLatin1String("not printed")) {
+                // Bytes only go out once "started" is on disk: certainly not printed.
+                QVERIFY(last["body"]["status"] == "failed");
+                QVERIFY(text(last["body"]["event_id"]).rfind("recover-", 0) == 0);
+                QCOMPARE(QString::fromStdString(text(last["body"]["error_message"])),
+                         QStringLiteral("El agente se reinició antes de confirmar el inicio; no se imprimió."));
+            } else if (expected == QLatin1String("recovered")) {
                 QVERIFY(last["body"]["status"] == "uncertain");
                 QVERIFY(text(last["body"]["event_id"]).rfind("recover-", 0) == 0);
                 QCOMPARE(QString::fromStdString(text(last["body"]["error_message"])),

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     vireo::CredentialStore credentials(secure, logger);
     vireo::JobQueueStore queue(home + QStringLiteral("/queue"));
     vireo::ActivityLogStore activity(home + QStringLiteral("/activity_log.json"));
+    activity.setLogger(&logger);
 
     vireo::JobRunnerSettings settings;
     settings.tick = std::chrono::milliseconds(tickMs);

@@ -53,12 +53,17 @@ void ReplyTimeouts::stop() {
 }
 
 CappedBody::CappedBody(QNetworkReply* reply, qint64 limit) : m_reply(reply), m_limit(limit) {
-    // Bounds how far Qt's network thread reads ahead of us into memory.
+    // Bounds how far Qt's network thread reads ahead of us into memory. A
+    // request with a body starts its network side later, and a bound set
+    // before that is lost: it is set again once the request is under way.
     reply->setReadBufferSize(kReadAhead);
+    m_started = QObject::connect(reply, &QNetworkReply::requestSent, reply,
+                                 [reply] { reply->setReadBufferSize(kReadAhead); });
     m_connection = QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { collect(); });
     // An answer that announces its size is refused before any of it is read
     // (Qt does not bound its read-ahead for requests with a body).
     m_headers = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+        m_reply->setReadBufferSize(kReadAhead);
         const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (!m_overflowed && announced.isValid() && announced.toLongLong() > m_limit) overflow();
     });
@@ -67,6 +72,7 @@ CappedBody::CappedBody(QNetworkReply* reply, qint64 limit) : m_reply(reply), m_l
 CappedBody::~CappedBody() {
     QObject::disconnect(m_connection);
     QObject::disconnect(m_headers);
+    QObject::disconnect(m_started);
 }
 
 void CappedBody::overflow() {

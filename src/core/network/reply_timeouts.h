@@ -56,6 +56,7 @@ private:
     QNetworkReply* m_reply;
     QMetaObject::Connection m_connection;
     QMetaObject::Connection m_headers;
+    QMetaObject::Connection m_started;
     qint64 m_limit;
     QByteArray m_body;
     bool m_overflowed = false;

@@ -8,6 +8,7 @@
 #include "core/platform/durable_file.h"
 #include "core/services/error_reporter.h"
 #include "core/utils/date_time.h"
+#include "core/utils/file_io.h"
 #include "core/utils/paths.h"
 
 namespace vireo {
@@ -34,10 +35,33 @@ QString AppLogger::fileNameFor(const QDate& day) {
         .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
+QString AppLogger::escapeControls(const QString& text) {
+    // Texts from outside (server messages, job ids) must not forge or split
+    // entries: one entry is one line.
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n') {
+            escaped += QStringLiteral("\\n");
+        } else if (u == u'\r') {
+            escaped += QStringLiteral("\\r");
+        } else if (u == u'\t') {
+            escaped += QStringLiteral("\\t");
+        } else if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029 || (u >= 0x80 && u < 0xa0)) {
+            escaped += QStringLiteral("\\x{%1}").arg(int(u), 0, 16);
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 QString AppLogger::formatLine(const QDateTime& at, const QString& level, const QString& tag,
                               const QString& message) {
     return DateTime::fromQDateTime(at.toLocalTime()).toIsoString() + QStringLiteral(" [") + level +
-           QStringLiteral("] ") + tag + QStringLiteral(": ") + message + QLatin1Char('\n');
+           QStringLiteral("] ") + escapeControls(tag) + QStringLiteral(": ") + escapeControls(message) +
+           QLatin1Char('\n');
 }
 
 const QString& AppLogger::resolvedDirectory() {
@@ -97,17 +121,19 @@ void AppLogger::drain() {
 void AppLogger::writeLine(const PendingLine& line) {
     // Failures are swallowed on purpose: logging must never break the caller.
     const QString directory = resolvedDirectory();
-    if (!QDir().mkpath(directory)) return;
+    if (!makePrivateDirectory(directory)) return;
     const QDateTime at = now();
     QFile file(directory + QLatin1Char('/') + fileNameFor(at.toLocalTime().date()));
+    const bool created = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (created) restrictToOwner(file.fileName());
     file.write(formatLine(at, line.level, line.tag, line.message).toUtf8());
     if (file.flush()) flushDescriptorToDisk(file.handle());
 }
 
 QCoro::Task<QString> AppLogger::logsDirectoryPath() {
     const QString directory = resolvedDirectory();
-    QDir().mkpath(directory);
+    makePrivateDirectory(directory);
     co_return directory;
 }
 

@@ -44,6 +44,8 @@ public:
     QCoro::Task<QString> logsDirectoryPath();
 
     static QString fileNameFor(const QDate& day);
+    // Line breaks and other control characters written as visible escapes.
+    static QString escapeControls(const QString& text);
     static QString formatLine(const QDateTime& at, const QString& level, const QString& tag,
                               const QString& message);
 

@@ -7,6 +7,7 @@
 #include "core/network/job_notifier.h"
 #include "core/services/app_logger.h"
 #include "core/storage/job_queue_store.h"
+#include "core/utils/errors.h"
 #include "core/utils/ids.h"
 #include "core/utils/unhandled.h"
 
@@ -111,13 +112,16 @@ QCoro::Task<void> JobRunner::runCycle() {
 }
 
 QCoro::Task<void> JobRunner::cycleSteps() {
-    std::optional<PendingJobRecord> record = co_await m_store.read();
-    // A job whose start was accepted but whose cycle then failed (bytes that
-    // do not decode, a store error) is settled before anything else, so that
-    // a new job's record never overwrites it unreported.
+    std::optional<PendingJobRecord> record = co_await readRecord();
+    // A job whose cycle failed after its record was written (bytes that do
+    // not decode, a store error) is settled before anything else, so that a
+    // new job's record never overwrites it unreported.
     if (record && record->stage == PendingJobStage::started) {
         co_await settleStarted(*record);
-        record = co_await m_store.read();
+        record = co_await readRecord();
+    } else if (record && record->stage == PendingJobStage::reserved) {
+        co_await settleReserved(*record);
+        record = co_await readRecord();
     }
     // An undelivered result holds back every new job.
     if (record && record->stage == PendingJobStage::resultKnown) {
@@ -162,7 +166,21 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
 
     // Only from here on may bytes reach the printer.
     const PendingJobRecord started{job, PendingJobStage::started};
-    co_await m_store.save(started);
+    std::optional<ErrorInfo> unsaved;
+    try {
+        co_await m_store.save(started);
+    } catch (const IoError&) {
+        unsaved = ErrorInfo::from(std::current_exception());
+    }
+    if (unsaved) {
+        // The server holds the job as started; nothing was written, so it
+        // is told "failed" rather than left without a result.
+        co_await m_logger.error(kTag, QStringLiteral("no se pudo guardar el inicio del job %1; no se imprime").arg(job.id),
+                                *unsaved);
+        co_await finishAndReport(reserved.withResult(QStringLiteral("AGENT_STORAGE_FAILED"), kUnsavedStartMessage,
+                                                     newEventId(QStringLiteral("evt")), JobResultStatus::failed));
+        co_return;
+    }
     checkpoint(QStringLiteral("started"), job.id);
     JobActivityUpdate printing{job, kPrintingPhase};
     emitActivity(std::move(printing));
@@ -234,17 +252,90 @@ QCoro::Task<void> JobRunner::settleStarted(PendingJobRecord record) {
                           JobResultStatus::uncertain));
 }
 
+QCoro::Task<void> JobRunner::settleReserved(PendingJobRecord record) {
+    // The start may have reached the server, but no byte went out: bytes are
+    // written only once `started` is on disk.
+    co_await finishAndReport(record.withResult(std::nullopt, kNotStartedMessage, newEventId(QStringLiteral("recover")),
+                                               JobResultStatus::failed));
+}
+
+QCoro::Task<std::optional<PendingJobRecord>> JobRunner::readRecord() {
+    std::optional<ErrorInfo> damage;
+    try {
+        co_return co_await m_store.read();
+    } catch (const SchemaError&) {
+        damage = ErrorInfo::from(std::current_exception());
+    }
+    co_await settleDamaged(*damage);
+    // Settling may have left a readable record to retry its report.
+    co_return co_await m_store.read();
+}
+
+QCoro::Task<void> JobRunner::settleDamaged(ErrorInfo damage) {
+    const JobQueueStore::SetAside aside = m_store.setAside();
+    // Built before the await: GCC 12 mishandles temporaries of a conditional
+    // expression inside a co_await.
+    const QString where =
+        aside.path.isEmpty() ? QStringLiteral("borrado") : QStringLiteral("apartado en ") + aside.path;
+    const QString message = QStringLiteral("registro de trabajo pendiente dañado; %1").arg(where);
+    co_await m_logger.error(kTag, message, damage);
+    // What can still be read of it names the job, which may have printed:
+    // the server is told "uncertain", never asked to print it again.
+    Json saved;
+    try {
+        saved = json::parse(aside.text);
+    } catch (const FormatError&) {
+        co_return;
+    }
+    const Json* job = saved.is_object() && saved.contains("job") ? &saved["job"] : nullptr;
+    if (job == nullptr || !job->is_object()) co_return;
+    std::optional<QString> id;
+    std::optional<QString> claimToken;
+    try {
+        id = json::optionalString(*job, "id");
+        claimToken = json::optionalString(*job, "claim_token");
+    } catch (const SchemaError&) {
+        co_return;
+    }
+    if (!id || !claimToken) co_return;
+    const QString eventId = newEventId(QStringLiteral("recover"));
+    std::optional<HardwareJob> whole;
+    try {
+        whole = HardwareJob::fromJson(*job);
+    } catch (const VireoError&) {
+    }
+    if (whole) {
+        // A whole job gets a proper record, reported with the usual retries.
+        const PendingJobRecord record = PendingJobRecord{*whole, PendingJobStage::started}.withResult(
+            std::nullopt, kDamagedRecordMessage, eventId, JobResultStatus::uncertain);
+        co_await m_store.save(record);
+        co_await finishAndReport(record);
+        co_return;
+    }
+    std::optional<ErrorInfo> failure;
+    try {
+        co_await m_repository->reportJobResult(*id, *claimToken, std::nullopt, kDamagedRecordMessage, eventId,
+                                               JobResultStatus::uncertain);
+    } catch (const ApiException&) {
+        failure = ErrorInfo::from(std::current_exception());
+    }
+    if (failure) {
+        co_await m_logger.error(kTag, QStringLiteral("no se pudo informar el job %1 del registro dañado").arg(*id),
+                                *failure);
+    }
+}
+
 QCoro::Task<void> JobRunner::recoverOnStartup() {
     const auto self = shared_from_this();
     GateHold hold(*m_gate);
     // A cycle of an earlier runner still owns the record: it settles it itself.
     if (!hold.held()) co_return;
-    const std::optional<PendingJobRecord> record = co_await m_store.read();
+    const std::optional<PendingJobRecord> record = co_await readRecord();
     if (!record) co_return;
     m_logger.info(kTag, QStringLiteral("recuperando trabajo pendiente tras reinicio: job %1, etapa %2")
                             .arg(record->job.id, pendingJobStageName(record->stage)));
     switch (record->stage) {
-        case PendingJobStage::reserved: co_await m_store.clear(); break;
+        case PendingJobStage::reserved: co_await settleReserved(*record); break;
         case PendingJobStage::started: co_await settleStarted(*record); break;
         case PendingJobStage::resultKnown: co_await finishAndReport(*record); break;
     }

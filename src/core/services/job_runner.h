@@ -12,6 +12,7 @@
 #include "core/models/pending_job_record.h"
 #include "core/models/printer.h"
 #include "core/network/thermal_printer_client.h"
+#include "core/utils/error_info.h"
 
 namespace vireo {
 
@@ -60,8 +61,10 @@ public:
                                              AppLogger& logger, std::shared_ptr<JobCycleGate> gate);
     ~JobRunner() override;
 
-    // Settles a record left by an earlier run: reserved is dropped, started is
-    // reported uncertain, resultKnown is reported again.
+    // Settles a record left by an earlier run: reserved is reported failed
+    // (bytes only ever go out after started is on disk), started is reported
+    // uncertain, resultKnown is reported again; a record that cannot be read
+    // is set aside and, when its job can still be named, reported uncertain.
     QCoro::Task<void> recoverOnStartup();
     void start();
     void dispose();
@@ -87,6 +90,9 @@ private:
     QCoro::Task<void> reportWithoutStart(HardwareJob job);
     QCoro::Task<void> finishAndReport(PendingJobRecord record);
     QCoro::Task<void> settleStarted(PendingJobRecord record);
+    QCoro::Task<void> settleReserved(PendingJobRecord record);
+    QCoro::Task<std::optional<PendingJobRecord>> readRecord();
+    QCoro::Task<void> settleDamaged(ErrorInfo damage);
     void emitActivity(JobActivityUpdate update);
     void checkpoint(const QString& step, const QString& jobId);
 
@@ -105,6 +111,12 @@ private:
 inline const QString kRecoveredMessage =
     QStringLiteral("El agente se reinició tras confirmar el inicio, sin conocer el resultado físico.");
 inline const QString kNotLinkedMessage = QStringLiteral("Impresora no configurada en este equipo.");
+inline const QString kNotStartedMessage =
+    QStringLiteral("El agente se reinició antes de confirmar el inicio; no se imprimió.");
+inline const QString kDamagedRecordMessage =
+    QStringLiteral("El registro local del trabajo estaba dañado; no se conoce el resultado físico.");
+inline const QString kUnsavedStartMessage =
+    QStringLiteral("No se pudo guardar el registro local antes de imprimir; no se imprimió.");
 
 }  // namespace vireo
 

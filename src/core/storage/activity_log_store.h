@@ -8,6 +8,8 @@
 
 namespace vireo {
 
+class AppLogger;
+
 // "<app support>/activity_log.json": the newest rows of the activity feed,
 // newest first, written atomically.
 class ActivityLogStore final {
@@ -17,8 +19,12 @@ public:
     // An empty path means "<app support>/activity_log.json".
     explicit ActivityLogStore(QString path = {});
 
+    // Where a damaged file is reported; none: nowhere.
+    void setLogger(AppLogger* logger) { m_logger = logger; }
+
     // Empty for a missing or blank file and for text that is not JSON (the
-    // file stays; the next append replaces it). A wrong shape raises SchemaError.
+    // file stays; the next append replaces it). A file of the wrong shape is
+    // set aside as "activity_log.damaged-<time>.json", logged, and reads empty.
     QCoro::Task<QList<JobActivityEntry>> readAll();
     QCoro::Task<void> append(JobActivityEntry entry);
 
@@ -26,6 +32,7 @@ private:
     QString filePath();
 
     QString m_path;
+    AppLogger* m_logger = nullptr;
 };
 
 }  // namespace vireo

@@ -13,7 +13,8 @@ QCoro::Task<std::optional<AgentCredential>> CredentialStore::read() {
         co_return AgentCredential::fromJson(json::parse(text->toUtf8()));
     } catch (const VireoError& e) {  // FormatError or SchemaError
         m_logger.warn(QStringLiteral("CredentialStore"),
-                      QStringLiteral("credencial guardada ilegible, se descarta: ") + e.message());
+                      // Only the kind of fault: the message could quote the token.
+                      QStringLiteral("credencial guardada ilegible (%1), se descarta").arg(e.typeName()));
     }
     co_await m_store.remove(kKey);
     co_return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/storage/job_queue_store.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "core/utils/errors.h"
 #include "core/utils/file_io.h"
@@ -13,7 +14,7 @@ JobQueueStore::JobQueueStore(QString directory) : m_directory(std::move(director
 QString JobQueueStore::filePath() {
     if (m_path.isEmpty()) {
         const QString dir = m_directory.isEmpty() ? appSupportDirectory() + QStringLiteral("/queue") : m_directory;
-        if (!QDir().mkpath(dir)) throw IoError(QStringLiteral("no se pudo crear el directorio %1").arg(dir));
+        if (!makePrivateDirectory(dir)) throw IoError(QStringLiteral("no se pudo crear el directorio %1").arg(dir));
         m_path = dir + QStringLiteral("/pending_job.json");
     }
     return m_path;
@@ -35,6 +36,18 @@ QCoro::Task<std::optional<PendingJobRecord>> JobQueueStore::read() {
 QCoro::Task<void> JobQueueStore::save(PendingJobRecord record) {
     writeFileAtomically(filePath(), json::dump(record.toJson()));
     co_return;
+}
+
+JobQueueStore::SetAside JobQueueStore::setAside() {
+    const QString path = filePath();
+    SetAside moved;
+    moved.text = readFileIfExists(path).value_or(QByteArray());
+    moved.path = damagedCopyPath(path);
+    if (!QFile::rename(path, moved.path)) {
+        removeFileIfExists(path);  // kept or not, it must not stop every later cycle
+        moved.path.clear();
+    }
+    return moved;
 }
 
 QCoro::Task<void> JobQueueStore::clear() {

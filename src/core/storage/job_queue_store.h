@@ -23,6 +23,15 @@ public:
     QCoro::Task<void> save(PendingJobRecord record);
     QCoro::Task<void> clear();
 
+    // Moves a record that cannot be read as one out of the way, to
+    // "pending_job.damaged-<time>.json" beside it, so that printing can go
+    // on; gives its text and new path for what can still be saved of it.
+    struct SetAside {
+        QString path;
+        QByteArray text;
+    };
+    SetAside setAside();
+
     QString filePath();
 
 private:

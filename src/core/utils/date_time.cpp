@@ -9,7 +9,7 @@ namespace vireo {
 
 DateTime DateTime::parse(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?)?(Z|[+-]\d{2}:?\d{2})?$)"));
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?([Zz]|[+-]\d{2}(?::?\d{2})?)?$)"));
     const auto m = pattern.match(text.trimmed());
     auto fail = [&]() -> DateTime {
         throw FormatError(QStringLiteral("fecha no válida: \"%1\"").arg(text));
@@ -22,7 +22,9 @@ DateTime DateTime::parse(const QString& text) {
                                        m.capturedLength(6) > 0 ? m.captured(6).toInt() : 0)
                                : QTime(0, 0);
     if (!date.isValid() || !time.isValid()) return fail();
-    const int micro = m.capturedLength(7) > 0 ? m.captured(7).leftJustified(6, QLatin1Char('0')).toInt() : 0;
+    // Digits past the microsecond are dropped (the server may send nanoseconds).
+    const int micro =
+        m.capturedLength(7) > 0 ? m.captured(7).left(6).leftJustified(6, QLatin1Char('0')).toInt() : 0;
 
     DateTime result;
     result.m_date = date;
@@ -32,11 +34,11 @@ DateTime DateTime::parse(const QString& text) {
     if (zone.isEmpty()) return result;
 
     result.m_utc = true;
-    if (zone == QLatin1String("Z")) return result;
+    if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0) return result;
     QString digits = zone.mid(1);
     digits.remove(QLatin1Char(':'));
     const int hours = digits.left(2).toInt();
-    const int minutes = digits.mid(2, 2).toInt();
+    const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
     if (hours > 23 || minutes > 59) return fail();
     const int offset = (zone.startsWith(QLatin1Char('-')) ? -1 : 1) * (hours * 3600 + minutes * 60);
     const QDateTime utc =

@@ -7,11 +7,21 @@
 
 namespace vireo {
 
+// Creates `path` (and missing parents) and makes it, and the agent's own
+// app-support directory above it, readable by this user only: the agent's
+// files hold job data and logs. Returns false when it cannot be created.
+bool makePrivateDirectory(const QString& path);
+// Makes an existing file readable and writable by this user only (best effort).
+void restrictToOwner(const QString& path);
+
 // Durable replacement of a local file (see writeFileDurably); throws IoError.
 void writeFileAtomically(const QString& path, const QByteArray& content);
 // The whole file, or none when it does not exist; throws IoError when it exists
 // but cannot be read.
 std::optional<QByteArray> readFileIfExists(const QString& path);
+// "<dir>/<base>.damaged-<local time>.<suffix>" for a file that is set aside.
+QString damagedCopyPath(const QString& path);
+
 // Removes the file if present; throws IoError when it stays.
 void removeFileIfExists(const QString& path);
 

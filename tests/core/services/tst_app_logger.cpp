@@ -81,6 +81,42 @@ private Q_SLOTS:
         QCOMPARE(reporter.breadcrumbs().front().level, QStringLiteral("info"));
     }
 
+    // Texts from outside (a server message, a job id) cannot split or forge
+    // entries: one entry stays one line.
+    void controlCharactersAreEscaped_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("line feed forging an entry")
+            << QStringLiteral("job x\n2026-01-01T00:00:00.000 [ERROR] JobRunner: falso")
+            << QStringLiteral("job x\\n2026-01-01T00:00:00.000 [ERROR] JobRunner: falso");
+        QTest::newRow("carriage return and tab") << QStringLiteral("a\r\tb") << QStringLiteral("a\\r\\tb");
+        QTest::newRow("other controls") << QStringLiteral("a") + QChar(0x1b) + QStringLiteral("[2Jb") + QChar(0x2028)
+                                        << QStringLiteral("a\\x{1b}[2Jb\\x{2028}");
+        QTest::newRow("accents stay") << QStringLiteral("impresión ñ €") << QStringLiteral("impresión ñ €");
+    }
+    void controlCharactersAreEscaped() {
+        QFETCH(QString, message);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        AppLogger logger(dir.path(), [] { return local(QStringLiteral("2026-03-05T07:08:09.045")); });
+        logger.warn(QStringLiteral("JobRunner"), message);
+        const QString file = dir.filePath(QStringLiteral("agent-2026-03-05.log"));
+        QTRY_COMPARE(linesOf(file).size(), 1);
+        QCOMPARE(linesOf(file).first(), QStringLiteral("2026-03-05T07:08:09.045 [WARN] JobRunner: ") + written);
+    }
+
+    void filesAreTheUsersAlone() {
+        QTemporaryDir dir;
+        const QString logs = dir.filePath(QStringLiteral("logs"));
+        AppLogger logger(logs, [] { return local(QStringLiteral("2026-03-05T07:08:09.045")); });
+        logger.info(QStringLiteral("JobRunner"), QStringLiteral("hola"));
+        const QString file = logs + QStringLiteral("/agent-2026-03-05.log");
+        QTRY_VERIFY(QFile::exists(file));
+        // Owner, group and others (the 0x0700 bits describe whoever asks).
+        QCOMPARE(QFile::permissions(logs) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     void purgeByModificationTime() {
         QTemporaryDir dir;
         const QDateTime now = local(QStringLiteral("2026-12-15T12:00:00.000"));

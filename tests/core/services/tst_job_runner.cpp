@@ -1,5 +1,7 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "core/network/hardware_repository.h"
@@ -325,18 +327,32 @@ private Q_SLOTS:
                  2);
     }
 
+    // What an earlier run left on disk decides what is reported; the printer
+    // is never written again for it.
     void recoveryAtStartup_data() {
         QTest::addColumn<int>("stage");
-        QTest::addColumn<QString>("reported");  // "-", or status
-        QTest::newRow("reserved is dropped") << int(PendingJobStage::reserved) << "-";
-        QTest::newRow("started is uncertain") << int(PendingJobStage::started) << "uncertain";
-        QTest::newRow("resultKnown is reported as stored") << int(PendingJobStage::resultKnown) << "sent";
+        QTest::addColumn<bool>("claimExpired");  // the start never reached the server in time
+        QTest::addColumn<QString>("reported");   // status the server accepted, or "-"
+        QTest::addColumn<QString>("message");    // "error_message" of the report
+        QTest::addColumn<QString>("eventPrefix");
+        QTest::newRow("reserved is not printed: failed") << int(PendingJobStage::reserved) << false << "failed"
+                                                         << kNotStartedMessage << "recover-";
+        QTest::newRow("reserved, refused for good: dropped") << int(PendingJobStage::reserved) << true << "-"
+                                                             << kNotStartedMessage << "recover-";
+        QTest::newRow("started is uncertain") << int(PendingJobStage::started) << false << "uncertain"
+                                              << kRecoveredMessage << "recover-";
+        QTest::newRow("resultKnown is reported as stored") << int(PendingJobStage::resultKnown) << false << "sent"
+                                                           << QString() << "evt-stored";
     }
     void recoveryAtStartup() {
         QFETCH(int, stage);
+        QFETCH(bool, claimExpired);
         QFETCH(QString, reported);
+        QFETCH(QString, message);
+        QFETCH(QString, eventPrefix);
         Bench b;
         QVERIFY(b.up());
+        if (claimExpired) b.sim->setClaimTtl(1ms);
         const HardwareJob job = b.claim("uno\n");
         if (stage != int(PendingJobStage::reserved)) test::await(b.repository->startJob(job.id, job.claimToken));
         PendingJobRecord record{job, static_cast<PendingJobStage>(stage)};
@@ -344,30 +360,107 @@ private Q_SLOTS:
             record = record.withResult(std::nullopt, std::nullopt, QStringLiteral("evt-stored"), JobResultStatus::sent);
         }
         test::await(b.store.save(record));
+        if (claimExpired) QTest::qWait(20);
 
         b.runner = b.makeRunner();
         test::await(b.runner->recoverOnStartup());
         QVERIFY(!b.record());
-        QTRY_COMPARE(b.lines(QStringLiteral("INFO")).size(), 1);
+        QTRY_VERIFY(!b.lines(QStringLiteral("INFO")).isEmpty());
         QVERIFY(b.lines(QStringLiteral("INFO"))[0].endsWith(
             QStringLiteral("JobRunner: recuperando trabajo pendiente tras reinicio: job job-1, etapa ") +
             pendingJobStageName(record.stage)));
         QVERIFY(b.printer.connections().empty());  // never written again
+        QVERIFY(b.sim->starts().size() == (stage == int(PendingJobStage::reserved) ? 0u : 1u));
+        const auto results = b.sim->results();
+        QCOMPARE(results.size(), size_t(1));
+        const auto body = results.at(0)["body"];
+        QVERIFY(text(body["event_id"]).rfind(eventPrefix.toStdString(), 0) == 0);
+        QVERIFY(body["error_code"].is_null());
+        if (!message.isEmpty()) QCOMPARE(QString::fromStdString(text(body["error_message"])), message);
         if (reported == QLatin1String("-")) {
-            QVERIFY(b.sim->results().empty());
+            QVERIFY(results.at(0)["accepted"] == false);
+            QTRY_COMPARE(b.lines(QStringLiteral("ERROR")).size(), 1);
+            QVERIFY(b.lines(QStringLiteral("ERROR"))[0].contains(
+                QStringLiteral("rechazó el resultado de forma permanente (JOB_EXPIRED); se abandona localmente")));
+            QTest::qWait(50);
+            QVERIFY(b.phases().isEmpty());
             return;
         }
-        const auto body = b.sim->results().at(0)["body"];
         QCOMPARE(QString::fromStdString(text(body["status"])), reported);
-        if (reported == QLatin1String("uncertain")) {
-            QVERIFY(text(body["event_id"]).rfind("recover-", 0) == 0);
-            QCOMPARE(QString::fromStdString(text(body["error_message"])),
-                     QStringLiteral("El agente se reinició tras confirmar el inicio, sin conocer el resultado físico."));
-            QVERIFY(body["error_code"].is_null());
-        } else {
-            QVERIFY(body["event_id"] == "evt-stored");
-        }
         QTRY_COMPARE(b.phases(), QStringList{QStringLiteral("job-1:") + reported});
+    }
+
+    // A pending record that cannot be read as one never stops printing: it
+    // is set aside, the job it still names is reported uncertain, and the
+    // next job prints.
+    void damagedRecordIsSetAsideAndPrintingGoesOn_data() {
+        QTest::addColumn<QString>("record");  // "%1" is the claimed job's JSON
+        QTest::addColumn<bool>("named");      // the job can still be reported
+        QTest::newRow("unknown stage") << R"({"job":%1,"stage":"printing"})" << true;
+        QTest::newRow("outcome of another kind") << R"({"job":%1,"stage":"resultKnown","outcome":7})" << true;
+        QTest::newRow("job missing its payload") << R"({"job":{"id":"job-1","claim_token":"%2"},"stage":"started"})"
+                                                 << true;
+        QTest::newRow("a list") << R"([1,2])" << false;
+        QTest::newRow("job without a claim") << R"({"job":{"id":"job-1"},"stage":"started"})" << false;
+    }
+    void damagedRecordIsSetAsideAndPrintingGoesOn() {
+        QFETCH(QString, record);
+        QFETCH(bool, named);
+        Bench b;
+        QVERIFY(b.up());
+        const HardwareJob job = b.claim("uno\n");
+        test::await(b.repository->startJob(job.id, job.claimToken));
+        const QString text_ = record.contains(QLatin1String("%1"))
+                                  ? record.arg(QString::fromUtf8(json::dump(job.toJson())))
+                                  : record.replace(QLatin1String("%2"), job.claimToken);
+        QVERIFY(QDir().mkpath(b.dir.filePath(QStringLiteral("queue"))));
+        QFile file(b.store.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text_.toUtf8());
+        file.close();
+        b.sim->enqueueJob(1, "dos\n");
+
+        b.run();
+        QTRY_COMPARE(b.printer.connections(), std::vector<std::string>{"dos\n"});
+        const auto aside = QDir(b.dir.filePath(QStringLiteral("queue")))
+                               .entryList({QStringLiteral("pending_job.damaged-*.json")});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(b.lines(QStringLiteral("ERROR"))[0].contains(
+            QStringLiteral("JobRunner: registro de trabajo pendiente dañado; apartado en ")));
+        QTRY_VERIFY(!b.record());
+        std::vector<std::string> reportedJobs;
+        for (const auto& r : b.sim->results()) {
+            reportedJobs.push_back(r["job_id"]);
+            if (r["job_id"] == "job-1") {
+                QVERIFY(r["body"]["status"] == "uncertain");
+                QVERIFY(text(r["body"]["event_id"]).rfind("recover-", 0) == 0);
+                QCOMPARE(QString::fromStdString(text(r["body"]["error_message"])), kDamagedRecordMessage);
+            }
+        }
+        QCOMPARE(reportedJobs, named ? (std::vector<std::string>{"job-1", "job-2"}) : std::vector<std::string>{"job-2"});
+    }
+
+    // A started record that cannot be saved: nothing is written, and the
+    // server, which holds the job as started, is told "failed".
+    void startThatCannotBeRecordedIsFailedUnprinted() {
+        Bench b;
+        QVERIFY(b.up());
+        b.sim->enqueueJob(1, "uno\n");
+        // The temporary file of every save is a directory: the first save
+        // (reserved) is made first, then the way is blocked.
+        b.runner = b.makeRunner();
+        b.runner->setCheckpoint([&b](const QString& step, const QString&) {
+            if (step == QLatin1String("reserved")) QDir().mkpath(b.store.filePath() + QStringLiteral(".tmp"));
+        });
+        b.runner->start();
+        QTRY_COMPARE(b.sim->results().size(), size_t(1));
+        const auto body = b.sim->results().at(0)["body"];
+        QVERIFY(body["status"] == "failed");
+        QVERIFY(body["error_code"] == "AGENT_STORAGE_FAILED");
+        QCOMPARE(QString::fromStdString(text(body["error_message"])), kUnsavedStartMessage);
+        QCOMPARE(b.sim->starts().size(), size_t(1));
+        QTest::qWait(100);
+        QVERIFY(b.printer.connections().empty());
     }
 
     // A cycle that failed after the start leaves a started record; the next

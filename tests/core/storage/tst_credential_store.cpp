@@ -39,7 +39,7 @@ private Q_SLOTS:
 
     void unreadableValueIsDroppedOnce_data() {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("not json") << "{token";
+        QTest::newRow("not json") << R"({"token":"secreto-123" "x")";
         QTest::newRow("not an object") << "[]";
         QTest::newRow("missing key") << R"({"token":"t","agent_id":1,"agent_name":"a","center_id":1,"center_name":"c"})";
         QTest::newRow("id as text") << R"({"token":"t","agent_id":"1","agent_name":"a","center_id":1,"center_name":"c","origin":"o"})";
@@ -54,8 +54,12 @@ private Q_SLOTS:
         QVERIFY(!test::await(store.read()));
         QVERIFY(secure.values.isEmpty());
         QTRY_COMPARE(test::logLines(dir.path()).size(), 1);
-        QVERIFY(test::logLines(dir.path()).first().contains(
-            QStringLiteral("[WARN] CredentialStore: credencial guardada ilegible, se descarta: ")));
+        const QString line = test::logLines(dir.path()).first();
+        QVERIFY2(line.contains(QStringLiteral("[WARN] CredentialStore: credencial guardada ilegible (")) &&
+                     line.endsWith(QStringLiteral("), se descarta")),
+                 qPrintable(line));
+        // Nothing of the stored text, which holds the token, reaches the log.
+        QVERIFY(!line.contains(QStringLiteral("secreto")) && !line.contains(QStringLiteral("\"t\"")));
     }
 
     void unreachableStoreIsNotEmpty() {

@@ -103,6 +103,19 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pending_job.json.tmp"))));
         QCOMPARE(test::await(store.read())->eventId, std::optional<QString>(QStringLiteral("evt-2")));
     }
+
+    // Job data is this user's alone, also in a folder an older version made
+    // with the usual modes.
+    void filesAreTheUsersAlone() {
+        QTemporaryDir dir;
+        const QString queue = dir.filePath(QStringLiteral("queue"));
+        QVERIFY(QDir().mkpath(queue));
+        QVERIFY(QFile::setPermissions(queue, QFile::Permissions(0x7755)));
+        JobQueueStore store(queue);
+        test::await(store.save(PendingJobRecord{sampleJob(), PendingJobStage::reserved}));
+        QCOMPARE(QFile::permissions(queue) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(QFile::permissions(store.filePath()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJobQueueStore)

@@ -31,6 +31,13 @@ private Q_SLOTS:
         QTest::newRow("space separator") << "2026-12-15 08:05:09" << "2026-12-15T08:05:09.000" << false;
         QTest::newRow("no seconds") << "2026-12-15T08:05Z" << "2026-12-15T08:05:00.000Z" << true;
         QTest::newRow("date only") << "2026-12-15" << "2026-12-15T00:00:00.000" << false;
+        // Other ISO 8601 forms a server may send.
+        QTest::newRow("hours-only offset") << "2026-12-15T11:30:00+01" << "2026-12-15T10:30:00.000Z" << true;
+        QTest::newRow("compact offset") << "2026-12-15T11:30:00+0100" << "2026-12-15T10:30:00.000Z" << true;
+        QTest::newRow("lower-case t and z") << "2026-12-15t10:00:00.5z" << "2026-12-15T10:00:00.500Z" << true;
+        QTest::newRow("nanoseconds cut to micros") << "2026-12-15T10:00:00.123456789Z"
+                                                   << "2026-12-15T10:00:00.123456Z" << true;
+        QTest::newRow("comma fraction") << "2026-12-15T10:00:00,25Z" << "2026-12-15T10:00:00.250Z" << true;
     }
     void roundTrip() {
         QFETCH(QString, text);
@@ -48,7 +55,8 @@ private Q_SLOTS:
         QTest::newRow("not a date") << "mañana";
         QTest::newRow("month 13") << "2026-13-01T00:00:00Z";
         QTest::newRow("hour 25") << "2026-12-01T25:00:00Z";
-        QTest::newRow("seven fraction digits") << "2026-12-01T10:00:00.1234567Z";
+        QTest::newRow("fraction without digits") << "2026-12-01T10:00:00.Z";
+        QTest::newRow("offset minutes 60") << "2026-12-01T10:00:00+01:60";
         QTest::newRow("bad zone") << "2026-12-01T10:00:00+5";
     }
     void rejects() {
