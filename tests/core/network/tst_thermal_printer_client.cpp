@@ -1,6 +1,8 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <arpa/inet.h>
@@ -232,6 +234,39 @@ private Q_SLOTS:
                  result.errorCode == QStringLiteral("PRINTER_NOT_REACHABLE"));
         QVERIFY(result.detail && !result.detail->isEmpty());
         QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));  // seen, not timed out
+    }
+
+    // A host that never answers the connection: "failed" once the real
+    // 5 s allowance runs out. The silent host lives in a network namespace
+    // this test makes for itself (a veth pair whose far end has no address
+    // and a fixed neighbour entry, so packets vanish); the test runs itself
+    // again inside it.
+    void hostThatNeverAnswersIsFailed() {
+        if (qEnvironmentVariableIsEmpty("VIREO_IN_OWN_NETNS")) {
+            const QString setUp = QStringLiteral(
+                "ip link add v0 type veth peer name v1 && ip addr add 10.213.0.1/24 dev v0 && ip link set v0 up && "
+                "ip link set v1 up && ip neigh add 10.213.0.2 lladdr 02:00:00:00:00:02 dev v0 nud permanent || exit 77; "
+                "VIREO_IN_OWN_NETNS=1 exec \"$0\" hostThatNeverAnswersIsFailed");
+            if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0) {
+                QSKIP("no private network namespace here (unshare -n needs the right to make one)");
+            }
+            QProcess inside;
+            inside.setProcessChannelMode(QProcess::ForwardedChannels);
+            inside.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                     setUp, QCoreApplication::applicationFilePath()});
+            if (!inside.waitForStarted() || !inside.waitForFinished(30000)) QFAIL("the run in a namespace did not end");
+            if (inside.exitCode() == 77) QSKIP("no veth pair in a private network namespace here");
+            QCOMPARE(inside.exitCode(), 0);
+            return;
+        }
+        ThermalPrinterClient realAllowances;
+        QElapsedTimer clock;
+        clock.start();
+        const PhysicalWriteResult result =
+            test::await(realAllowances.writeRaw(QStringLiteral("QUI="), 1, QStringLiteral("10.213.0.2"), 9100));
+        QCOMPARE(result.outcome, PhysicalWriteOutcome::failed);
+        QCOMPARE(result.errorCode, std::optional<QString>(QStringLiteral("PRINTER_NOT_REACHABLE")));
+        QVERIFY2(clock.elapsed() >= 4500 && clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void badBase64RaisesBeforeConnecting_data() {
