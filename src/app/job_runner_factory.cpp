@@ -1,5 +1,6 @@
 #include "app/job_runner_factory.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 
 #include "core/network/job_notifier.h"
@@ -13,11 +14,18 @@ namespace {
 class JobRunnerHandle final : public SessionRunner {
 public:
     std::shared_ptr<JobRunner> runner;
+    std::shared_ptr<JobCycleGate> gate;
     QMetaObject::Connection subscription;
 
+    void start() override { runner->start(); }
     void dispose() override {
         QObject::disconnect(subscription);
         runner->dispose();
+    }
+    QCoro::Task<void> stop() override {
+        dispose();
+        // The cycle in flight ends (its result reported) on its own.
+        while (gate->busy()) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     }
 };
 
@@ -49,6 +57,7 @@ SessionRunnerFactory makeJobRunnerFactory(JobQueueStore& store, AppLogger& logge
     return [&store, &logger, gate, settings](SessionController& session)
                -> QCoro::Task<std::unique_ptr<SessionRunner>> {
         auto handle = std::make_unique<JobRunnerHandle>();
+        handle->gate = gate;
         handle->runner = JobRunner::create(session.repository(), store,
                                            std::make_unique<PollingJobNotifier>(settings.tick),
                                            ThermalPrinterClient(settings.printerConnect, settings.printerFlush),
@@ -68,7 +77,6 @@ SessionRunnerFactory makeJobRunnerFactory(JobQueueStore& store, AppLogger& logge
             co_await logger.error(QStringLiteral("JobRunner"), QStringLiteral("fallo al recuperar el trabajo pendiente"),
                                   ErrorInfo::from(failure));
         }
-        handle->runner->start();
         co_return handle;
     };
 }

@@ -1,18 +1,25 @@
 #include "app/session_controller.h"
 
 #include <QCoroTimer>
+#include <QNetworkInformation>
 #include <QPointer>
+#include <QUrl>
 
 #include "core/network/api_exception.h"
 #include "core/storage/activity_log_store.h"
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
+#include "core/utils/origin.h"
 #include "core/utils/unhandled.h"
 
 namespace vireo {
 namespace {
 
 const QString kTag = QStringLiteral("SessionController");
+
+const QString kDowngradedOriginMessage =
+    QStringLiteral("El TPV respondió con una dirección sin cifrar (http) aunque se indicó https; no se guarda la "
+                   "vinculación. Revisa la dirección del TPV.");
 
 QString invalidConfigMessage(const QString& detail) {
     return QStringLiteral("La configuración recibida del TPV no es válida (%1).").arg(detail);
@@ -112,6 +119,7 @@ void SessionController::setRows(const QList<JobActivityEntry>& rows) {
 
 QCoro::Task<void> SessionController::bootstrap() {
     const QPointer<SessionController> alive(this);
+    const quint64 epoch = m_epoch;
     std::optional<AgentCredential> credential;
     std::optional<QString> storeError;
     try {
@@ -119,7 +127,7 @@ QCoro::Task<void> SessionController::bootstrap() {
     } catch (const SecureStoreError& e) {
         storeError = e.message();
     }
-    if (!alive) co_return;
+    if (!alive || epoch != m_epoch) co_return;
     if (storeError) {
         // Not "unpaired": the credential may well be there once the store answers.
         m_secureStoreUnavailable = true;
@@ -128,6 +136,7 @@ QCoro::Task<void> SessionController::bootstrap() {
                                                "guarda la vinculación de este equipo (%1).")
                                     .arg(*storeError);
         setError(SessionStatus::configError, message);
+        scheduleRetry();
         co_return;
     }
     m_secureStoreUnavailable = false;
@@ -143,24 +152,41 @@ QCoro::Task<void> SessionController::bootstrap() {
 
 QCoro::Task<void> SessionController::loadConfigAndStart() {
     const QPointer<SessionController> alive(this);
+    const quint64 epoch = m_epoch;
     const Fetch fetch = co_await fetchConfig(m_repository);
-    if (!alive) co_return;
+    if (!alive || epoch != m_epoch) co_return;
     if (fetch.config) {
+        cancelRetry();
         setReady(*fetch.config);
         co_await startJobRunner();
     } else if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) {
         co_await forgetCredential();
-    } else if (fetch.apiError) {
-        setError(SessionStatus::configError, fetch.apiError->message());
     } else {
-        m_logger.warn(kTag, QStringLiteral("configuración ilegible: ") + *fetch.formatError);
-        setError(SessionStatus::configError, invalidConfigMessage(*fetch.formatError));
+        const QString message =
+            fetch.apiError ? fetch.apiError->message() : invalidConfigMessage(*fetch.formatError);
+        m_logger.warn(kTag, QStringLiteral("no se pudo cargar la configuración: ") + message);
+        setError(SessionStatus::configError, message);
+        scheduleRetry();
     }
 }
 
 QCoro::Task<void> SessionController::forgetCredential() {
+    // This session is over: nothing of it may print or ask the server again.
+    ++m_epoch;
+    cancelRetry();
+    disposeRunner();
+    m_client.reset();
+    m_repository.reset();
+    m_logger.warn(kTag, QStringLiteral("el TPV ya no reconoce este equipo; se borra la credencial y se vuelve a la "
+                                       "vinculación"));
+    const QPointer<SessionController> alive(this);
     co_await m_credentials.clear();
-    setStatus(SessionStatus::unauthenticated);
+    if (!alive) co_return;
+    SessionState fresh;
+    fresh.status = SessionStatus::unauthenticated;
+    fresh.agentForgotten = true;
+    fresh.activity = m_state.activity;
+    setState(std::move(fresh));
 }
 
 QCoro::Task<void> SessionController::reloadConfig() {
@@ -172,11 +198,14 @@ QCoro::Task<void> SessionController::reloadConfig() {
         throw StateError(kNoSessionMessage);
     }
     const QPointer<SessionController> alive(this);
+    const quint64 epoch = m_epoch;
     const Fetch fetch = co_await fetchConfig(m_repository);
-    if (!alive) co_return;
+    // A reload answered after the session ended (unpairing) changes nothing.
+    if (!alive || epoch != m_epoch) co_return;
     if (fetch.config) {
+        cancelRetry();
         setReady(*fetch.config);
-        if (!m_runner) co_await startJobRunner();
+        if (!m_runner && m_starting == 0) co_await startJobRunner();
         co_return;
     }
     if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) {
@@ -188,12 +217,66 @@ QCoro::Task<void> SessionController::reloadConfig() {
     // A working session keeps its last good configuration.
     if (m_state.status != SessionStatus::ready) {
         setError(SessionStatus::configError, message);
+        scheduleRetry();
     }
+}
+
+void SessionController::scheduleRetry() {
+    if (m_disposed) return;
+    if (m_retryTimer == nullptr) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setSingleShot(true);
+        connect(m_retryTimer, &QTimer::timeout, this, &SessionController::retryNow);
+        // The moment the machine's network comes back is the best moment to
+        // try; where the platform cannot tell, the timer alone does it.
+        if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+            connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                    [this](QNetworkInformation::Reachability reachability) {
+                        if (reachability == QNetworkInformation::Reachability::Online &&
+                            m_state.status == SessionStatus::configError) {
+                            retryNow();
+                        }
+                    });
+        }
+    }
+    m_retryDelay = m_retryDelay.count() == 0 ? m_options.firstRetry
+                                              : std::min(m_retryDelay * 2, m_options.longestRetry);
+    m_retryTimer->start(m_retryDelay);
+    setRetryDue(QDateTime::currentDateTime().addMSecs(m_retryDelay.count()));
+}
+
+void SessionController::cancelRetry() {
+    m_retryDelay = std::chrono::milliseconds(0);
+    if (m_retryTimer != nullptr) m_retryTimer->stop();
+    if (m_state.nextRetryAt) {
+        SessionState::Changes changes;
+        changes.clearNextRetry = true;
+        update(std::move(changes));
+    }
+}
+
+void SessionController::retryNow() {
+    if (m_retryTimer != nullptr) m_retryTimer->stop();
+    if (m_disposed || m_state.status != SessionStatus::configError) return;
+    spawn(reloadConfig(), QStringLiteral("SessionController.retry"));
+}
+
+void SessionController::setRetryDue(const QDateTime& at) {
+    SessionState::Changes changes;
+    changes.nextRetryAt = at;
+    update(std::move(changes));
 }
 
 QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode, QString origin) {
     const QPointer<SessionController> alive(this);
-    setStatus(SessionStatus::pairing);
+    ++m_epoch;  // whatever an earlier session still had running is over
+    cancelRetry();
+    const quint64 epoch = m_epoch;
+    SessionState::Changes pairing;
+    pairing.status = SessionStatus::pairing;
+    pairing.agentForgotten = false;
+    pairing.clearError = true;
+    update(std::move(pairing));
     auto client = ApiClient::create(origin, std::nullopt, &m_logger, m_options.apiTimeouts);
     auto repository = std::make_shared<HardwareRepository>(client);
 
@@ -208,6 +291,13 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
     } catch (const FormatError& e) {
         failure = QStringLiteral("La respuesta del TPV a la vinculación no es válida (%1).").arg(e.message());
     }
+    // An answer that would make the token travel in clear from the next
+    // start, when the operator asked for an encrypted connection, is refused.
+    if (credential && QUrl(normalizeOrigin(origin)).scheme() == QLatin1String("https") &&
+        QUrl(credential->origin).scheme() != QLatin1String("https")) {
+        failure = kDowngradedOriginMessage;
+        credential.reset();
+    }
     if (credential) {
         try {
             co_await m_credentials.save(*credential);
@@ -216,7 +306,7 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
                           .arg(e.message());
         }
     }
-    if (!alive) co_return;
+    if (!alive || epoch != m_epoch) co_return;
     if (failure) {
         // Nothing is kept: the controller's client, repository and store stay as they were.
         m_logger.warn(kTag, QStringLiteral("fallo al vincular con ") + origin + QStringLiteral(": ") + *failure);
@@ -237,9 +327,19 @@ QCoro::Task<void> SessionController::unpair() {
     const QPointer<SessionController> alive(this);
     m_logger.info(kTag, QStringLiteral("operador solicita desvincular el agente"));
     if (!m_repository) throw StateError(kNoSessionMessage);
+    // Final: late recoveries and reloads of this session change nothing, and
+    // the job in hand ends (and is reported) before the token goes.
+    ++m_epoch;
+    cancelRetry();
+    const std::shared_ptr<HardwareRepository> repository = m_repository;
+    if (auto runner = std::move(m_runner)) co_await runner->stop();
+    while (alive && m_starting > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (!alive) co_return;
+    m_client.reset();
+    m_repository.reset();
     std::optional<QString> revokeFailure;
     try {
-        co_await m_repository->unpair();
+        co_await repository->unpair();
     } catch (const ApiException& e) {
         revokeFailure = e.message();
     }
@@ -248,8 +348,6 @@ QCoro::Task<void> SessionController::unpair() {
         m_logger.warn(kTag, QStringLiteral("no se pudo revocar la credencial en el servidor al desvincular: ") +
                                 *revokeFailure);
     }
-    // The runner stops before the credential goes, so no job starts without one.
-    disposeRunner();
     std::optional<QString> storeFailure;
     try {
         co_await m_credentials.clear();
@@ -277,13 +375,26 @@ QCoro::Task<void> SessionController::startJobRunner() {
     if (!m_repository) throw StateError(kNoSessionMessage);
     if (!m_options.runnerFactory || m_disposed) co_return;
     const QPointer<SessionController> alive(this);
-    auto runner = co_await m_options.runnerFactory(*this);
-    if (!alive) {
+    const quint64 epoch = m_epoch;
+    ++m_starting;
+    std::unique_ptr<SessionRunner> runner;
+    std::exception_ptr failure;
+    try {
+        runner = co_await m_options.runnerFactory(*this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive) --m_starting;
+    if (failure) std::rethrow_exception(failure);
+    // A runner whose recovery ended after this session did (unpairing) is
+    // never started.
+    if (!alive || epoch != m_epoch || m_disposed) {
         runner->dispose();
         co_return;
     }
     if (m_runner) m_runner->dispose();  // a concurrent start finished first
     m_runner = std::move(runner);
+    m_runner->start();
 }
 
 void SessionController::onActivityUpdate(const JobActivityUpdate& update) {
@@ -338,6 +449,8 @@ QCoro::Task<void> SessionController::loadPersistedActivity() {
 
 void SessionController::dispose() {
     m_disposed = true;
+    ++m_epoch;
+    if (m_retryTimer != nullptr) m_retryTimer->stop();
     disposeRunner();
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -24,10 +25,19 @@ class SessionController;
 class SessionRunner {
 public:
     virtual ~SessionRunner() = default;
+    // Begins its work; called only while the session that asked for it is
+    // still the current one.
+    virtual void start() {}
     virtual void dispose() = 0;
+    // Disposes it and waits until the work it had in hand has ended.
+    virtual QCoro::Task<void> stop() {
+        dispose();
+        co_return;
+    }
 };
 
-// Builds and starts a runner for the session; may wait (for a recovery).
+// Builds a runner for the session, settling what an earlier run left (which
+// may wait); the session starts it.
 using SessionRunnerFactory = std::function<QCoro::Task<std::unique_ptr<SessionRunner>>(SessionController&)>;
 
 struct SessionOptions {
@@ -35,6 +45,10 @@ struct SessionOptions {
     SessionRunnerFactory runnerFactory;  // none: no runner is started
     ActivityLogStore* activityLog = nullptr;  // none: rows are kept in memory only
     std::chrono::milliseconds printingHold{900};  // a job shows as printing at least this long
+    // While the configuration cannot be loaded the session tries again by
+    // itself: after the first delay, doubling up to the last.
+    std::chrono::milliseconds firstRetry{5000};
+    std::chrono::milliseconds longestRetry{60000};
 };
 
 // The one owner of the session: restores the stored credential, builds the
@@ -89,6 +103,10 @@ private:
     void setRows(const QList<JobActivityEntry>& rows);
     QCoro::Task<void> forgetCredential();
     void disposeRunner();
+    void scheduleRetry();
+    void cancelRetry();
+    void retryNow();
+    void setRetryDue(const QDateTime& at);
     QCoro::Task<void> handleActivity(JobActivityUpdate update);
 
     CredentialStore& m_credentials;
@@ -101,6 +119,12 @@ private:
     QElapsedTimer m_printingSince;
     bool m_secureStoreUnavailable = false;
     bool m_disposed = false;
+    // Bumped when a session ends or another begins (unpairing, pairing):
+    // work of an earlier session that ends late changes nothing.
+    quint64 m_epoch = 0;
+    int m_starting = 0;  // runner starts awaiting their recovery
+    QTimer* m_retryTimer = nullptr;
+    std::chrono::milliseconds m_retryDelay{0};
 };
 
 }  // namespace vireo

@@ -26,6 +26,12 @@ SessionState SessionState::copyWith(Changes changes) const {
     } else if (changes.errorMessage) {
         next.errorMessage = std::move(changes.errorMessage);
     }
+    if (changes.agentForgotten) next.agentForgotten = *changes.agentForgotten;
+    if (changes.clearNextRetry) {
+        next.nextRetryAt.reset();
+    } else if (changes.nextRetryAt) {
+        next.nextRetryAt = std::move(changes.nextRetryAt);
+    }
     if (changes.clearPrinting) {
         next.printingJobId.reset();
     } else if (changes.printingJobId) {

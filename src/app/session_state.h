@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -23,6 +24,12 @@ struct SessionState {
     std::optional<QString> errorMessage;
     QList<JobActivityEntry> activity;  // newest first
     std::optional<QString> printingJobId;
+    // The server no longer knew this computer and its pairing was forgotten;
+    // the pairing form says so until the next pairing starts.
+    bool agentForgotten = false;
+    // While the configuration cannot be loaded: when the next automatic
+    // attempt is due.
+    std::optional<QDateTime> nextRetryAt;
 
     // Absent fields leave the value unchanged, so credential and config can
     // only be dropped by building a fresh state. The clear flags win over a
@@ -34,8 +41,11 @@ struct SessionState {
         std::optional<QString> errorMessage = std::nullopt;
         std::optional<QList<JobActivityEntry>> activity = std::nullopt;
         std::optional<QString> printingJobId = std::nullopt;
+        std::optional<bool> agentForgotten = std::nullopt;
+        std::optional<QDateTime> nextRetryAt = std::nullopt;
         bool clearError = false;
         bool clearPrinting = false;
+        bool clearNextRetry = false;
     };
     SessionState copyWith(Changes changes) const;
 

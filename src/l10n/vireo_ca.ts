@@ -122,6 +122,10 @@
         <source>Reintentar</source>
         <translation>Torna-ho a provar</translation>
     </message>
+    <message>
+        <source>Se volverá a intentar automáticamente a las %1.</source>
+        <translation>Es tornarà a provar automàticament a les %1.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::PairingScreen</name>
@@ -176,6 +180,10 @@
     <message>
         <source>Cargando impresoras y plantillas…</source>
         <translation>Carregant impressores i plantilles…</translation>
+    </message>
+    <message>
+        <source>El TPV ya no reconoce este equipo. Vincúlalo de nuevo con un código nuevo.</source>
+        <translation>El TPV ja no reconeix aquest equip. Torna a vincular-lo amb un codi nou.</translation>
     </message>
 </context>
 <context>

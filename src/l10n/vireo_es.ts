@@ -122,6 +122,10 @@
         <source>Reintentar</source>
         <translation>Reintentar</translation>
     </message>
+    <message>
+        <source>Se volverá a intentar automáticamente a las %1.</source>
+        <translation>Se volverá a intentar automáticamente a las %1.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::PairingScreen</name>
@@ -176,6 +180,10 @@
     <message>
         <source>Cargando impresoras y plantillas…</source>
         <translation>Cargando impresoras y plantillas…</translation>
+    </message>
+    <message>
+        <source>El TPV ya no reconoce este equipo. Vincúlalo de nuevo con un código nuevo.</source>
+        <translation>El TPV ya no reconoce este equipo. Vincúlalo de nuevo con un código nuevo.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QCoroTimer>
 #include <QTest>
 
 #include "support/await.h"
@@ -11,6 +12,7 @@
 #include "support/http_test_server.h"
 #include "support/silent_listener.h"
 #include "support/sim_fixture.h"
+#include "support/test_certificate.h"
 
 #include <httplib.h>
 
@@ -28,12 +30,24 @@ QString credentialText(const QString& token) { return QString::fromUtf8(kCredent
 
 class FakeRunner final : public SessionRunner {
 public:
-    explicit FakeRunner(int& disposed) : m_disposed(disposed) {}
+    FakeRunner(int& started, int& disposed) : m_started(started), m_disposed(disposed) {}
+    void start() override { ++m_started; }
     void dispose() override { ++m_disposed; }
 
 private:
+    int& m_started;
     int& m_disposed;
 };
+
+// The statuses in order, a repeat of the same one (another field changed)
+// counted once.
+QList<SessionStatus> distinct(const QList<SessionStatus>& statuses) {
+    QList<SessionStatus> list;
+    for (SessionStatus s : statuses) {
+        if (list.isEmpty() || list.last() != s) list << s;
+    }
+    return list;
+}
 
 // Everything one session needs, over a temporary log directory and an
 // in-memory secure store.
@@ -44,8 +58,12 @@ struct Harness {
     CredentialStore credentials{secure, logger};
     QString activityPath = logs.filePath(QStringLiteral("activity_log.json"));
     std::unique_ptr<ActivityLogStore> activityLog;
-    int runnerStarts = 0;
+    int runnerStarts = 0;     // runners built (their recovery ran)
+    int runnersStarted = 0;   // runners set to work
     int runnerDisposals = 0;
+    std::chrono::milliseconds recoveryTime{0};  // how long a runner's recovery takes
+    std::chrono::milliseconds firstRetry{5000};
+    std::chrono::milliseconds longestRetry{60000};
     QList<SessionStatus> statuses;
     std::unique_ptr<SessionController> session;
 
@@ -57,9 +75,12 @@ struct Harness {
         activityLog = std::make_unique<ActivityLogStore>(activityPath);
         options.activityLog = activityLog.get();
         options.printingHold = 400ms;
+        options.firstRetry = firstRetry;
+        options.longestRetry = longestRetry;
         options.runnerFactory = [this](SessionController&) -> QCoro::Task<std::unique_ptr<SessionRunner>> {
             ++runnerStarts;
-            co_return std::make_unique<FakeRunner>(runnerDisposals);
+            if (recoveryTime.count() > 0) co_await QCoro::sleepFor(recoveryTime);
+            co_return std::make_unique<FakeRunner>(runnersStarted, runnerDisposals);
         };
         session = std::make_unique<SessionController>(credentials, logger, options);
         QObject::connect(session.get(), &SessionController::stateChanged,
@@ -149,8 +170,39 @@ private Q_SLOTS:
         QCOMPARE(session.state().status, SessionStatus::ready);
         QVERIFY(!session.state().errorMessage);
         QCOMPARE(h.runnerStarts, 1);
-        QCOMPARE(h.statuses, (QList<SessionStatus>{SessionStatus::loadingConfig, SessionStatus::configError,
-                                                   SessionStatus::ready}));
+        QCOMPARE(distinct(h.statuses), (QList<SessionStatus>{SessionStatus::loadingConfig, SessionStatus::configError,
+                                                             SessionStatus::ready}));
+        QVERIFY(!session.state().nextRetryAt);
+    }
+
+    // Nobody watches the shop's computer: with the server down at start the
+    // session tries again by itself, later each time, and says when.
+    void serverDownAtStartIsRetriedByItself() {
+        tpvsim::TpvSim sim(test::simFixture("tok-r"));
+        Harness h;
+        h.firstRetry = 200ms;
+        h.longestRetry = 400ms;
+        h.storeToken(QStringLiteral("tok-r"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::configError);
+        QVERIFY(session.state().nextRetryAt);
+        QVERIFY(*session.state().nextRetryAt > QDateTime::currentDateTime().addMSecs(-50));
+        QTRY_VERIFY(h.warnings().size() >= 3);  // the first attempt and two automatic ones
+        for (const QString& line : h.warnings()) {
+            QVERIFY2(line.contains(QStringLiteral(
+                         "[WARN] SessionController: no se pudo cargar la configuración: No se pudo contactar con el TPV.")) ||
+                         line.contains(QStringLiteral("[WARN] SessionController: no se pudo recargar config: No se pudo "
+                                                      "contactar con el TPV.")),
+                     qPrintable(line));
+        }
+        QVERIFY(sim.start(kHost));
+        QTRY_COMPARE_WITH_TIMEOUT(session.state().status, SessionStatus::ready, 3000);
+        QVERIFY(!session.state().nextRetryAt);
+        QCOMPARE(h.runnersStarted, 1);
+        // Ready: no more attempts.
+        const int requests = sim.requestCount();
+        QTest::qWait(600);
+        QCOMPARE(sim.requestCount(), requests);
     }
 
     void failedReloadWhileReadyChangesNothing() {
@@ -181,9 +233,68 @@ private Q_SLOTS:
         sim.revokeToken("tok-d");
         test::await(session.reloadConfig());
         QCOMPARE(session.state().status, SessionStatus::unauthenticated);
+        QVERIFY(session.state().agentForgotten);
         QVERIFY(h.secure.values.isEmpty());
-        QVERIFY(session.state().config);  // kept until a fresh state replaces it
-        QCOMPARE(h.runnerDisposals, 0);   // the runner is replaced at the next pairing
+        QVERIFY(!session.state().config);
+        QCOMPARE(h.runnerDisposals, 1);  // no job is polled with a token the server refuses
+        QVERIFY_THROWS_EXCEPTION(StateError, session.repository());
+    }
+
+    void forgottenAtStartIsToldAndLogged() {
+        tpvsim::TpvSim sim(test::simFixture("tok-known"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-forgotten"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
+        QVERIFY(session.state().agentForgotten);
+        QVERIFY(h.secure.values.isEmpty());
+        QTRY_COMPARE(h.warnings().size(), 1);
+        QVERIFY(h.warnings().first().contains(QStringLiteral("[WARN] SessionController: el TPV ya no reconoce este equipo")));
+        // Until the next pairing starts.
+        auto pairing = session.pair(QStringLiteral("Caja"), QStringLiteral("000000"), QStringLiteral("http://127.0.0.23"));
+        QVERIFY(!session.state().agentForgotten);
+        test::await(std::move(pairing));
+    }
+
+    // Unpairing is final: work of the session that ends late changes nothing.
+    void lateWorkOfAnUnpairedSessionChangesNothing_data() {
+        QTest::addColumn<QString>("late");  // "recovery" or "reload"
+        QTest::newRow("runner recovery ends after the unpairing") << "recovery";
+        QTest::newRow("reload answered after the unpairing") << "reload";
+    }
+    void lateWorkOfAnUnpairedSessionChangesNothing() {
+        QFETCH(QString, late);
+        tpvsim::TpvSim sim(test::simFixture("tok-u"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-u"));
+        if (late == QLatin1String("recovery")) h.recoveryTime = 500ms;
+        SessionController& session = h.start();
+        if (late == QLatin1String("recovery")) {
+            QTRY_COMPARE(h.runnerStarts, 1);  // its recovery is under way
+            QCOMPARE(session.state().status, SessionStatus::ready);
+            test::await(session.unpair());
+        } else {
+            QTRY_COMPARE(h.runnersStarted, 1);
+            tpvsim::Fault slow;
+            slow.kind = tpvsim::Fault::Kind::delay;
+            slow.delayMs = 400;
+            sim.setFault("config", slow);
+            auto reload = session.reloadConfig();
+            QTest::qWait(100);
+            sim.clearFaults();
+            test::await(session.unpair());
+            test::await(std::move(reload));
+        }
+        const int requests = sim.requestCount();
+        QTest::qWait(700);
+        QCOMPARE(session.state().status, SessionStatus::unauthenticated);
+        QVERIFY(!session.state().config);
+        QCOMPARE(h.runnersStarted, late == QLatin1String("recovery") ? 0 : 1);
+        QCOMPARE(h.runnerDisposals, 1);
+        QVERIFY(h.secure.values.isEmpty());
+        QCOMPARE(sim.requestCount(), requests);  // nothing more with the old token
     }
 
     void unreadableConfigIsAConfigError() {
@@ -340,6 +451,32 @@ private Q_SLOTS:
         next.secure.values = h.secure.values;
         SessionController& restarted = next.start();
         QTRY_COMPARE(restarted.state().status, SessionStatus::unauthenticated);
+    }
+
+    // Asked for https, answered with an http origin: storing it would send the
+    // token in clear from the next start.
+    void downgradedPairingAnswerIsRefused() {
+        test::TestCertificate certificate({QStringLiteral("127.0.0.23")});
+        QVERIFY(certificate.ok());
+        certificate.trustInProcess();
+        test::HttpTestServer server;
+        QVERIFY(server.start(kHost, 8443, certificate.certFile().toStdString(), certificate.keyFile().toStdString()));
+        server.setHandler([](const httplib::Request&, httplib::Response& res) {
+            res.status = 201;
+            res.set_content(R"({"data":{"token":"t-clear","agent_id":9,"agent_name":"Caja","center_id":1,)"
+                            R"("center_name":"Bar","origin":"http://127.0.0.23"}})",
+                            "application/json");
+        });
+        Harness h;
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
+        test::await(session.pair(QStringLiteral("Caja"), QStringLiteral("123456"), QStringLiteral("https://127.0.0.23")));
+        QCOMPARE(session.state().status, SessionStatus::pairError);
+        QVERIFY2(session.state().errorMessage->startsWith(
+                     QStringLiteral("El TPV respondió con una dirección sin cifrar (http) aunque se indicó https")),
+                 qPrintable(*session.state().errorMessage));
+        QVERIFY(h.secure.values.isEmpty());
+        QCOMPARE(server.requests().size(), size_t(1));
     }
 
     void unpairRevokesOnTheServer() {

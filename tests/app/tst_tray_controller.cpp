@@ -141,10 +141,11 @@ private Q_SLOTS:
 
         // Each file is written once per run: a status seen before reuses it.
         QVERIFY(QFile::remove(d.icon("warn")));
-        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-t"));
         sim.stop();
-        test::await(d.session->reloadConfig());  // bootstrapping again, then no server
+        auto pairing = d.session->pair(QStringLiteral("Caja"), QStringLiteral("000000"), QStringLiteral("http://127.0.0.24"));
+        QCOMPARE(d.tray->status(), TrayStatus::warn);  // pairing
         QVERIFY(!QFile::exists(d.icon("warn")));
+        test::await(std::move(pairing));
     }
 
     void closeHidesAndAPressBringsItBack_data() {

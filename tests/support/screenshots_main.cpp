@@ -16,6 +16,7 @@
 #include "features/shell/root_window.h"
 #include "support/await.h"
 #include "support/in_memory_secure_store.h"
+#include "support/sim_fixture.h"
 #include "theme/theme.h"
 
 using namespace vireo;
@@ -71,5 +72,13 @@ int main(int argc, char** argv) {
     shoot(dir, QStringLiteral("pairing_ca.png"), false, QString(), QStringLiteral("ca"), wide);
     shoot(dir, QStringLiteral("config_error.png"), false, credentialFor(QStringLiteral("http://127.0.0.31")),
           QStringLiteral("es"), wide);
+    {
+        // A server that no longer knows the stored token.
+        tpvsim::TpvSim sim(test::simFixture("another-token"));
+        if (sim.start("127.0.0.31")) {
+            shoot(dir, QStringLiteral("pairing_forgotten_ca.png"), false,
+                  credentialFor(QStringLiteral("http://127.0.0.31")), QStringLiteral("ca"), wide);
+        }
+    }
     return 0;
 }

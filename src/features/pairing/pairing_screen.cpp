@@ -187,8 +187,12 @@ void PairingScreen::refresh() {
     m_submit->setText(tr("Vincular equipo"));
 
     const bool error = state.status == SessionStatus::pairError && state.errorMessage.has_value();
-    m_errorBox->setVisible(error);
-    m_error->setText(error ? *state.errorMessage : QString());
+    // The server forgot this computer: the form says why it is back.
+    const bool forgotten = state.status == SessionStatus::unauthenticated && state.agentForgotten;
+    m_errorBox->setVisible(error || forgotten);
+    m_error->setText(error       ? *state.errorMessage
+                     : forgotten ? tr("El TPV ya no reconoce este equipo. Vincúlalo de nuevo con un código nuevo.")
+                                 : QString());
     if (canSubmit()) {
         m_submit->setAction([this] { submit(); });
     } else {

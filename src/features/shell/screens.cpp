@@ -1,5 +1,6 @@
 #include "features/shell/screens.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -40,7 +41,7 @@ void SplashScreen::paintEvent(QPaintEvent*) {
 
 ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent)
     : QWidget(parent), m_session(session), m_title(new QLabel(this)), m_message(new QLabel(this)),
-      m_retry(new QPushButton(this)) {
+      m_nextAttempt(new QLabel(this)), m_retry(new QPushButton(this)) {
     setObjectName(QStringLiteral("configErrorScreen"));
     auto* column = new QVBoxLayout(this);
     auto* icon = new QLabel(QString(QChar(0xE648)), this);  // signal_wifi_off
@@ -52,16 +53,19 @@ ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent
     m_message->setWordWrap(true);
     m_message->setFixedWidth(480);  // a wrapped label centred in a column needs a width of its own
     typography::body(14, 400, colors::textSecondary).applyTo(m_message);
+    m_nextAttempt->setObjectName(QStringLiteral("configErrorNextAttempt"));
+    typography::body(12.5, 400, colors::textSecondary).applyTo(m_nextAttempt);
     m_retry->setObjectName(QStringLiteral("retryButton"));
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setFont(typography::body(14.5, 600).font);
     m_retry->setStyleSheet(QStringLiteral("QPushButton { background: #0087CC; color: white; border: none;"
                                           " border-radius: 8px; padding: 11px 20px; }"));
-    for (QLabel* label : {icon, m_title, m_message}) label->setAlignment(Qt::AlignCenter);
+    for (QLabel* label : {icon, m_title, m_message, m_nextAttempt}) label->setAlignment(Qt::AlignCenter);
     column->addStretch();
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(m_title, 0, Qt::AlignHCenter);
     column->addWidget(m_message, 0, Qt::AlignHCenter);
+    column->addWidget(m_nextAttempt, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addStretch();
@@ -81,6 +85,11 @@ void ConfigErrorScreen::changeEvent(QEvent* event) {
 void ConfigErrorScreen::refresh() {
     m_title->setText(tr("No se pudo cargar la configuración"));
     m_message->setText(m_session.state().errorMessage.value_or(tr("Error desconocido.")));
+    const std::optional<QDateTime>& next = m_session.state().nextRetryAt;
+    m_nextAttempt->setVisible(next.has_value());
+    m_nextAttempt->setText(next ? tr("Se volverá a intentar automáticamente a las %1.")
+                                      .arg(next->toString(QStringLiteral("HH:mm:ss")))
+                                : QString());
     m_retry->setText(tr("Reintentar"));
 }
 

@@ -44,6 +44,7 @@ private:
     SessionController& m_session;
     QLabel* m_title;
     QLabel* m_message;
+    QLabel* m_nextAttempt;
     QPushButton* m_retry;
 };
 
