@@ -203,6 +203,9 @@ QCoro::Task<void> SessionController::reloadConfig() {
     // A reload answered after the session ended (unpairing) changes nothing.
     if (!alive || epoch != m_epoch) co_return;
     if (fetch.config) {
+        if (m_state.status == SessionStatus::configError) {
+            m_logger.info(kTag, QStringLiteral("configuración cargada tras un error; se dejan de hacer intentos"));
+        }
         cancelRetry();
         setReady(*fetch.config);
         if (!m_runner && m_starting == 0) co_await startJobRunner();
