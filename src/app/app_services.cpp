@@ -54,7 +54,7 @@ UpdateController& AppServices::updates() {
                                    m_settings.updateCaFile};
         m_updates = std::make_unique<UpdateController>(
             std::make_unique<UpdateChecker>(server, QCoreApplication::applicationVersion(), UpdateChecker::Options{}),
-            m_logger);
+            m_logger, m_jobCycleGate);
     }
     return *m_updates;
 }

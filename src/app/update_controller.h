@@ -11,6 +11,7 @@
 namespace vireo {
 
 class AppLogger;
+class JobCycleGate;
 
 enum class UpdateInstallError { verification, installBlocked, other };
 
@@ -18,7 +19,7 @@ enum class UpdateInstallError { verification, installBlocked, other };
 struct UpdateState {
     std::optional<UpdateInfo> available;  // the newer version the last successful finding named
     bool downloading = false;
-    double progress = 0.0;  // may pass 1 when the manifest's size is wrong; readers clamp
+    double progress = 0.0;  // readers clamp it to 0..1 all the same
     std::optional<UpdateInstallError> installError;
 };
 
@@ -28,7 +29,10 @@ class UpdateController final : public QObject {
     Q_OBJECT
 
 public:
-    UpdateController(std::unique_ptr<UpdateChecker> checker, AppLogger& logger, QObject* parent = nullptr);
+    // With `jobCycles`, the installer starts only once no job cycle runs, and
+    // none starts after it; without it (tests of the dialog) it starts at once.
+    UpdateController(std::unique_ptr<UpdateChecker> checker, AppLogger& logger,
+                     std::shared_ptr<JobCycleGate> jobCycles = nullptr, QObject* parent = nullptr);
     ~UpdateController() override;
 
     const UpdateState& state() const { return m_state; }
@@ -38,8 +42,9 @@ public:
     // The operator's check: a finding is kept as for the automatic one;
     // failures reach the caller unlogged.
     QCoro::Task<std::optional<UpdateInfo>> checkManually();
-    // Downloads and starts the available update; on success the application
-    // ends. A failure is kept in installError and the update stays available.
+    // Downloads the available update and, once the job cycle in flight has
+    // ended, starts it; on success the application ends. A failure is kept in
+    // installError, the update stays available and job cycles run again.
     QCoro::Task<void> installNow();
 
 Q_SIGNALS:
@@ -50,9 +55,12 @@ private:
     void setProgress(double fraction);
     void beginInstall();
     void endInstall(std::optional<UpdateInstallError> error);
+    QCoro::Task<void> closeJobCycles(QString version);
 
     std::unique_ptr<UpdateChecker> m_checker;
     AppLogger& m_logger;
+    std::shared_ptr<JobCycleGate> m_jobCycles;
+    bool m_closedJobCycles = false;
     UpdateState m_state;
 };
 

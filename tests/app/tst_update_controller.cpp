@@ -4,6 +4,7 @@
 
 #include "app/update_controller.h"
 #include "core/services/app_logger.h"
+#include "core/services/job_runner.h"
 #include "support/await.h"
 #include "support/scripted_update_checker.h"
 #include "support/sim_fixture.h"
@@ -20,7 +21,8 @@ struct Rig {
     QTemporaryDir logs;
     AppLogger logger{logs.path()};
     ScriptedChecker* checker = new ScriptedChecker;
-    UpdateController controller{std::unique_ptr<UpdateChecker>(checker), logger};
+    std::shared_ptr<JobCycleGate> jobCycles = std::make_shared<JobCycleGate>();
+    UpdateController controller{std::unique_ptr<UpdateChecker>(checker), logger, jobCycles};
 
     QStringList lines() const { return test::logLines(logs.path()); }
     bool logged(const QString& text) const {
@@ -80,18 +82,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<int>("error");  // -1: none
         QTest::addColumn<QString>("line");
-        QTest::newRow("returns") << int(ScriptedChecker::Outcome::nothing) << -1 << QString();
+        QTest::addColumn<int>("started");  // installers started
+        QTest::newRow("returns") << int(ScriptedChecker::Outcome::nothing) << -1 << QString() << 1;
         QTest::newRow("digest mismatch")
             << int(ScriptedChecker::Outcome::verificationFails) << int(UpdateInstallError::verification)
-            << "[WARN] UpdateController: verificación sha256 falló para v1.5.0 — descarga descartada";
+            << "[WARN] UpdateController: verificación sha256 falló para v1.5.0 — descarga descartada" << 0;
         QTest::newRow("download failure")
             << int(ScriptedChecker::Outcome::fails) << int(UpdateInstallError::other)
-            << "[WARN] UpdateController: fallo al instalar actualización v1.5.0: no se pudo escribir el instalador";
+            << "[WARN] UpdateController: fallo al instalar actualización v1.5.0: no se pudo escribir el instalador"
+            << 0;
+        QTest::newRow("elevation declined")
+            << int(ScriptedChecker::Outcome::elevationDeclined) << int(UpdateInstallError::installBlocked)
+            << "[WARN] UpdateController: instalación de v1.5.0 bloqueada: no se concedieron los permisos que pide "
+               "el instalador"
+            << 0;
     }
     void install() {
         QFETCH(int, outcome);
         QFETCH(int, error);
         QFETCH(QString, line);
+        QFETCH(int, started);
         Rig rig;
         test::await(rig.controller.installNow());  // nothing available: nothing happens
         QVERIFY(rig.checker->installed.empty());
@@ -117,6 +127,11 @@ private Q_SLOTS:
         QCOMPARE(state.installError.has_value(), error >= 0);
         if (error >= 0) QCOMPARE(int(*state.installError), error);
         if (!line.isEmpty()) QTRY_VERIFY(rig.logged(line));
+        QCOMPARE(rig.checker->started, started);
+        // Job cycles stay shut once the installer runs (the agent is ending);
+        // after a failure the agent goes on printing.
+        QCOMPARE(rig.jobCycles->tryEnter(), started == 0);
+        if (started == 0) rig.jobCycles->leave();
 
         // Trying again clears the last error as it starts.
         if (error >= 0) {
@@ -126,7 +141,34 @@ private Q_SLOTS:
             test::await(rig.controller.installNow());
             QVERIFY(!std::get<2>(seen.front()));
             QVERIFY(!rig.controller.state().installError);
+            QCOMPARE(rig.checker->started, 1);
+            QVERIFY(!rig.jobCycles->tryEnter());
         }
+    }
+
+    // A ticket being printed is never cut by the installer: it starts once
+    // that job cycle has ended, and no new job is taken in between.
+    void installerWaitsForTheJobCycleInFlight() {
+        Rig rig;
+        rig.checker->check = ScriptedChecker::Outcome::found;
+        test::await(rig.controller.check());
+        QVERIFY(rig.jobCycles->tryEnter());  // a job cycle is running
+
+        QCoro::Task<void> install = rig.controller.installNow();
+        const QString waiting =
+            QStringLiteral("[INFO] UpdateController: esperando a que termine el trabajo en curso para instalar v1.5.0");
+        QTRY_VERIFY(rig.logged(waiting));
+        QTest::qWait(200);
+        QCOMPARE(rig.checker->started, 0);
+        QVERIFY(rig.controller.state().downloading);
+
+        rig.jobCycles->leave();
+        QVERIFY(!rig.jobCycles->tryEnter());  // the next tick finds the gate shut
+        test::await(std::move(install));
+        QCOMPARE(rig.checker->started, 1);
+        QVERIFY(!rig.controller.state().installError);
+        QVERIFY(!rig.jobCycles->tryEnter());
+        QCOMPARE(rig.lines().filter(QStringLiteral("esperando")).size(), 1);
     }
 };
 

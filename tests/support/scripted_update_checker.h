@@ -22,11 +22,12 @@ inline UpdateInfo offeredUpdate(const QString& version, bool mandatory = false, 
 
 // Answers the update controller from a script: a finding, nothing or a
 // failure for checks; for the installation, progress steps and then a
-// failure or a plain return. With `hold` set the installation stays open
-// until the test reports progress and releases it.
+// failure of the download, or the wait the controller asks for before the
+// installer starts and then a start or a declined elevation. With `hold` set
+// the download stays open until the test reports progress and releases it.
 class ScriptedUpdateChecker final : public UpdateChecker {
 public:
-    enum class Outcome { found, nothing, fails, verificationFails };
+    enum class Outcome { found, nothing, fails, verificationFails, elevationDeclined };
 
     ScriptedUpdateChecker() : UpdateChecker({}, QStringLiteral("1.4.2"), {}) {}
 
@@ -36,7 +37,8 @@ public:
     std::vector<double> steps;
     bool hold = false;
     mutable int checks = 0;
-    mutable std::vector<UpdateInfo> installed;
+    mutable std::vector<UpdateInfo> installed;  // downloads asked for
+    mutable int started = 0;                    // installers started
 
     // While held: report a fraction, or let the installation end.
     void report(double fraction) const {
@@ -56,7 +58,8 @@ public:
         co_return std::nullopt;
     }
 
-    QCoro::Task<void> downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress) const override {
+    QCoro::Task<void> downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress,
+                                         BeforeStart beforeStart) const override {
         installed.push_back(info);
         for (double step : steps) onProgress(step);
         if (hold) {
@@ -67,6 +70,11 @@ public:
         }
         if (install == Outcome::verificationFails) throw UpdateVerificationException(QStringLiteral("sha256"));
         if (install == Outcome::fails) throw UpdateError(QStringLiteral("no se pudo escribir el instalador"));
+        if (beforeStart) co_await beforeStart();
+        if (install == Outcome::elevationDeclined) {
+            throw UpdateInstallBlocked(QStringLiteral("no se concedieron los permisos que pide el instalador"));
+        }
+        ++started;
     }
 
 private:

@@ -9,9 +9,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cmath>
@@ -65,7 +65,12 @@ bool matchesSha256(const QString& filePath, const QString& expected) {
     if (!file.open(QIODevice::ReadOnly)) return false;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file)) return false;
-    return QString::fromLatin1(hash.result().toHex()) == expected.toLower();
+    return sha256Matches(hash.result(), expected);
+}
+
+bool sha256Matches(const QByteArray& digest, const QString& expected) {
+    if (expected.isEmpty()) return false;
+    return QString::fromLatin1(digest.toHex()) == expected.toLower();
 }
 
 namespace {
@@ -106,6 +111,7 @@ UpdateChecker::UpdateChecker(UpdateServer server, QString runningVersion, Option
     : m_server(std::move(server)), m_runningVersion(std::move(runningVersion)), m_options(std::move(options)) {
     if (m_options.temporaryDirectory.isEmpty()) m_options.temporaryDirectory = QDir::tempPath();
     if (!m_options.exitApplication) m_options.exitApplication = [](int code) { QCoreApplication::exit(code); };
+    if (!m_options.startInstaller) m_options.startInstaller = &vireo::startInstaller;
 }
 
 QByteArray UpdateChecker::authorizationFor(const QUrl& url) const {
@@ -123,11 +129,6 @@ void UpdateChecker::trustConfiguredCa(QNetworkRequest& request) const {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.addCaCertificates(certificates);
     request.setSslConfiguration(configuration);
-}
-
-QString UpdateChecker::installerPath(const QString& version) const {
-    return QDir::toNativeSeparators(m_options.temporaryDirectory + QStringLiteral("/vireo_update_") + version +
-                                    QStringLiteral(".exe"));
 }
 
 std::optional<double> UpdateChecker::progressFraction(qint64 received, qint64 total, qint64 manifestSize) {
@@ -177,7 +178,8 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateChecker::checkForUpdate() const {
     co_return info;
 }
 
-QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress) const {
+QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress,
+                                                     BeforeStart beforeStart) const {
     if (!isSafeVersionForFileName(info.version)) {
         throw SchemaError(QStringLiteral("la versión del manifiesto no sirve como nombre de archivo: \"%1\"")
                               .arg(info.version));
@@ -187,19 +189,29 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
         throw UpdateError(QStringLiteral("la dirección de descarga no es https, no se descarga: \"%1\"")
                               .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     }
-    const QString destination = installerPath(info.version);
+    const qint64 limit = info.size > 0 ? info.size : m_options.maxDownloadBytes;
 
-    // A failed or broken-off download never stays behind in the temporary
-    // directory; a verified one is the installer's to use.
-    bool keep = false;
-    const auto discard = qScopeGuard([&] {
-        if (!keep) QFile::remove(destination);
-    });
+    // A folder made for this download alone, under a name nobody could have
+    // prepared: no one else can put, swap or link a file where the installer
+    // is written and started from. A failed or broken-off download takes it
+    // with it; a started installer keeps it.
+    QTemporaryDir folder(QDir(m_options.temporaryDirectory).filePath(QStringLiteral("vireo_update-XXXXXX")));
+    if (!folder.isValid()) {
+        throw UpdateError(QStringLiteral("no se pudo crear una carpeta temporal en %1: %2")
+                              .arg(QDir::toNativeSeparators(m_options.temporaryDirectory), folder.errorString()));
+    }
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString fileName = QStringLiteral("vireo_update_") + info.version + QStringLiteral(".exe");
+    const QString destination = QDir::toNativeSeparators(folder.filePath(fileName));
 
+    // Declared after the folder, so closed before the folder is removed.
     QFile file(destination);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         throw UpdateError(QStringLiteral("no se pudo crear %1: %2").arg(destination, file.errorString()));
     }
+    // Hashed as it is written: what is verified is what was written.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 written = 0;
 
     const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     network->setTransferTimeout(0);
@@ -217,18 +229,45 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
     QNetworkReply* raw = reply.get();
     ReplyTimeouts stall(raw, m_options.downloadStall, m_options.downloadStall);
-    QString diskFailure;
+    // Why the download was broken off by us, if it was. Set before abort():
+    // the coroutine may resume inside that call, so nothing is touched after.
+    QString refusal;
+    const QString tooLarge = QStringLiteral("la descarga de v%1 supera %2 bytes%3, se descarta")
+                                 .arg(info.version)
+                                 .arg(limit)
+                                 .arg(info.size > 0 ? QStringLiteral(" (el tamaño del manifiesto)") : QString());
+    const auto isSuccess = [raw] {
+        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return !status.isValid() || (status.toInt() >= 200 && status.toInt() <= 299);
+    };
+    const auto write = [&](const QByteArray& chunk) {
+        if (written + chunk.size() > limit) {
+            refusal = tooLarge;
+            return false;
+        }
+        if (file.write(chunk) != chunk.size()) {
+            refusal = QStringLiteral("no se pudo escribir %1: %2").arg(destination, file.errorString());
+            return false;
+        }
+        hash.addData(chunk);
+        written += chunk.size();
+        return true;
+    };
+    // An installer that announces a length past the limit is refused before
+    // any of it is read.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&] {
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (!refusal.isEmpty() || !isSuccess() || !announced.isValid() || announced.toLongLong() <= limit) return;
+        refusal = tooLarge;
+        raw->abort();
+    });
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
         const QByteArray chunk = raw->readAll();
-        if (diskFailure.isEmpty() && file.write(chunk) != chunk.size()) {
-            diskFailure = QStringLiteral("no se pudo escribir %1: %2").arg(destination, file.errorString());
-            raw->abort();
-        }
+        if (refusal.isEmpty() && !write(chunk)) raw->abort();
     });
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&](qint64 received, qint64) {
         // A redirect's own body is not the installer's.
-        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) return;
+        if (!isSuccess()) return;
         // Qt fills in the total once the transfer ends even when the server
         // never said it; only a length the server announced counts.
         const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
@@ -239,24 +278,31 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
     });
     co_await raw;
     stall.stop();
-    if (!diskFailure.isEmpty()) throw UpdateError(diskFailure);
+    if (!refusal.isEmpty()) throw UpdateError(refusal);
     const QString failure = failureOf(*raw, stall.fired());
     if (!failure.isEmpty()) throw UpdateError(failure);
-    const QByteArray rest = raw->readAll();
-    if (file.write(rest) != rest.size() || !file.flush()) {
+    if (!write(raw->readAll())) throw UpdateError(refusal);
+    if (!file.flush()) {
         throw UpdateError(QStringLiteral("no se pudo escribir %1: %2").arg(destination, file.errorString()));
     }
     file.close();
 
-    if (!matchesSha256(destination, info.sha256)) {
+    if (!sha256Matches(hash.result(), info.sha256)) {
         throw UpdateVerificationException(
             QStringLiteral("el instalador descargado no coincide con el sha256 del manifiesto (v%1)").arg(info.version));
     }
-    const std::string launchFailure = startInstallerDetached(std::filesystem::path(destination.toStdU16String()));
-    if (!launchFailure.empty()) {
-        throw UpdateError(QStringLiteral("no se pudo iniciar el instalador: %1").arg(QString::fromStdString(launchFailure)));
+    if (beforeStart) co_await beforeStart();
+    const InstallerStart started = m_options.startInstaller(std::filesystem::path(destination.toStdU16String()));
+    switch (started.outcome) {
+        case InstallerStartOutcome::started: break;
+        case InstallerStartOutcome::declined:
+            throw UpdateInstallBlocked(QStringLiteral("no se concedieron los permisos que pide el instalador: %1")
+                                           .arg(QString::fromStdString(started.failure)));
+        case InstallerStartOutcome::failed:
+            throw UpdateError(
+                QStringLiteral("no se pudo iniciar el instalador: %1").arg(QString::fromStdString(started.failure)));
     }
-    keep = true;
+    folder.setAutoRemove(false);
     m_options.exitApplication(0);
 }
 

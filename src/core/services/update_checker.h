@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/network/reply_timeouts.h"
+#include "core/platform/installer_launcher.h"
 #include "core/utils/errors.h"
 #include "core/utils/json.h"
 
@@ -40,6 +41,8 @@ bool isNewerVersion(const QString& offered, const QString& running);
 bool isSafeVersionForFileName(const QString& version);
 // SHA-256 of the file, compared in lower case; an empty digest never matches.
 bool matchesSha256(const QString& filePath, const QString& expected);
+// A computed SHA-256 against the manifest's hexadecimal digest, by the same rule.
+bool sha256Matches(const QByteArray& digest, const QString& expected);
 
 // The update server could not be used: refused settings, network, HTTP status,
 // disk. The text says which, without the credentials.
@@ -56,6 +59,17 @@ public:
     using VireoError::VireoError;
     QString typeName() const override { return QStringLiteral("UpdateVerificationException"); }
 };
+
+// The installer was not started because the operator declined the
+// administrator rights it asked for; trying again may work.
+class UpdateInstallBlocked final : public VireoError {
+public:
+    using VireoError::VireoError;
+    QString typeName() const override { return QStringLiteral("UpdateInstallBlocked"); }
+};
+
+// No installer is larger than this when the manifest gives no size.
+inline constexpr qint64 kMaxInstallerBytes = qint64(1) << 30;
 
 // Where updates come from. Both the origin and every download must be https;
 // the credentials go only to the origin's own scheme, host and port.
@@ -80,10 +94,18 @@ public:
         // The download has no overall limit (installers are large and lines
         // slow) but gives up when no byte has come for this long.
         std::chrono::milliseconds downloadStall{60000};
+        // The most a download may bring when the manifest gives no size (with
+        // a size, the download may not pass it).
+        qint64 maxDownloadBytes = kMaxInstallerBytes;
+        // Starts the verified installer; empty: the operating system's way.
+        std::function<InstallerStart(const std::filesystem::path&)> startInstaller;
         // Ends the application once the installer runs; empty: the event loop
         // quits with this code.
         std::function<void(int)> exitApplication;
     };
+
+    // Awaited after the download is verified and before the installer starts.
+    using BeforeStart = std::function<QCoro::Task<void>()>;
 
     UpdateChecker(UpdateServer server, QString runningVersion, Options options);
     virtual ~UpdateChecker() = default;
@@ -91,13 +113,15 @@ public:
     // Absent when nothing is configured or nothing newer is offered; throws
     // UpdateError, FormatError or SchemaError otherwise.
     virtual QCoro::Task<std::optional<UpdateInfo>> checkForUpdate() const;
-    // Downloads, verifies and starts the installer, then ends the application.
-    // Throws UpdateVerificationException on a digest mismatch (the file is
-    // deleted), UpdateError or SchemaError for anything else.
-    virtual QCoro::Task<void> downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress) const;
-
-    // Where the installer of `version` is written.
-    QString installerPath(const QString& version) const;
+    // Downloads the installer as vireo_update_<version>.exe into a folder of
+    // its own in the temporary directory (only the user may enter it),
+    // verifies it, awaits `beforeStart`, starts it and ends the application.
+    // Throws UpdateVerificationException on a digest mismatch,
+    // UpdateInstallBlocked when the operator declines the installer's
+    // elevation, UpdateError or SchemaError for anything else; after any
+    // failure the folder and the file are gone.
+    virtual QCoro::Task<void> downloadAndInstall(UpdateInfo info, std::function<void(double)> onProgress,
+                                                 BeforeStart beforeStart = {}) const;
     // Fraction to report for one progress signal, absent when none can be told.
     static std::optional<double> progressFraction(qint64 received, qint64 total, qint64 manifestSize);
 

@@ -7,12 +7,14 @@
 #include <QTest>
 
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <thread>
 
 #include "core/services/update_checker.h"
 #include "core/utils/errors.h"
+#include "core/utils/latch.h"
 #include "support/await.h"
 #include "support/http_test_server.h"
 #include "support/test_certificate.h"
@@ -70,9 +72,28 @@ struct UpdateSite {
     }
 };
 
-// A stand-in installer: records the arguments it was started with.
+// A stand-in installer: records the arguments it was started with, and its
+// own path next to them (in `<record>.self`, written first).
 QByteArray installerScript(const QString& recordPath) {
-    return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recordPath.toUtf8() + "'\n" + QByteArray(300000, '#') + "\n";
+    return "#!/bin/sh\nprintf '%s' \"$0\" > '" + recordPath.toUtf8() + ".self'\nprintf '%s\\n' \"$@\" > '" +
+           recordPath.toUtf8() + "'\n" + QByteArray(300000, '#') + "\n";
+}
+
+// The permission bits of a file or folder, -1 when it cannot be read.
+int modeOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return -1;
+    return int(status.st_mode & 07777);
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whatever a download left in `dir`: files, folders, links (dangling ones too).
+QStringList entriesOf(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // The text of the failure a task ends with when it is of the named type;
@@ -101,6 +122,9 @@ class TestUpdateChecker final : public QObject {
     UpdateSite m_otherSite;
     QTemporaryDir m_temp;
     std::vector<int> m_exits;
+    qint64 m_maxDownload = kMaxInstallerBytes;
+    // Empty: the real launcher starts the stand-in installer.
+    std::function<InstallerStart(const std::filesystem::path&)> m_launcher;
 
     UpdateChecker checker(UpdateServer server = {kOrigin, QStringLiteral("tecnico"), QStringLiteral("s3cr3t:x")},
                           std::chrono::milliseconds timeout = std::chrono::seconds(8)) {
@@ -109,6 +133,8 @@ class TestUpdateChecker final : public QObject {
         options.manifestTimeout = timeout;
         options.downloadStall = timeout;
         options.exitApplication = [this](int code) { m_exits.push_back(code); };
+        options.maxDownloadBytes = m_maxDownload;
+        options.startInstaller = m_launcher;
         return UpdateChecker(std::move(server), QStringLiteral("1.4.2"), options);
     }
 
@@ -128,8 +154,26 @@ private Q_SLOTS:
         m_site = UpdateSite{};
         m_otherSite = UpdateSite{};
         m_exits.clear();
-        const auto leftovers = QDir(m_temp.path()).entryList(QDir::Files);
-        for (const QString& name : leftovers) QFile::remove(m_temp.filePath(name));
+        m_maxDownload = kMaxInstallerBytes;
+        m_launcher = {};
+        for (const QString& name : entriesOf(m_temp.path())) {
+            const QString path = m_temp.filePath(name);
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+                QDir(path).removeRecursively();
+            } else {
+                QFile::remove(path);
+            }
+        }
+    }
+
+    // Records the installers it is asked to start, with their bytes at that
+    // moment, and answers `outcome`.
+    void launchWith(InstallerStartOutcome outcome, std::vector<std::pair<QString, QByteArray>>* started = nullptr) {
+        m_launcher = [outcome, started](const std::filesystem::path& installer) {
+            const QString path = QString::fromStdU16String(installer.u16string());
+            if (started) started->emplace_back(path, contentsOf(path));
+            return InstallerStart{outcome, outcome == InstallerStartOutcome::started ? "" : "refused"};
+        };
     }
 
     void checkAsksTheUpdateServerWithBasicAuthentication() {
@@ -185,8 +229,9 @@ private Q_SLOTS:
         m_site.manifest = manifest.toStdString();
         m_site.manifestStatus = status;
         const auto before = m_server.requests().size();
-        const auto check = [&] { return checker({origin, QStringLiteral("u"), QStringLiteral("p")}).checkForUpdate(); };
-        const auto failure = failureNamed(error, check());
+        // The checker outlives its task: the task reads it after every await.
+        const UpdateChecker updates = checker({origin, QStringLiteral("u"), QStringLiteral("p")});
+        const auto failure = failureNamed(error, updates.checkForUpdate());
         QVERIFY(failure);
         QVERIFY2(failure->contains(text), qPrintable(*failure));
         QVERIFY(!failure->contains(QStringLiteral("s3cr3t")));
@@ -260,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(failure);
         QVERIFY2(failure->contains(QStringLiteral("tiempo agotado")), qPrintable(*failure));
         QVERIFY(clock.elapsed() < 1400);
-        QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(entriesOf(m_temp.path()), QStringList());
         QVERIFY(m_exits.empty());
     }
 
@@ -271,7 +316,6 @@ private Q_SLOTS:
         QTest::newRow("length known") << false << qint64(0) << "exact";
         QTest::newRow("no length, size from the manifest") << true << qint64(-1) << "exact";
         QTest::newRow("no length, no size") << true << qint64(0) << "none";
-        QTest::newRow("no length, size too small") << true << qint64(1000) << "over";
     }
     void installRunsTheVerifiedInstaller() {
         QFETCH(bool, chunked);
@@ -297,9 +341,15 @@ private Q_SLOTS:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
         QTRY_COMPARE(recorded(), QByteArray("/SILENT\n/NORESTART\n"));
-        const QString installer = m_temp.filePath(QStringLiteral("vireo_update_1.5.0.exe"));
-        QVERIFY(QFile::exists(installer));
-        QVERIFY(QFileInfo(installer).isExecutable());
+        // It ran from a folder of its own that only the user may enter, and
+        // stays there for the installer.
+        const QFileInfo installer(QString::fromUtf8(contentsOf(record + QStringLiteral(".self"))));
+        QCOMPARE(installer.fileName(), QStringLiteral("vireo_update_1.5.0.exe"));
+        QCOMPARE(QFileInfo(installer.absolutePath()).dir().canonicalPath(), QDir(m_temp.path()).canonicalPath());
+        QVERIFY(installer.absolutePath() != QDir(m_temp.path()).absolutePath());
+        QCOMPARE(modeOf(installer.absolutePath()), 0700);
+        QCOMPARE(contentsOf(installer.absoluteFilePath()), script);
+        QVERIFY(installer.isExecutable());
         QCOMPARE(m_server.requests().back().header("Authorization"), kBasic);
         if (progress == QLatin1String("none")) {
             QVERIFY(fractions.empty());
@@ -307,8 +357,114 @@ private Q_SLOTS:
             QVERIFY(!fractions.empty());
             QVERIFY(std::is_sorted(fractions.begin(), fractions.end()));
             if (progress == QLatin1String("exact")) QCOMPARE(fractions.back(), 1.0);
-            if (progress == QLatin1String("over")) QVERIFY(fractions.back() > 1.0);
         }
+    }
+
+    // Whatever lies at the name the installer used to have in the shared
+    // temporary directory (a link to another file here) is neither followed
+    // nor reused.
+    void installerNeverReusesWhatIsAlreadyThere() {
+        const QString record = m_temp.filePath(QStringLiteral("arguments.txt"));
+        const QByteArray script = installerScript(record);
+        m_site.files["/f/setup.exe"] = script.toStdString();
+        const QString victim = m_temp.filePath(QStringLiteral("victim"));
+        QFile planted(victim);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("not an installer");
+        planted.close();
+        const QString oldName = m_temp.filePath(QStringLiteral("vireo_update_1.5.0.exe"));
+        QVERIFY(QFile::link(victim, oldName));
+        UpdateInfo info{QStringLiteral("1.5.0"), kOrigin + QStringLiteral("/f/setup.exe"), sha256Of(script), 0, false,
+                        {}};
+        std::vector<std::pair<QString, QByteArray>> started;
+        launchWith(InstallerStartOutcome::started, &started);
+        test::await(checker().downloadAndInstall(info, {}));
+        test::await(checker().downloadAndInstall(info, {}));  // a second download: a second folder
+
+        QCOMPARE(started.size(), size_t(2));
+        QVERIFY(started[0].first != started[1].first);
+        for (const auto& [path, bytes] : started) {
+            QCOMPARE(bytes, script);
+            QVERIFY(path.endsWith(QStringLiteral("/vireo_update_1.5.0.exe")));
+            QVERIFY(QFileInfo(path).absolutePath() != QDir(m_temp.path()).absolutePath());
+        }
+        QCOMPARE(contentsOf(victim), QByteArray("not an installer"));
+        QCOMPARE(QFileInfo(oldName).symLinkTarget(), victim);
+    }
+
+    // The installer starts only once what the caller awaits before it is done.
+    void installerStartsAfterBeforeStart() {
+        const QByteArray script = installerScript(m_temp.filePath(QStringLiteral("arguments.txt")));
+        m_site.files["/f/setup.exe"] = script.toStdString();
+        UpdateInfo info{QStringLiteral("1.5.0"), kOrigin + QStringLiteral("/f/setup.exe"), sha256Of(script), 0, false,
+                        {}};
+        std::vector<std::pair<QString, QByteArray>> started;
+        launchWith(InstallerStartOutcome::started, &started);
+        Latch cycleEnded;
+        bool waiting = false;
+        const UpdateChecker updates = checker();
+        QCoro::Task<void> install = updates.downloadAndInstall(info, {}, [&]() -> QCoro::Task<void> {
+            waiting = true;
+            co_await cycleEnded.wait();
+        });
+        QTRY_VERIFY(waiting);
+        QTest::qWait(100);
+        QVERIFY(started.empty());
+        QVERIFY(m_exits.empty());
+        cycleEnded.fire();
+        test::await(std::move(install));
+        QCOMPARE(started.size(), size_t(1));
+        QCOMPARE(started.front().second, script);
+        QCOMPARE(m_exits, std::vector<int>{0});
+    }
+
+    // Past the manifest's size, or past the limit when the manifest gives
+    // none, the download is broken off, whether the server announced its
+    // length or not; up to it, it goes through.
+    void downloadRefusedPastItsSize_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<qint64>("manifestSize");  // 0: none given
+        QTest::addColumn<qint64>("limit");         // when none is given
+        QTest::addColumn<QString>("refusal");      // empty: accepted
+        const qint64 size = installerScript(QString()).size();
+        QTest::newRow("announced, past the manifest's size")
+            << false << size - 1 << kMaxInstallerBytes << QStringLiteral("supera %1 bytes (el tamaño").arg(size - 1);
+        QTest::newRow("unannounced, past the manifest's size")
+            << true << size - 1 << kMaxInstallerBytes << QStringLiteral("supera %1 bytes (el tamaño").arg(size - 1);
+        QTest::newRow("announced, past the limit") << false << qint64(0) << size - 1
+                                                   << QStringLiteral("supera %1 bytes, se descarta").arg(size - 1);
+        QTest::newRow("unannounced, past the limit") << true << qint64(0) << size - 1
+                                                     << QStringLiteral("supera %1 bytes, se descarta").arg(size - 1);
+        QTest::newRow("unannounced, exactly the manifest's size") << true << size << size - 1 << QString();
+        QTest::newRow("unannounced, exactly the limit") << true << qint64(0) << size << QString();
+    }
+    void downloadRefusedPastItsSize() {
+        QFETCH(bool, chunked);
+        QFETCH(qint64, manifestSize);
+        QFETCH(qint64, limit);
+        QFETCH(QString, refusal);
+        // The length does not depend on the record's path: the same as the rows'.
+        const QByteArray script = installerScript(QString());
+        m_site.files["/f/setup.exe"] = script.toStdString();
+        m_site.chunked = chunked;
+        m_maxDownload = limit;
+        std::vector<std::pair<QString, QByteArray>> started;
+        launchWith(InstallerStartOutcome::started, &started);
+        UpdateInfo info{QStringLiteral("1.5.0"), kOrigin + QStringLiteral("/f/setup.exe"), sha256Of(script),
+                        manifestSize, false, {}};
+
+        const auto failure = failureNamed(QStringLiteral("UpdateError"), checker().downloadAndInstall(info, {}));
+        if (refusal.isEmpty()) {
+            QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+            QCOMPARE(started.size(), size_t(1));
+            QCOMPARE(started.front().second, script);
+            return;
+        }
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(refusal), qPrintable(*failure));
+        QVERIFY(started.empty());
+        QVERIFY(m_exits.empty());
+        QCOMPARE(entriesOf(m_temp.path()), QStringList());
     }
 
     void credentialsStayWithTheUpdateOrigin() {
@@ -327,7 +483,8 @@ private Q_SLOTS:
     void installFailures_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("digest");  // "right", "wrong" or "none"
+        // "right", "wrong", "none", "not runnable" (right) or "declined" (right, elevation refused)
+        QTest::addColumn<QString>("digest");
         QTest::addColumn<int>("fileStatus");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("requested");
@@ -337,6 +494,7 @@ private Q_SLOTS:
         QTest::newRow("HTTP 404") << "1.5.0" << url << "right" << 404 << "UpdateError" << true;
         QTest::newRow("HTTP 500") << "1.5.0" << url << "right" << 500 << "UpdateError" << true;
         QTest::newRow("installer that cannot start") << "1.5.0" << url << "not runnable" << 200 << "UpdateError" << true;
+        QTest::newRow("elevation declined") << "1.5.0" << url << "declined" << 200 << "UpdateInstallBlocked" << true;
         QTest::newRow("plain http download refused")
             << "1.5.0" << "http://127.0.0.32:8443/f/setup.exe" << "right" << 200 << "UpdateError" << false;
         QTest::newRow("version leaving the directory")
@@ -354,17 +512,18 @@ private Q_SLOTS:
         m_site.files["/f/setup.exe"] = script.toStdString();
         m_site.fileStatus = fileStatus;
         UpdateInfo info{version, url, {}, 0, false, {}};
-        if (digest == QLatin1String("right") || digest == QLatin1String("not runnable")) info.sha256 = sha256Of(script);
+        if (digest == QLatin1String("declined")) launchWith(InstallerStartOutcome::declined);
+        if (digest != QLatin1String("wrong") && digest != QLatin1String("none")) info.sha256 = sha256Of(script);
         if (digest == QLatin1String("wrong")) info.sha256 = sha256Of("something else");
         const auto before = m_server.requests().size();
 
-        const auto install = [&] { return checker().downloadAndInstall(info, {}); };
-        const auto failure = failureNamed(error, install());
+        const UpdateChecker updates = checker();
+        const auto failure = failureNamed(error, updates.downloadAndInstall(info, {}));
         QVERIFY(failure);
         QVERIFY(m_exits.empty());
         QCOMPARE(m_server.requests().size(), before + (requested ? 1 : 0));
         // Nothing is left behind and nothing ran.
-        QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(entriesOf(m_temp.path()), QStringList());
     }
 
     void newerThanRunning_data() {
