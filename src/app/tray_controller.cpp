@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/session_controller.h"
@@ -12,6 +14,7 @@
 #include "core/services/app_logger.h"
 #include "core/storage/job_queue_store.h"
 #include "core/utils/error_info.h"
+#include "core/utils/latch.h"
 #include "core/utils/unhandled.h"
 
 namespace vireo {
@@ -21,6 +24,13 @@ const QString kTag = QStringLiteral("TrayController");
 const QString kTitle = QStringLiteral("Vireo — Agente de impresión");
 
 QString assetName(TrayStatus status) { return QStringLiteral("tray_") + trayStatusName(status); }
+
+// Resumes on the next turn of the event loop, after everything already queued.
+QCoro::Task<void> nextTurn() {
+    Latch turn;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&turn] { turn.fire(); }, Qt::QueuedConnection);
+    co_await turn.wait();
+}
 
 }  // namespace
 
@@ -153,9 +163,32 @@ QCoro::Task<void> TrayController::requestQuit() {
         if (m_hooks.confirmQuit) quit = co_await m_hooks.confirmQuit();
         if (!quit) co_return;
     }
+    // A "Salir" chosen again while the first was asking (the question may
+    // lie under a dialog opened since) asks anew; whichever ends first ends
+    // the application, once.
+    if (m_quitting) co_return;
     m_quitting = true;
+    // An open dialog would refuse the application's quit (a mandatory
+    // update cannot be closed) and outlive the hidden window.
+    dismissDialogs();
+    // Whatever awaited those dialogs resumes on the event loop: it runs
+    // before the loop ends rather than being dropped with it.
+    co_await nextTurn();
     m_window.close();
     m_hooks.endApplication();
+}
+
+void TrayController::dismissDialogs() {
+    QList<QPointer<QDialog>> open;
+    for (QDialog* dialog : m_window.findChildren<QDialog*>()) {
+        if (dialog->isVisible()) open.append(dialog);
+    }
+    // Children come after their parents in the list: a dialog opened from
+    // another one goes first. done() rather than reject(), which a dialog may
+    // refuse; finished is emitted either way, so no one waits for good.
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if (*it && (*it)->isVisible()) (*it)->done(QDialog::Rejected);
+    }
 }
 
 bool TrayController::eventFilter(QObject* watched, QEvent* event) {

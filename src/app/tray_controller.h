@@ -57,7 +57,8 @@ public:
     QMenu& menu() { return *m_menu; }
 
     void showWindow();
-    // "Salir": quits, after the confirmation when a job record is pending.
+    // "Salir": quits, after the confirmation when a job record is pending,
+    // closing whatever dialog the window has open.
     QCoro::Task<void> requestQuit();
 
 protected:
@@ -67,6 +68,7 @@ private:
     void applyStatus(TrayStatus status);
     QString iconPathFor(TrayStatus status);
     void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void dismissDialogs();
 
     SessionController& m_session;
     JobQueueStore& m_queue;

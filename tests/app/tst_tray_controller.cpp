@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,12 +12,16 @@
 #include "app/navigation.h"
 #include "app/session_controller.h"
 #include "app/tray_controller.h"
+#include "app/update_controller.h"
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/job_queue_store.h"
+#include "core/utils/latch.h"
 #include "features/shell/root_window.h"
+#include "features/shell/update_dialog.h"
 #include "support/await.h"
 #include "support/in_memory_secure_store.h"
+#include "support/scripted_update_checker.h"
 #include "support/sim_fixture.h"
 #include "theme/theme.h"
 
@@ -47,20 +52,28 @@ struct Desk {
     JobQueueStore queue{dir.filePath(QStringLiteral("queue"))};
     BusyController busy;
     CurrentScreen current;
+    test::ScriptedUpdateChecker* checker = new test::ScriptedUpdateChecker;
+    UpdateController updates{std::unique_ptr<UpdateChecker>(checker), logger};
     std::unique_ptr<SessionController> session;
     std::unique_ptr<RootWindow> window;
     std::unique_ptr<TrayController> tray;
     int ended = 0;
+    std::function<void()> atEnd;  // runs as the application is ended
 
     // With `settle`, waits for the start-up reading of the credential to end.
     [[nodiscard]] bool open(bool trayAvailable = true, bool settle = true) {
         SessionOptions options;
         options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
         session = std::make_unique<SessionController>(credentials, logger, options);
-        window = std::make_unique<RootWindow>(*session, busy, current);
+        // Updates are found only when a test offers one.
+        window = std::make_unique<RootWindow>(*session, busy, current,
+                                              RootDesktop{.updates = &updates, .firstUpdateCheck = 1h});
         TrayController::Hooks hooks;
         hooks.confirmQuit = [w = window.get()] { return w->confirmQuit(); };
-        hooks.endApplication = [this] { ++ended; };
+        hooks.endApplication = [this] {
+            ++ended;
+            if (atEnd) atEnd();
+        };
         hooks.iconDirectory = dir.filePath(QStringLiteral("icons"));
         hooks.trayAvailable = trayAvailable;
         QDir().mkpath(hooks.iconDirectory);
@@ -69,6 +82,14 @@ struct Desk {
         window->show();
         return !settle || QTest::qWaitFor([this] { return session->state().status != SessionStatus::bootstrapping; });
     }
+    // The root opens its update dialog when the update is found.
+    void offerUpdate(bool mandatory) {
+        checker->check = test::ScriptedUpdateChecker::Outcome::found;
+        checker->finding = test::offeredUpdate(QStringLiteral("1.5.0"), mandatory);
+        test::await(updates.checkManually());
+    }
+    void savePending() { test::await(queue.save(PendingJobRecord{sampleJob(), PendingJobStage::started})); }
+    QDialog* quitDialog() const { return window->findChild<QDialog*>(QStringLiteral("quitDialog")); }
     QString icon(const char* status) const {
         return dir.filePath(QStringLiteral("icons/vireo_tray_") + QLatin1String(status) + QStringLiteral(".ico"));
     }
@@ -82,6 +103,13 @@ QByteArray asset(const char* status) {
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A click delivered through the platform, as the operator's: it does not
+// reach a dialog that another modal dialog blocks.
+void press(QPushButton* button) {
+    QWidget* top = button->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
 }
 
 }  // namespace
@@ -190,7 +218,7 @@ private Q_SLOTS:
         Desk d;
         QVERIFY(d.open());
         if (pending == QLatin1String("record")) {
-            test::await(d.queue.save(PendingJobRecord{sampleJob(), PendingJobStage::started}));
+            d.savePending();
         } else if (pending == QLatin1String("unreadable")) {
             QDir().mkpath(d.dir.filePath(QStringLiteral("queue")));
             QFile file(d.queue.filePath());
@@ -223,6 +251,134 @@ private Q_SLOTS:
             QVERIFY(test::await(d.queue.read()).has_value());
             QCOMPARE(d.window->isVisible(), !ends);
         }
+    }
+
+    // "Salir" ends the agent whatever dialog of the window is open; with a
+    // ticket half done the quit confirmation is still asked first.
+    void quitClosesTheOpenDialog_data() {
+        QTest::addColumn<QString>("open");    // "update", "mandatory update" or "unpair"
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("answer");  // the quit confirmation's button; "" when it is not asked
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("update offered") << "update" << false << "" << true;
+        QTest::newRow("mandatory update") << "mandatory update" << false << "" << true;
+        QTest::newRow("unpair confirmation") << "unpair" << false << "" << true;
+        QTest::newRow("update offered, pending, cancel") << "update" << true << "cancelButton" << false;
+        QTest::newRow("mandatory update, pending, cancel") << "mandatory update" << true << "cancelButton" << false;
+        QTest::newRow("mandatory update, pending, quit anyway")
+            << "mandatory update" << true << "quitAnywayButton" << true;
+        QTest::newRow("unpair confirmation, pending, cancel") << "unpair" << true << "cancelButton" << false;
+        QTest::newRow("unpair confirmation, pending, quit anyway") << "unpair" << true << "quitAnywayButton" << true;
+    }
+    void quitClosesTheOpenDialog() {
+        QFETCH(QString, open);
+        QFETCH(bool, pending);
+        QFETCH(QString, answer);
+        QFETCH(bool, ends);
+        Desk d;
+        QVERIFY(d.open());
+        QPointer<QDialog> other;
+        if (open == QLatin1String("unpair")) {
+            d.window->confirmUnpair();
+            other = d.window->findChild<QDialog*>(QStringLiteral("unpairDialog"));
+        } else {
+            d.offerUpdate(open == QLatin1String("mandatory update"));
+            other = d.window->updateDialog();
+        }
+        QVERIFY(other && other->isVisible());
+        if (pending) d.savePending();
+        // A coroutine waits for the other dialog's answer, as the window's
+        // own questions are awaited: it must get one, and run on before the
+        // application ends.
+        Latch finished;
+        int code = -1;
+        connect(other, &QDialog::finished, other, [&](int result) {
+            code = result;
+            finished.fire();
+        });
+        std::optional<int> otherAnswer;
+        auto awaitOther = [&]() -> QCoro::Task<void> {
+            co_await finished.wait();
+            otherAnswer = code;
+        };
+        auto awaiting = awaitOther();
+        bool answeredBeforeEnd = false;
+        d.atEnd = [&] { answeredBeforeEnd = otherAnswer.has_value(); };
+
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await d.tray->requestQuit();
+            done = true;
+        };
+        auto task = run();
+        if (!answer.isEmpty()) {
+            QTRY_VERIFY(d.quitDialog() != nullptr && d.quitDialog()->isVisible());
+            QVERIFY(other->isVisible());  // nothing is closed before the operator answers
+            press(d.quitDialog()->findChild<QPushButton*>(answer));
+        }
+        QTRY_VERIFY(done);
+        QCOMPARE(d.ended, ends ? 1 : 0);
+        QTRY_VERIFY(d.quitDialog() == nullptr);
+        if (ends) {
+            QVERIFY(answeredBeforeEnd);
+            QCOMPARE(otherAnswer, std::optional<int>(QDialog::Rejected));
+            QTRY_VERIFY(other.isNull());
+            QVERIFY(!d.window->isVisible());
+        } else {
+            QTest::qWait(20);
+            QVERIFY(other);
+            QVERIFY(other->isVisible());
+            QVERIFY(!otherAnswer);
+            QVERIFY(d.window->isVisible());
+            other->done(QDialog::Rejected);  // lets the waiting coroutine end
+            QTRY_VERIFY(otherAnswer);
+        }
+    }
+
+    void quitChosenTwiceEndsOnce() {
+        Desk d;
+        QVERIFY(d.open());
+        int settled = 0;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await d.tray->requestQuit();
+            ++settled;
+        };
+        auto first = run();
+        auto second = run();
+        QTRY_COMPARE(settled, 2);
+        QCOMPARE(d.ended, 1);
+    }
+
+    // An update found while the question is open comes over it. "Salir"
+    // again asks anew on top, and that answer settles both requests.
+    void quitAgainWhileAsking() {
+        Desk d;
+        QVERIFY(d.open());
+        d.savePending();
+        int settled = 0;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await d.tray->requestQuit();
+            ++settled;
+        };
+        auto first = run();
+        QTRY_VERIFY(d.quitDialog() != nullptr);
+        QPointer<QDialog> firstQuestion = d.quitDialog();
+        d.offerUpdate(true);
+        QPointer<QDialog> update = d.window->updateDialog();
+        QVERIFY(update && update->isVisible());
+
+        auto second = run();
+        auto newerQuestion = [&]() -> QDialog* {
+            for (QDialog* dialog : d.window->findChildren<QDialog*>(QStringLiteral("quitDialog"))) {
+                if (dialog != firstQuestion && dialog->isVisible()) return dialog;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(newerQuestion() != nullptr);
+        press(newerQuestion()->findChild<QPushButton*>(QStringLiteral("quitAnywayButton")));
+        QTRY_COMPARE(settled, 2);
+        QCOMPARE(d.ended, 1);
+        QTRY_VERIFY(firstQuestion.isNull() && update.isNull());
     }
 };
 

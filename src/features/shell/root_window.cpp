@@ -214,12 +214,17 @@ QCoro::Task<bool> RootWindow::confirmQuit() {
     QDialog* dialog = buildQuitDialog(this);
     dialog->open();
     // Closing it any other way (escape, the window's close) answers no.
+    // Heard once: the dialog outlives this frame until its deferred
+    // deletion, and a later finished must not reach the locals below.
     Latch answered;
     int result = QDialog::Rejected;
-    QObject::connect(dialog, &QDialog::finished, dialog, [&answered, &result](int code) {
-        result = code;
-        answered.fire();
-    });
+    QObject::connect(
+        dialog, &QDialog::finished, dialog,
+        [&answered, &result](int code) {
+            result = code;
+            answered.fire();
+        },
+        Qt::SingleShotConnection);
     co_await answered.wait();
     co_return result == QDialog::Accepted;
 }
