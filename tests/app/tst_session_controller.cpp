@@ -5,7 +5,11 @@
 #include <QTest>
 
 #include "support/await.h"
+#include "app/job_runner_factory.h"
 #include "app/session_controller.h"
+#include "core/network/hardware_repository.h"
+#include "core/services/job_runner.h"
+#include "core/storage/job_queue_store.h"
 #include "core/storage/activity_log_store.h"
 #include "core/storage/credential_store.h"
 #include "support/in_memory_secure_store.h"
@@ -451,6 +455,53 @@ private Q_SLOTS:
         next.secure.values = h.secure.values;
         SessionController& restarted = next.start();
         QTRY_COMPARE(restarted.state().status, SessionStatus::unauthenticated);
+    }
+
+    // The real runner: its start-up recovery reports a job while the operator
+    // unpairs. The report ends first, then the token is revoked, and the
+    // runner never starts: nothing more reaches the server.
+    void unpairingWhileTheRecoveryReportIsInFlight() {
+        tpvsim::TpvSim sim(test::simFixture("tok-v"));
+        QVERIFY(sim.start(kHost));
+        sim.enqueueJob(1, "uno\n");
+        QTemporaryDir home;
+        AppLogger logger(home.filePath(QStringLiteral("logs")));
+        JobQueueStore queue(home.filePath(QStringLiteral("queue")));
+        // A job started by an earlier run that died before its result.
+        {
+            auto client = ApiClient::create(QStringLiteral("http://127.0.0.23"), QStringLiteral("tok-v"), &logger);
+            HardwareRepository repository(client);
+            const HardwareJob job = *test::await(repository.poll(3, {1})).job;
+            test::await(repository.startJob(job.id, job.claimToken));
+            test::await(queue.save(PendingJobRecord{job, PendingJobStage::started}));
+        }
+        tpvsim::Fault slow;
+        slow.kind = tpvsim::Fault::Kind::delay;
+        slow.delayMs = 800;
+        sim.setFault("result", slow);
+
+        test::InMemorySecureStore secure;
+        secure.values.insert(CredentialStore::kKey, credentialText(QStringLiteral("tok-v")));
+        CredentialStore credentials(secure, logger);
+        auto gate = std::make_shared<JobCycleGate>();
+        SessionOptions options;
+        JobRunnerSettings settings;
+        settings.tick = 50ms;
+        options.runnerFactory = makeJobRunnerFactory(queue, logger, gate, settings);
+        SessionController session(credentials, logger, options);
+        QTRY_VERIFY(gate->busy());  // the recovery report is on its way
+        test::await(session.unpair());
+
+        QCOMPARE(session.state().status, SessionStatus::unauthenticated);
+        QVERIFY(!gate->busy());
+        const auto results = sim.results();
+        QCOMPARE(results.size(), size_t(1));
+        QVERIFY(results[0]["accepted"] == true);  // reported before the token went
+        QCOMPARE(sim.agentCount(), 0);            // then revoked
+        QVERIFY(!test::await(queue.read()));
+        const int requests = sim.requestCount();
+        QTest::qWait(500);  // ten ticks of a runner, had one started
+        QCOMPARE(sim.requestCount(), requests);
     }
 
     // Asked for https, answered with an http origin: storing it would send the
