@@ -1,5 +1,7 @@
 #include "widgets/vireo_switch.h"
 
+#include <cmath>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -55,18 +57,24 @@ void VireoSwitch::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(x, margin, knob, knob));
 }
 
-StatusDot::StatusDot(const QColor& color, bool pulse, QWidget* parent) : QWidget(parent) {
+namespace {
+
+// A 4 s breath (2 s each way) between full and 35 % opacity: under 7 frames a
+// second are plenty for a change that slow (each frame costs the window
+// system's round trip as well).
+constexpr std::chrono::milliseconds kPulsePeriod{4000};
+constexpr std::chrono::milliseconds kPulseFrame{150};
+
+}  // namespace
+
+StatusDot::StatusDot(const QColor& color, bool pulse, QWidget* parent)
+    : QWidget(parent), m_pulse(new VisibleTicker(this, kPulseFrame, [this] {
+          const double phase = double(m_pulse->elapsed().count() % kPulsePeriod.count()) / kPulsePeriod.count();
+          // Eased in and out: full at the ends, faintest half-way.
+          m_opacity = 1.0 - 0.65 * (0.5 - 0.5 * std::cos(2 * M_PI * phase));
+          update();
+      })) {
     setFixedSize(sizeHint());
-    m_pulse.setStartValue(1.0);
-    m_pulse.setKeyValueAt(0.5, 0.35);
-    m_pulse.setEndValue(1.0);
-    m_pulse.setDuration(4000);  // 2 s each way
-    m_pulse.setEasingCurve(QEasingCurve::InOutSine);
-    m_pulse.setLoopCount(-1);
-    connect(&m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_opacity = v.toReal();
-        update();
-    });
     set(color, pulse);
 }
 
@@ -74,11 +82,9 @@ StatusDot::~StatusDot() = default;
 
 void StatusDot::set(const QColor& color, bool pulse) {
     m_color = color;
-    if (pulse && m_pulse.state() != QAbstractAnimation::Running) m_pulse.start();
-    if (!pulse) {
-        m_pulse.stop();
-        m_opacity = 1.0;
-    }
+    m_pulsing = pulse;
+    m_pulse->setWanted(pulse);
+    if (!pulse) m_opacity = 1.0;
     update();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QVariantAnimation>
+
+#include "widgets/visible_ticker.h"
 #include <QWidget>
 
 namespace vireo {
@@ -42,7 +44,9 @@ public:
     ~StatusDot() override;
 
     void set(const QColor& color, bool pulse);
-    bool pulsing() const { return m_pulse.state() == QAbstractAnimation::Running; }
+    bool pulsing() const { return m_pulsing; }
+    // The pulse's frames, which run only while the dot can be seen.
+    VisibleTicker& pulse() { return *m_pulse; }
     QColor color() const { return m_color; }
     QSize sizeHint() const override { return {8, 8}; }
 
@@ -52,7 +56,8 @@ protected:
 private:
     QColor m_color;
     qreal m_opacity = 1.0;
-    QVariantAnimation m_pulse;
+    bool m_pulsing = false;
+    VisibleTicker* m_pulse;
 };
 
 }  // namespace vireo

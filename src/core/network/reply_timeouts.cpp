@@ -63,7 +63,6 @@ CappedBody::CappedBody(QNetworkReply* reply, qint64 limit) : m_reply(reply), m_l
     // An answer that announces its size is refused before any of it is read
     // (Qt does not bound its read-ahead for requests with a body).
     m_headers = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
-        m_reply->setReadBufferSize(kReadAhead);
         const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (!m_overflowed && announced.isValid() && announced.toLongLong() > m_limit) overflow();
     });

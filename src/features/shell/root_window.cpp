@@ -21,13 +21,17 @@
 #include "features/shell/screens.h"
 #include "features/shell/update_dialog.h"
 #include "theme/theme.h"
+#include "widgets/visible_ticker.h"
 
 namespace vireo {
 
-BusyLayer::BusyLayer(QWidget* parent) : QWidget(parent) {
+BusyLayer::BusyLayer(QWidget* parent)
+    : QWidget(parent), m_spinner(new VisibleTicker(this, kSpinnerFrame, [this] {
+          m_angle = (m_angle + kSpinnerStep) % 360;
+          update();
+      })) {
     setObjectName(QStringLiteral("busyLayer"));
     setAttribute(Qt::WA_NoMousePropagation);
-    startTimer(16);
     hide();
 }
 
@@ -39,10 +43,6 @@ void BusyLayer::paintEvent(QPaintEvent*) {
     paintSpinner(painter, QRectF(rect()).center(), 18, m_angle);
 }
 
-void BusyLayer::timerEvent(QTimerEvent*) {
-    m_angle = (m_angle + 6) % 360;
-    if (isVisible()) update();
-}
 
 void BusyLayer::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void BusyLayer::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

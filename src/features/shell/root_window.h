@@ -10,6 +10,8 @@ class QStackedWidget;
 
 namespace vireo {
 
+class VisibleTicker;
+
 class AppShell;
 class BusyController;
 class ConfigErrorScreen;
@@ -38,15 +40,17 @@ public:
     explicit BusyLayer(QWidget* parent);
     ~BusyLayer() override;
 
+    VisibleTicker& spinner() { return *m_spinner; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     int m_angle = 0;
+    VisibleTicker* m_spinner;
 };
 
 // The top-level window: the screen chosen by the session status, the busy

@@ -11,6 +11,7 @@
 #include "core/utils/error_info.h"
 #include "core/utils/unhandled.h"
 #include "theme/theme.h"
+#include "widgets/visible_ticker.h"
 
 namespace vireo {
 
@@ -21,17 +22,15 @@ void paintSpinner(QPainter& painter, const QPointF& centre, qreal radius, int an
     painter.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), -angle * 16, 270 * 16);
 }
 
-SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
+SplashScreen::SplashScreen(QWidget* parent)
+    : QWidget(parent), m_spinner(new VisibleTicker(this, kSpinnerFrame, [this] {
+          m_angle = (m_angle + kSpinnerStep) % 360;
+          update();
+      })) {
     setObjectName(QStringLiteral("splashScreen"));
-    startTimer(16);
 }
 
 SplashScreen::~SplashScreen() = default;
-
-void SplashScreen::timerEvent(QTimerEvent*) {
-    m_angle = (m_angle + 6) % 360;
-    if (isVisible()) update();
-}
 
 void SplashScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);

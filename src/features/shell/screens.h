@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 class QLabel;
@@ -10,6 +11,7 @@ class QPushButton;
 namespace vireo {
 
 class SessionController;
+class VisibleTicker;
 
 // Dark backdrop with a spinner: the session is starting.
 class SplashScreen final : public QWidget {
@@ -19,12 +21,14 @@ public:
     explicit SplashScreen(QWidget* parent = nullptr);
     ~SplashScreen() override;
 
+    VisibleTicker& spinner() { return *m_spinner; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     int m_angle = 0;
+    VisibleTicker* m_spinner;
 };
 
 // The configuration could not be loaded: the message and a retry.
@@ -76,5 +80,9 @@ QWidget* buildScreen(const std::function<QWidget*()>& build, QWidget* parent);
 
 // A circular progress indicator in the brand colour.
 void paintSpinner(QPainter& painter, const QPointF& centre, qreal radius, int angle);
+// One turn a second at 30 frames a second: smooth to the eye at half the
+// wake-ups of a 60 Hz animation.
+inline constexpr std::chrono::milliseconds kSpinnerFrame{33};
+inline constexpr int kSpinnerStep = 12;  // degrees per frame
 
 }  // namespace vireo
