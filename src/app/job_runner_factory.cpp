@@ -1,6 +1,5 @@
 #include "app/job_runner_factory.h"
 
-#include <QCoroTimer>
 #include <QPointer>
 
 #include "core/network/job_notifier.h"
@@ -25,7 +24,7 @@ public:
     QCoro::Task<void> stop() override {
         dispose();
         // The cycle in flight ends (its result reported) on its own.
-        while (gate->busy()) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await gate->whenIdle();
     }
 };
 

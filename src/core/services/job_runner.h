@@ -59,6 +59,10 @@ public:
     // runs and none will start.
     QCoro::Task<void> closeForShutdown() {
         m_closed = true;
+        co_await whenIdle();
+    }
+    // Waits, on the event loop, until no cycle is in flight.
+    QCoro::Task<void> whenIdle() {
         while (m_busy) co_await IdleAwaiter{this};
     }
     // Lets cycles run again when what the gate was closed for did not happen.
