@@ -90,6 +90,14 @@ struct Desk {
     }
     void savePending() { test::await(queue.save(PendingJobRecord{sampleJob(), PendingJobStage::started})); }
     QDialog* quitDialog() const { return window->findChild<QDialog*>(QStringLiteral("quitDialog")); }
+
+    // "Salir" chosen in the tray menu; `quitsSettled` counts the choices whose
+    // handling has ended (the application ended or the operator cancelled).
+    int quitsSettled = 0;
+    QCoro::Task<void> chooseQuit() {
+        co_await tray->requestQuit();
+        ++quitsSettled;
+    }
     QString icon(const char* status) const {
         return dir.filePath(QStringLiteral("icons/vireo_tray_") + QLatin1String(status) + QStringLiteral(".ico"));
     }
@@ -227,12 +235,7 @@ private Q_SLOTS:
         }
         d.window->hide();  // in the notification area, as most of the time
 
-        bool done = false;
-        auto run = [&]() -> QCoro::Task<void> {
-            co_await d.tray->requestQuit();
-            done = true;
-        };
-        auto task = run();
+        auto task = d.chooseQuit();
         if (!answer.isEmpty()) {
             QTRY_VERIFY(d.window->findChild<QDialog*>(QStringLiteral("quitDialog")) != nullptr);
             auto* dialog = d.window->findChild<QDialog*>(QStringLiteral("quitDialog"));
@@ -244,7 +247,7 @@ private Q_SLOTS:
                 QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton);
             }
         }
-        QTRY_VERIFY(done);
+        QTRY_COMPARE(d.quitsSettled, 1);
         QCOMPARE(d.ended, ends ? 1 : 0);
         if (pending == QLatin1String("record")) {
             // Quitting leaves the record for the next start to settle.
@@ -305,18 +308,13 @@ private Q_SLOTS:
         bool answeredBeforeEnd = false;
         d.atEnd = [&] { answeredBeforeEnd = otherAnswer.has_value(); };
 
-        bool done = false;
-        auto run = [&]() -> QCoro::Task<void> {
-            co_await d.tray->requestQuit();
-            done = true;
-        };
-        auto task = run();
+        auto task = d.chooseQuit();
         if (!answer.isEmpty()) {
             QTRY_VERIFY(d.quitDialog() != nullptr && d.quitDialog()->isVisible());
             QVERIFY(other->isVisible());  // nothing is closed before the operator answers
             press(d.quitDialog()->findChild<QPushButton*>(answer));
         }
-        QTRY_VERIFY(done);
+        QTRY_COMPARE(d.quitsSettled, 1);
         QCOMPARE(d.ended, ends ? 1 : 0);
         QTRY_VERIFY(d.quitDialog() == nullptr);
         if (ends) {
@@ -338,14 +336,9 @@ private Q_SLOTS:
     void quitChosenTwiceEndsOnce() {
         Desk d;
         QVERIFY(d.open());
-        int settled = 0;
-        auto run = [&]() -> QCoro::Task<void> {
-            co_await d.tray->requestQuit();
-            ++settled;
-        };
-        auto first = run();
-        auto second = run();
-        QTRY_COMPARE(settled, 2);
+        auto first = d.chooseQuit();
+        auto second = d.chooseQuit();
+        QTRY_COMPARE(d.quitsSettled, 2);
         QCOMPARE(d.ended, 1);
     }
 
@@ -355,19 +348,14 @@ private Q_SLOTS:
         Desk d;
         QVERIFY(d.open());
         d.savePending();
-        int settled = 0;
-        auto run = [&]() -> QCoro::Task<void> {
-            co_await d.tray->requestQuit();
-            ++settled;
-        };
-        auto first = run();
+        auto first = d.chooseQuit();
         QTRY_VERIFY(d.quitDialog() != nullptr);
         QPointer<QDialog> firstQuestion = d.quitDialog();
         d.offerUpdate(true);
         QPointer<QDialog> update = d.window->updateDialog();
         QVERIFY(update && update->isVisible());
 
-        auto second = run();
+        auto second = d.chooseQuit();
         auto newerQuestion = [&]() -> QDialog* {
             for (QDialog* dialog : d.window->findChildren<QDialog*>(QStringLiteral("quitDialog"))) {
                 if (dialog != firstQuestion && dialog->isVisible()) return dialog;
@@ -376,7 +364,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(newerQuestion() != nullptr);
         press(newerQuestion()->findChild<QPushButton*>(QStringLiteral("quitAnywayButton")));
-        QTRY_COMPARE(settled, 2);
+        QTRY_COMPARE(d.quitsSettled, 2);
         QCOMPARE(d.ended, 1);
         QTRY_VERIFY(firstQuestion.isNull() && update.isNull());
     }

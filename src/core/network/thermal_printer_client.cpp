@@ -14,6 +14,8 @@ namespace vireo {
 namespace {
 
 constexpr std::chrono::milliseconds kAcknowledgePoll{2};
+// Worded like the socket's own error texts, which fill the same field.
+const QString kPeerClosed = QStringLiteral("The remote host closed the connection");
 
 }  // namespace
 
@@ -107,10 +109,9 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
     QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [&] { breakOff(raw->errorString()); });
     // A printer does not hang up while it is being written to: if it does,
     // whatever was not yet taken never reaches it.
-    QObject::connect(raw, &QTcpSocket::readChannelFinished, raw,
-                     [&] { breakOff(QStringLiteral("The remote host closed the connection")); });
-    QObject::connect(raw, &QTcpSocket::disconnected, raw,
-                     [&] { breakOff(QStringLiteral("The remote host closed the connection")); });
+    const auto hungUp = [&] { breakOff(kPeerClosed); };
+    QObject::connect(raw, &QTcpSocket::readChannelFinished, raw, hungUp);
+    QObject::connect(raw, &QTcpSocket::disconnected, raw, hungUp);
     QTimer flushTimer;
     flushTimer.setSingleShot(true);
     QObject::connect(&flushTimer, &QTimer::timeout, raw, [&] {
@@ -122,7 +123,7 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
 
     for (qint64 copy = 0; copy < copies && state == Write::writing && !bytes.isEmpty(); ++copy) {
         if (raw->state() != QAbstractSocket::ConnectedState) {
-            breakOff(QStringLiteral("The remote host closed the connection"));
+            breakOff(kPeerClosed);
             break;
         }
         if (raw->write(bytes) != bytes.size()) {
@@ -156,14 +157,13 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
     flushTimer.stop();
     const qint64 expected = bytes.size() * copies;
     if (state == Write::writing && (accepted != expected || raw->state() != QAbstractSocket::ConnectedState)) {
-        breakOff(QStringLiteral("The remote host closed the connection"));
+        breakOff(kPeerClosed);
     }
     QObject::disconnect(raw, nullptr, nullptr, nullptr);  // the handlers refer to this frame
 
-    PhysicalWriteResult result;
     if (state == Write::writing) {
         raw->disconnectFromHost();  // start closing; the OS still delivers what it took
-        co_return result;
+        co_return PhysicalWriteResult{};  // sent
     }
     raw->abort();
     if (accepted == 0) {

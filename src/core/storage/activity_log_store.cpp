@@ -1,7 +1,5 @@
 #include "core/storage/activity_log_store.h"
 
-#include <QFile>
-
 #include "core/services/app_logger.h"
 #include "core/utils/errors.h"
 #include "core/utils/file_io.h"
@@ -34,13 +32,11 @@ QCoro::Task<QList<JobActivityEntry>> ActivityLogStore::readAll() {
     // A list of the wrong shape would fail every later row as well: the
     // operator loses the old rows, not the new ones.
     entries.clear();
-    const QString aside = damagedCopyPath(filePath());
-    const bool moved = QFile::rename(filePath(), aside);
-    if (!moved) removeFileIfExists(filePath());
+    const QString aside = setAsideDamaged(filePath());
     if (m_logger != nullptr) {
         // Built before the await: GCC 12 mishandles temporaries of a
         // conditional expression inside a co_await.
-        const QString where = moved ? QStringLiteral("apartado en ") + aside : QStringLiteral("borrado");
+        const QString where = aside.isEmpty() ? QStringLiteral("borrado") : QStringLiteral("apartado en ") + aside;
         const QString message = QStringLiteral("activity_log.json dañado; %1, la lista empieza vacía").arg(where);
         co_await m_logger->error(QStringLiteral("ActivityLogStore"), message, *damage);
     }

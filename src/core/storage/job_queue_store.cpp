@@ -1,7 +1,6 @@
 #include "core/storage/job_queue_store.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "core/utils/errors.h"
 #include "core/utils/file_io.h"
@@ -42,11 +41,7 @@ JobQueueStore::SetAside JobQueueStore::setAside() {
     const QString path = filePath();
     SetAside moved;
     moved.text = readFileIfExists(path).value_or(QByteArray());
-    moved.path = damagedCopyPath(path);
-    if (!QFile::rename(path, moved.path)) {
-        removeFileIfExists(path);  // kept or not, it must not stop every later cycle
-        moved.path.clear();
-    }
+    moved.path = setAsideDamaged(path);
     return moved;
 }
 

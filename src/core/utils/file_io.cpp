@@ -50,11 +50,15 @@ std::optional<QByteArray> readFileIfExists(const QString& path) {
     return file.readAll();
 }
 
-QString damagedCopyPath(const QString& path) {
+QString setAsideDamaged(const QString& path) {
     const QFileInfo info(path);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".damaged-") +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + QLatin1Char('.') +
-           info.suffix();
+    const QString aside = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+                          QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
+                          QLatin1Char('.') + info.suffix();
+    if (QFile::rename(path, aside)) return aside;
+    removeFileIfExists(path);
+    return {};
 }
 
 void removeFileIfExists(const QString& path) {

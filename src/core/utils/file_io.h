@@ -19,8 +19,11 @@ void writeFileAtomically(const QString& path, const QByteArray& content);
 // The whole file, or none when it does not exist; throws IoError when it exists
 // but cannot be read.
 std::optional<QByteArray> readFileIfExists(const QString& path);
-// "<dir>/<base>.damaged-<local time>.<suffix>" for a file that is set aside.
-QString damagedCopyPath(const QString& path);
+// Moves a damaged file out of the way, to "<dir>/<base>.damaged-<local
+// time>.<suffix>", so that it stops nothing and stays for a technician; when
+// it cannot be renamed it is deleted. Gives the new path, or an empty text
+// when the file was deleted. Throws IoError when it stays where it was.
+QString setAsideDamaged(const QString& path);
 
 // Removes the file if present; throws IoError when it stays.
 void removeFileIfExists(const QString& path);
