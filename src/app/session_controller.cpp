@@ -406,7 +406,7 @@ void SessionController::onActivityUpdate(const JobActivityUpdate& update) {
 
 QCoro::Task<void> SessionController::handleActivity(JobActivityUpdate update) {
     const QPointer<SessionController> alive(this);
-    if (update.phase == QLatin1String("printing")) {
+    if (update.phase == JobPhase::printing) {
         m_printingSince.start();
         setPrinting(update.job.id);
         co_return;
@@ -425,7 +425,7 @@ QCoro::Task<void> SessionController::handleActivity(JobActivityUpdate update) {
     entry.printerName = printerName;
     entry.action = update.job.action;
     entry.copies = update.job.copies;
-    entry.status = jobResultStatusFromName(update.phase);
+    entry.status = update.result;
     entry.occurredAt = DateTime::nowLocal();
     if (m_options.activityLog != nullptr) co_await m_options.activityLog->append(entry);
     if (!alive) co_return;

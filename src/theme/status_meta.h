@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/models/hardware_job.h"
+#include "core/models/job_result_status.h"
 
 namespace vireo {
 

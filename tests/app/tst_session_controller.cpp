@@ -566,9 +566,9 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        session.onActivityUpdate({job("A", 1), QStringLiteral("printing")});
+        session.onActivityUpdate(JobActivityUpdate::printing(job("A", 1)));
         QTRY_COMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A")));
-        session.onActivityUpdate({job("A", 1), QStringLiteral("sent")});
+        session.onActivityUpdate(JobActivityUpdate::resultAccepted(job("A", 1), JobResultStatus::sent));
         QTRY_COMPARE(session.state().activity.size(), 1);
         QCOMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A")));  // held
         QTRY_VERIFY(!session.state().printingJobId);
@@ -580,16 +580,16 @@ private Q_SLOTS:
         QCOMPARE(row.status, JobResultStatus::sent);
 
         // B starts printing while A's hold runs: A's hold ends without clearing B.
-        session.onActivityUpdate({job("A2", 1), QStringLiteral("printing")});
+        session.onActivityUpdate(JobActivityUpdate::printing(job("A2", 1)));
         QTRY_COMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A2")));
-        session.onActivityUpdate({job("A2", 1), QStringLiteral("uncertain")});
-        session.onActivityUpdate({job("B", 7), QStringLiteral("printing")});
+        session.onActivityUpdate(JobActivityUpdate::resultAccepted(job("A2", 1), JobResultStatus::uncertain));
+        session.onActivityUpdate(JobActivityUpdate::printing(job("B", 7)));
         QTRY_COMPARE(session.state().activity.size(), 2);
         QTest::qWait(600);
         QCOMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("B")));
 
         // A printer gone from the configuration is named by its id.
-        session.onActivityUpdate({job("B", 7), QStringLiteral("failed")});
+        session.onActivityUpdate(JobActivityUpdate::resultAccepted(job("B", 7), JobResultStatus::failed));
         QTRY_COMPARE(session.state().activity.size(), 3);
         QCOMPARE(session.state().activity.first().printerName, QStringLiteral("Impresora #7"));
         QTRY_VERIFY(!session.state().printingJobId);

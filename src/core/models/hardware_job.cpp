@@ -1,7 +1,5 @@
 #include "core/models/hardware_job.h"
 
-#include "core/utils/errors.h"
-
 namespace vireo {
 
 JobAction jobActionFromWire(const QString& text) {
@@ -10,22 +8,6 @@ JobAction jobActionFromWire(const QString& text) {
 
 QString jobActionToWire(JobAction action) {
     return action == JobAction::drawerOpen ? QStringLiteral("drawer.open") : QStringLiteral("print.raw");
-}
-
-QString jobResultStatusName(JobResultStatus status) {
-    switch (status) {
-        case JobResultStatus::sent: return QStringLiteral("sent");
-        case JobResultStatus::failed: return QStringLiteral("failed");
-        case JobResultStatus::uncertain: return QStringLiteral("uncertain");
-    }
-    return QStringLiteral("uncertain");
-}
-
-JobResultStatus jobResultStatusFromName(const QString& name) {
-    for (JobResultStatus s : {JobResultStatus::sent, JobResultStatus::failed, JobResultStatus::uncertain}) {
-        if (jobResultStatusName(s) == name) return s;
-    }
-    throw SchemaError(QStringLiteral("estado de resultado desconocido: \"%1\"").arg(name));
 }
 
 HardwareJob HardwareJob::fromJson(const Json& json) {

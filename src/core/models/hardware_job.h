@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/models/job_result_status.h"
 #include "core/utils/date_time.h"
 #include "core/utils/json.h"
 
@@ -10,11 +11,6 @@ namespace vireo {
 enum class JobAction { printRaw, drawerOpen };
 JobAction jobActionFromWire(const QString& text);  // "drawer.open", else printRaw
 QString jobActionToWire(JobAction action);
-
-enum class JobResultStatus { sent, failed, uncertain };
-QString jobResultStatusName(JobResultStatus status);
-// Throws SchemaError for a name that is not one of the three.
-JobResultStatus jobResultStatusFromName(const QString& name);
 
 // One job as the server hands it out through the poll.
 struct HardwareJob {

@@ -2,6 +2,14 @@
 
 namespace vireo {
 
+JobActivityUpdate JobActivityUpdate::printing(HardwareJob job) {
+    return JobActivityUpdate{std::move(job), JobPhase::printing, JobResultStatus::uncertain};
+}
+
+JobActivityUpdate JobActivityUpdate::resultAccepted(HardwareJob job, JobResultStatus result) {
+    return JobActivityUpdate{std::move(job), JobPhase::resultAccepted, result};
+}
+
 Json JobActivityEntry::toJson() const {
     Json json = Json::object();
     json["job_id"] = jobId.toStdString();

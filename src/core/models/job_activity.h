@@ -3,16 +3,22 @@
 #include <QString>
 
 #include "core/models/hardware_job.h"
+#include "core/models/job_phase.h"
+#include "core/models/job_result_status.h"
 #include "core/utils/date_time.h"
 #include "core/utils/json.h"
 
 namespace vireo {
 
-// Announced by the job runner: "printing" when a job starts printing, or the
-// result ("sent", "failed", "uncertain") once the server accepted it.
+// Announced by the job runner: once when a job starts printing, and once
+// when the server has accepted its result.
 struct JobActivityUpdate {
     HardwareJob job;
-    QString phase;
+    JobPhase phase = JobPhase::printing;
+    JobResultStatus result = JobResultStatus::uncertain;  // read only once the result is accepted
+
+    static JobActivityUpdate printing(HardwareJob job);
+    static JobActivityUpdate resultAccepted(HardwareJob job, JobResultStatus result);
 
     bool operator==(const JobActivityUpdate&) const = default;
 };

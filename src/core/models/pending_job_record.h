@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/models/hardware_job.h"
+#include "core/models/job_result_status.h"
 #include "core/utils/json.h"
 
 namespace vireo {

@@ -19,15 +19,6 @@ const QString kPeerClosed = QStringLiteral("The remote host closed the connectio
 
 }  // namespace
 
-QString physicalWriteOutcomeName(PhysicalWriteOutcome outcome) {
-    switch (outcome) {
-        case PhysicalWriteOutcome::sent: return QStringLiteral("sent");
-        case PhysicalWriteOutcome::failed: return QStringLiteral("failed");
-        case PhysicalWriteOutcome::uncertain: return QStringLiteral("uncertain");
-    }
-    return {};
-}
-
 ThermalPrinterClient::ThermalPrinterClient(std::chrono::milliseconds connectTimeout,
                                            std::chrono::milliseconds flushTimeout)
     : m_connectTimeout(connectTimeout), m_flushTimeout(flushTimeout) {}

@@ -6,10 +6,13 @@
 #include <chrono>
 #include <optional>
 
+#include "core/models/job_result_status.h"
+
 namespace vireo {
 
-enum class PhysicalWriteOutcome { sent, failed, uncertain };
-QString physicalWriteOutcomeName(PhysicalWriteOutcome outcome);
+// The writer's word for the job's result: the same three values, reported
+// on to the server unchanged.
+using PhysicalWriteOutcome = JobResultStatus;
 
 // What physically happened: `failed` only when no connection was ever made
 // (the server may safely offer the job again); once connected, any trouble is

@@ -15,21 +15,11 @@ namespace vireo {
 namespace {
 
 const QString kTag = QStringLiteral("JobRunner");
-const QString kPrintingPhase = QStringLiteral("printing");
 
 bool abandonsResult(const ApiException& e) {
     static const QStringList permanent{QStringLiteral("JOB_EXPIRED"), QStringLiteral("CLAIM_INVALID"),
                                        QStringLiteral("PRINTER_NOT_LINKED")};
     return !e.retryable() || (e.code() && permanent.contains(*e.code()));
-}
-
-JobResultStatus statusOf(PhysicalWriteOutcome outcome) {
-    switch (outcome) {
-        case PhysicalWriteOutcome::sent: return JobResultStatus::sent;
-        case PhysicalWriteOutcome::failed: return JobResultStatus::failed;
-        case PhysicalWriteOutcome::uncertain: return JobResultStatus::uncertain;
-    }
-    return JobResultStatus::uncertain;
 }
 
 // Holds the gate for the length of one cycle or recovery.
@@ -182,7 +172,7 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
         co_return;
     }
     checkpoint(QStringLiteral("started"), job.id);
-    JobActivityUpdate printing{job, kPrintingPhase};
+    JobActivityUpdate printing = JobActivityUpdate::printing(job);
     emitActivity(std::move(printing));
     m_logger.info(kTag, QStringLiteral("job %1 iniciado en impresora %2 (%3:%4)")
                             .arg(job.id)
@@ -192,13 +182,13 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
 
     const PhysicalWriteResult written = co_await m_printer.writeRaw(job.bytesB64, job.copies, endpoint->host,
                                                                    endpoint->port);
-    QString line = QStringLiteral("job %1 resultado físico: %2").arg(job.id, physicalWriteOutcomeName(written.outcome));
+    QString line = QStringLiteral("job %1 resultado físico: %2").arg(job.id, jobResultStatusName(written.outcome));
     if (written.detail) line += QStringLiteral(" (%1)").arg(*written.detail);
     m_logger.info(kTag, line);
     checkpoint(QStringLiteral("written"), job.id);
 
     co_await finishAndReport(started.withResult(written.errorCode, written.detail, newEventId(QStringLiteral("evt")),
-                                                statusOf(written.outcome)));
+                                                written.outcome));
 }
 
 QCoro::Task<void> JobRunner::reportWithoutStart(HardwareJob job) {
@@ -224,7 +214,7 @@ QCoro::Task<void> JobRunner::finishAndReport(PendingJobRecord record) {
         failure = e;
     }
     if (!failure) {
-        JobActivityUpdate accepted{record.job, jobResultStatusName(outcome)};
+        JobActivityUpdate accepted = JobActivityUpdate::resultAccepted(record.job, outcome);
         emitActivity(std::move(accepted));
         co_await m_store.clear();
         co_return;

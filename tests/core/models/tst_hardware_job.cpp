@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "core/models/hardware_job.h"
+#include "core/models/job_result_status.h"
 #include "core/utils/errors.h"
 
 using namespace vireo;
@@ -79,10 +80,32 @@ private Q_SLOTS:
         }
     }
 
+    // The one result vocabulary of the writer, the pending record, the
+    // server and the activity file: each value has its wire name and back.
+    void statusNames_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sent") << int(JobResultStatus::sent) << "sent";
+        QTest::newRow("failed") << int(JobResultStatus::failed) << "failed";
+        QTest::newRow("uncertain") << int(JobResultStatus::uncertain) << "uncertain";
+    }
     void statusNames() {
-        QCOMPARE(jobResultStatusName(JobResultStatus::uncertain), QStringLiteral("uncertain"));
-        QCOMPARE(jobResultStatusFromName(QStringLiteral("sent")), JobResultStatus::sent);
-        QVERIFY_THROWS_EXCEPTION(SchemaError, jobResultStatusFromName(QStringLiteral("lost")));
+        QFETCH(int, status);
+        QFETCH(QString, name);
+        QCOMPARE(jobResultStatusName(static_cast<JobResultStatus>(status)), name);
+        QCOMPARE(jobResultStatusFromName(name), static_cast<JobResultStatus>(status));
+    }
+
+    void unknownStatusNameIsASchemaError_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("another word") << "lost";
+        QTest::newRow("other case") << "Sent";
+        QTest::newRow("the printing phase") << "printing";
+        QTest::newRow("empty") << "";
+    }
+    void unknownStatusNameIsASchemaError() {
+        QFETCH(QString, name);
+        QVERIFY_THROWS_EXCEPTION(SchemaError, jobResultStatusFromName(name));
     }
 };
 

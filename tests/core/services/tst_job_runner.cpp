@@ -79,9 +79,14 @@ struct Bench {
         }
     }
 
+    // "job:printing", or "job:" and the accepted result's name.
     QStringList phases() const {
         QStringList list;
-        for (const JobActivityUpdate& e : events) list << e.job.id + QLatin1Char(':') + e.phase;
+        for (const JobActivityUpdate& e : events) {
+            const QString phase =
+                e.phase == JobPhase::printing ? QStringLiteral("printing") : jobResultStatusName(e.result);
+            list << e.job.id + QLatin1Char(':') + phase;
+        }
         return list;
     }
     QStringList lines(const QString& level) const {
