@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <map>
 #include <memory>
@@ -11,32 +9,27 @@
 #include <thread>
 #include <vector>
 
+#include "fault.h"
+#include "sim_json.h"
+
 namespace httplib {
 class Server;
-struct Request;
-struct Response;
 }  // namespace httplib
 
 namespace tpvsim {
 
-using Json = nlohmann::ordered_json;
-
-// How an endpoint misbehaves, for the next `times` requests (-1: until cleared).
-struct Fault {
-    enum class Kind { error, delay, drop, notJson };
-    Kind kind = Kind::error;
-    int status = 500;
-    std::string code = "SIM_FAULT";
-    std::string message = "Fallo simulado.";
-    bool retryable = true;
-    int delayMs = 0;  // for delay: then the request is served normally
-    int times = -1;
-};
+class FaultInjector;
+class HardwareRoutes;
+class RequestLog;
+class SimState;
 
 // A stand-in for the POS server's hardware API: a real HTTP server on a
 // loopback address (port 8443 like the real one) serving one centre, plus an
 // admin interface on its own port for tests and demos. Tests may also drive
 // it directly through the methods below; every method is thread-safe.
+//
+// The server's rules live in SimState; this class puts them on the network
+// (HardwareRoutes and the admin routes) with faults injected around every route.
 class TpvSim {
 public:
     // The fixture: {"center": {...}, "agents": [{"id", "name", "token"}],
@@ -95,48 +88,13 @@ public:
     Json lastRequestHeaders() const;  // names lower-cased
 
 private:
-    struct Job {
-        std::string id;
-        int printerId;
-        std::string action;
-        int copies;
-        std::string bytesB64;
-        std::string state = "queued";  // queued, claimed, started, finished
-        std::string claimToken;
-        std::chrono::system_clock::time_point claimExpires;
-        std::string resultEventId;
-    };
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&, const Json* agent)>;
-
-    void routes();
     void adminRoutes();
-    void serve(const std::string& method, const std::string& pattern, const std::string& endpoint,
-               bool needsAgent, Handler handler);
-    std::optional<Fault> takeFault(const std::string& endpoint);
-    const Json* agentFor(const httplib::Request& req) const;
-    bool checkIfMatch(const httplib::Request& req, httplib::Response& res);
-    Json configFor(const Json& agent) const;
-    int bump();
-    Job* findJob(const std::string& id);
-    std::string enqueueLocked(int printerId, const std::string& bytes, int copies, const std::string& action);
-    Json renderPreview(const Json& snapshot, const Json* printer) const;
 
-    mutable std::mutex m_mutex;
-    Json m_fixture;
-    std::map<std::string, std::chrono::system_clock::time_point> m_pairingCodes;
-    std::vector<Job> m_jobs;
-    Json m_starts = Json::array();
-    Json m_results = Json::array();
-    Json m_timeline = Json::array();
-    std::string m_lastHandedOut;  // the job the poll being answered hands out
-    std::map<std::string, Fault> m_faults;
-    std::chrono::milliseconds m_claimTtl{120000};
-    bool m_agentVersionOk = true;
-    int m_nextJob = 1;
-    int m_nextAgent = 100;
-    int m_requests = 0;
-    Json m_lastHeaders = Json::object();
+    std::unique_ptr<SimState> m_state;
+    std::unique_ptr<FaultInjector> m_faults;
+    std::unique_ptr<RequestLog> m_log;
     std::string m_host;
+    std::unique_ptr<HardwareRoutes> m_routes;
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<httplib::Server> m_admin;
     std::thread m_thread;
