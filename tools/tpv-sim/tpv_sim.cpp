@@ -7,14 +7,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "admin_routes.h"
 #include "escpos.h"
 #include "fault_injector.h"
 #include "hardware_routes.h"
-#include "http_io.h"
 #include "request_log.h"
-#include "request_validation.h"
 #include "sim_state.h"
-#include "ticket_preview.h"
 
 namespace tpvsim {
 namespace {
@@ -59,7 +57,8 @@ bool TpvSim::start(const std::string& host, int port, int adminPort) {
     }
     if (adminPort > 0) {
         m_admin = std::make_unique<httplib::Server>();
-        adminRoutes();
+        m_adminRoutes = std::make_unique<AdminRoutes>(*this);
+        m_adminRoutes->install(*m_admin);
         if (!m_admin->bind_to_port(host.c_str(), adminPort)) {
             m_admin.reset();
             m_server.reset();
@@ -80,6 +79,7 @@ void TpvSim::stop() {
     m_server.reset();
     m_admin.reset();
     m_routes.reset();
+    m_adminRoutes.reset();
 }
 
 bool TpvSim::running() const { return m_server != nullptr; }
@@ -127,75 +127,5 @@ Json TpvSim::timeline() const { return m_log->timeline(); }
 int TpvSim::requestCount() const { return m_log->requestCount(); }
 
 Json TpvSim::lastRequestHeaders() const { return m_log->lastHeaders(); }
-
-void TpvSim::adminRoutes() {
-    auto& admin = *m_admin;
-    auto reply = [](httplib::Response& res, const Json& body) { http::sendJson(res, 200, body); };
-    auto invalid = [](const httplib::Request& req, httplib::Response& res, const std::string& problem) {
-        http::send(req, res, SimReply::invalid(problem));
-    };
-
-    admin.Post("/admin/pairing-codes", [this, reply](const httplib::Request& req, httplib::Response& res) {
-        const Json body = http::bodyOf(req);
-        const int ttl = body.is_object() ? body.value("ttl_seconds", 600) : 600;
-        reply(res, Json{{"code", createPairingCode(ttl)}, {"origin", origin()}});
-    });
-    admin.Post("/admin/jobs", [this, reply, invalid](const httplib::Request& req, httplib::Response& res) {
-        const Json body = http::bodyOf(req);
-        if (const std::string problem = validation::adminJob(body); !problem.empty()) return invalid(req, res, problem);
-        std::string bytes;
-        if (body.contains("bytes_b64") && body["bytes_b64"].is_string()) {
-            if (!escpos::base64Decode(body["bytes_b64"], bytes)) return invalid(req, res, "bytes_b64");
-        } else {
-            bytes = preview::textTicket(body.value("text", std::string("Ticket de prueba")));
-        }
-        reply(res, Json{{"id", enqueueJob(body["printer_id"], bytes, body.value("copies", 1),
-                                          body.value("action", std::string("print.raw")))}});
-    });
-    admin.Post("/admin/config", [this, reply, invalid](const httplib::Request& req, httplib::Response& res) {
-        const Json body = http::bodyOf(req);
-        if (const std::string problem = validation::object(body); !problem.empty()) return invalid(req, res, problem);
-        reply(res, Json{{"generation", changeConfig(body)}});
-    });
-    admin.Post("/admin/faults", [this, reply, invalid](const httplib::Request& req, httplib::Response& res) {
-        const Json body = http::bodyOf(req);
-        if (const std::string problem = validation::adminFault(body); !problem.empty()) return invalid(req, res, problem);
-        Fault fault;
-        const std::string kind = body.value("kind", std::string("error"));
-        fault.kind = kind == "delay" ? Fault::Kind::delay
-                     : kind == "drop" ? Fault::Kind::drop
-                     : kind == "not_json" ? Fault::Kind::notJson
-                                         : Fault::Kind::error;
-        fault.status = body.value("status", fault.status);
-        fault.code = body.value("code", fault.code);
-        fault.message = body.value("message", fault.message);
-        fault.retryable = body.value("retryable", fault.retryable);
-        fault.delayMs = body.value("delay_ms", fault.delayMs);
-        fault.times = body.value("times", fault.times);
-        setFault(body["endpoint"], fault);
-        reply(res, Json{{"ok", true}});
-    });
-    admin.Delete("/admin/faults", [this, reply](const httplib::Request&, httplib::Response& res) {
-        clearFaults();
-        reply(res, Json{{"ok", true}});
-    });
-    admin.Post("/admin/settings", [this, reply, invalid](const httplib::Request& req, httplib::Response& res) {
-        const Json body = http::bodyOf(req);
-        if (const std::string problem = validation::object(body); !problem.empty()) return invalid(req, res, problem);
-        if (body.contains("agent_version_ok") && body["agent_version_ok"].is_boolean()) {
-            setAgentVersionOk(body["agent_version_ok"]);
-        }
-        if (body.contains("claim_ttl_ms") && body["claim_ttl_ms"].is_number_integer()) {
-            setClaimTtl(std::chrono::milliseconds(body["claim_ttl_ms"].get<int>()));
-        }
-        reply(res, Json{{"ok", true}});
-    });
-    admin.Get("/admin/jobs", [this, reply](const httplib::Request&, httplib::Response& res) { reply(res, jobs()); });
-    admin.Get("/admin/starts", [this, reply](const httplib::Request&, httplib::Response& res) { reply(res, starts()); });
-    admin.Get("/admin/results", [this, reply](const httplib::Request&, httplib::Response& res) { reply(res, results()); });
-    admin.Get("/admin/state", [this, reply](const httplib::Request&, httplib::Response& res) {
-        reply(res, Json{{"generation", generation()}, {"agents", agentCount()}, {"config", config()}});
-    });
-}
 
 }  // namespace tpvsim

@@ -18,6 +18,7 @@ class Server;
 
 namespace tpvsim {
 
+class AdminRoutes;
 class FaultInjector;
 class HardwareRoutes;
 class RequestLog;
@@ -29,7 +30,7 @@ class SimState;
 // it directly through the methods below; every method is thread-safe.
 //
 // The server's rules live in SimState; this class puts them on the network
-// (HardwareRoutes and the admin routes) with faults injected around every route.
+// (HardwareRoutes, AdminRoutes) with faults injected around every route.
 class TpvSim {
 public:
     // The fixture: {"center": {...}, "agents": [{"id", "name", "token"}],
@@ -88,13 +89,12 @@ public:
     Json lastRequestHeaders() const;  // names lower-cased
 
 private:
-    void adminRoutes();
-
     std::unique_ptr<SimState> m_state;
     std::unique_ptr<FaultInjector> m_faults;
     std::unique_ptr<RequestLog> m_log;
     std::string m_host;
     std::unique_ptr<HardwareRoutes> m_routes;
+    std::unique_ptr<AdminRoutes> m_adminRoutes;
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<httplib::Server> m_admin;
     std::thread m_thread;
