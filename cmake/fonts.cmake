@@ -20,12 +20,25 @@ function(vireo_add_fonts target)
     if(EXISTS "${font}")
       get_filename_component(name "${font}" NAME)
       string(APPEND entries "    <file alias=\"${name}\">${font}</file>\n")
+      # Configured again if it goes away.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${font}")
     else()
       message(STATUS "font not found, falling back to the system's: ${font}")
+      # Configured again when it turns up (installed after this configure):
+      # its nearest existing folder changes then.
+      get_filename_component(folder "${font}" DIRECTORY)
+      while(NOT EXISTS "${folder}")
+        get_filename_component(folder "${folder}" DIRECTORY)
+      endwhile()
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${folder}")
     endif()
   endforeach()
   set(qrc "${CMAKE_CURRENT_BINARY_DIR}/vireo_fonts.qrc")
-  file(WRITE "${qrc}" "<RCC>\n  <qresource prefix=\"/fonts\">\n${entries}  </qresource>\n</RCC>\n")
+  # Written only when its contents change: the resource file's time stamp is
+  # an input of every target's code generators in this directory, so a fresh
+  # one on each configure would rebuild the fonts and relink the agent.
+  file(CONFIGURE OUTPUT "${qrc}"
+       CONTENT "<RCC>\n  <qresource prefix=\"/fonts\">\n${entries}  </qresource>\n</RCC>\n" @ONLY)
   target_sources(${target} PRIVATE "${qrc}")
   set_target_properties(${target} PROPERTIES AUTORCC ON)
 endfunction()
