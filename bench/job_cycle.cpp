@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     options.activityLog = &activity;
     options.printingHold = std::chrono::milliseconds(0);
     SessionController session(credentials, logger, std::move(options));
+    session.start();
 
     QElapsedTimer wall;
     wall.start();

@@ -85,6 +85,8 @@ QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo
     if (QCoreApplication::arguments().contains(QStringLiteral("--report-startup"))) {
         reportStartup(*window, services->session());
     }
+    // Everything that observes the session is in place: the bootstrap begins.
+    services->session().start();
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ public:
     CredentialStore& credentialStore() { return *m_credentialStore; }
     JobQueueStore& jobQueueStore() { return *m_jobQueueStore; }
     ActivityLogStore& activityLogStore() { return *m_activityLogStore; }
-    // Created the first time it is asked for; the bootstrap starts then.
+    // Created the first time it is asked for; it starts when the caller
+    // calls its start(), once everything that observes it is in place.
     SessionController& session();
     // Created at first use; reads the stored interface language at once.
     LocaleController& locale();

@@ -51,11 +51,15 @@ QCoro::Task<Fetch> fetchConfig(std::shared_ptr<HardwareRepository> repository) {
 
 SessionController::SessionController(CredentialStore& credentials, AppLogger& logger, SessionOptions options,
                                      QObject* parent)
-    : QObject(parent), m_credentials(credentials), m_logger(logger), m_options(std::move(options)) {
-    spawn(bootstrap(), QStringLiteral("SessionController.bootstrap"));
-}
+    : QObject(parent), m_credentials(credentials), m_logger(logger), m_options(std::move(options)) {}
 
 SessionController::~SessionController() { dispose(); }
+
+void SessionController::start() {
+    if (m_started || m_disposed) return;
+    m_started = true;
+    spawn(bootstrap(), QStringLiteral("SessionController.bootstrap"));
+}
 
 std::shared_ptr<HardwareRepository> SessionController::repository() const {
     if (!m_repository) throw StateError(kNoSessionMessage);

@@ -58,10 +58,14 @@ class SessionController final : public QObject {
     Q_OBJECT
 
 public:
-    // Starts the bootstrap at once; nothing waits for it.
-    SessionController(CredentialStore& credentials, AppLogger& logger, SessionOptions options = {},
-                      QObject* parent = nullptr);
+    // Builds the session in `bootstrapping`; nothing runs until start().
+    explicit SessionController(CredentialStore& credentials, AppLogger& logger, SessionOptions options = {},
+                               QObject* parent = nullptr);
     ~SessionController() override;
+
+    // Begins the bootstrap (reading the stored credential, then on to the
+    // configuration); nothing waits for it. Only the first call does anything.
+    void start();
 
     const SessionState& state() const { return m_state; }
     // The entry of every server call made by a screen; StateError without one.
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<SessionRunner> m_runner;
     QElapsedTimer m_printingSince;
     bool m_secureStoreUnavailable = false;
+    bool m_started = false;
     bool m_disposed = false;
     // Bumped when a session ends or another begins (unpairing, pairing):
     // work of an earlier session that ends late changes nothing.

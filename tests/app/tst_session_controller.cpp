@@ -73,7 +73,8 @@ struct Harness {
 
     void storeToken(const QString& token) { secure.values.insert(CredentialStore::kKey, credentialText(token)); }
 
-    SessionController& start() {
+    // The session, built and observed but not started.
+    SessionController& build() {
         SessionOptions options;
         options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
         activityLog = std::make_unique<ActivityLogStore>(activityPath);
@@ -89,6 +90,10 @@ struct Harness {
         session = std::make_unique<SessionController>(credentials, logger, options);
         QObject::connect(session.get(), &SessionController::stateChanged,
                          [this] { statuses << session->state().status; });
+        return *session;
+    }
+    SessionController& start() {
+        build().start();
         return *session;
     }
 
@@ -124,6 +129,28 @@ private Q_SLOTS:
             QCOMPARE(e.message(), QStringLiteral("No hay sesión activa todavía."));
         }
         QVERIFY_THROWS_EXCEPTION(StateError, test::await(session.reloadConfig()));
+    }
+
+    // Building a session runs nothing; start() begins the one bootstrap,
+    // however often it is called.
+    void bootstrapBeginsAtStartOnly() {
+        tpvsim::TpvSim sim(test::simFixture("tok-s"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-s"));
+        SessionController& session = h.build();
+        QTest::qWait(200);
+        QCOMPARE(session.state().status, SessionStatus::bootstrapping);
+        QVERIFY(h.statuses.isEmpty());
+        QCOMPARE(sim.requestCount(), 0);
+
+        session.start();
+        session.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        QTest::qWait(200);  // room for a second bootstrap to show itself
+        QCOMPARE(h.statuses, (QList<SessionStatus>{SessionStatus::loadingConfig, SessionStatus::ready}));
+        QCOMPARE(sim.requestCount(), 1);  // one configuration fetch
+        QCOMPARE(h.runnerStarts, 1);
     }
 
     void storedCredentialLoadsConfigAndStartsRunner() {
@@ -489,6 +516,7 @@ private Q_SLOTS:
         settings.tick = 50ms;
         options.runnerFactory = makeJobRunnerFactory(queue, logger, gate, settings);
         SessionController session(credentials, logger, options);
+        session.start();
         QTRY_VERIFY(gate->busy());  // the recovery report is on its way
         test::await(session.unpair());
 

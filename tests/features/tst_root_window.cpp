@@ -51,6 +51,7 @@ struct Desk {
         window = std::make_unique<RootWindow>(*session, busy, current);
         window->resize(1000, 700);
         window->show();
+        session->start();
     }
     template <typename T>
     T* find(const char* name) const {

@@ -71,5 +71,6 @@ int main(int argc, char** argv) {
         vireo::makeJobRunnerFactory(queue, logger, std::make_shared<vireo::JobCycleGate>(), settings);
     options.activityLog = &activity;
     vireo::SessionController session(credentials, logger, std::move(options));
+    session.start();
     return app.exec();
 }

@@ -52,6 +52,7 @@ void shoot(const QString& dir, const QString& name, bool hang, const QString& cr
     RootWindow window(session, busy, current);
     window.resize(size);
     window.show();
+    session.start();
     settle(1500);
     window.grab().save(QDir(dir).filePath(name));
     test::await(localeController.setLocale(QStringLiteral("es")));
