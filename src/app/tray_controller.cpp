@@ -21,7 +21,6 @@ namespace vireo {
 namespace {
 
 const QString kTag = QStringLiteral("TrayController");
-const QString kTitle = QStringLiteral("Vireo — Agente de impresión");
 
 QString assetName(TrayStatus status) { return QStringLiteral("tray_") + trayStatusName(status); }
 
@@ -82,24 +81,31 @@ TrayController::~TrayController() {
 void TrayController::init() {
     if (m_initialised) return;
     m_initialised = true;
-    m_window.setWindowTitle(kTitle);
     m_window.installEventFilter(this);
     // The process lives on in the notification area with no window shown.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
 
-    m_tray->setToolTip(kTitle);
-    QAction* show = m_menu->addAction(QStringLiteral("Abrir"));
-    show->setObjectName(QStringLiteral("show"));
-    connect(show, &QAction::triggered, this, &TrayController::showWindow);
+    m_show = m_menu->addAction(QString());
+    m_show->setObjectName(QStringLiteral("show"));
+    connect(m_show, &QAction::triggered, this, &TrayController::showWindow);
     m_menu->addSeparator();
-    QAction* quit = m_menu->addAction(QStringLiteral("Salir"));
-    quit->setObjectName(QStringLiteral("quit"));
-    connect(quit, &QAction::triggered, this, [this] { spawn(requestQuit(), QStringLiteral("TrayController.quit")); });
+    m_quit = m_menu->addAction(QString());
+    m_quit->setObjectName(QStringLiteral("quit"));
+    connect(m_quit, &QAction::triggered, this, [this] { spawn(requestQuit(), QStringLiteral("TrayController.quit")); });
+    retranslate();
     // A right press pops this menu up (the platform does it).
     m_tray->setContextMenu(m_menu.get());
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayController::onActivated);
     applyStatus(m_status);
     m_tray->show();
+}
+
+void TrayController::retranslate() {
+    const QString title = tr("Vireo — Agente de impresión");
+    m_window.setWindowTitle(title);
+    m_tray->setToolTip(title);
+    m_show->setText(tr("Abrir"));
+    m_quit->setText(tr("Salir"));
 }
 
 void TrayController::onActivated(QSystemTrayIcon::ActivationReason reason) {
@@ -192,6 +198,10 @@ void TrayController::dismissDialogs() {
 }
 
 bool TrayController::eventFilter(QObject* watched, QEvent* event) {
+    // The application hands every window LanguageChange when the interface
+    // language changes, shown or hidden in the notification area: the tray's
+    // texts change with the main window's.
+    if (watched == &m_window && event->type() == QEvent::LanguageChange) retranslate();
     if (watched == &m_window && event->type() == QEvent::Close && !m_quitting) {
         event->ignore();
         // Without a notification area a hidden window could not be brought

@@ -12,6 +12,7 @@
 
 #include "app/session_state.h"
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -65,6 +66,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The title, tooltip and menu in the interface language of the moment.
+    void retranslate();
     void applyStatus(TrayStatus status);
     QString iconPathFor(TrayStatus status);
     void onActivated(QSystemTrayIcon::ActivationReason reason);
@@ -82,6 +85,8 @@ private:
     QString m_shownIconPath;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_menu;
+    QAction* m_show = nullptr;  // owned by the menu
+    QAction* m_quit = nullptr;
 };
 
 }  // namespace vireo

@@ -1,6 +1,29 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="ca" sourcelanguage="es">
 <context>
+    <name>ApiClient</name>
+    <message>
+        <source>No se pudo contactar con el TPV.</source>
+        <translation>No s'ha pogut contactar amb el TPV.</translation>
+    </message>
+    <message>
+        <source>No se pudo contactar con el TPV (tiempo agotado).</source>
+        <translation>No s'ha pogut contactar amb el TPV (temps esgotat).</translation>
+    </message>
+    <message>
+        <source>El TPV respondió con una redirección a otra dirección; por seguridad no se sigue. Revisa la dirección del TPV.</source>
+        <translation>El TPV ha respost amb una redirecció a una altra adreça; per seguretat no se segueix. Revisa l'adreça del TPV.</translation>
+    </message>
+    <message>
+        <source>La respuesta del TPV es demasiado grande; se descarta.</source>
+        <translation>La resposta del TPV és massa gran; es descarta.</translation>
+    </message>
+    <message>
+        <source>Error desconocido.</source>
+        <translation>Error desconegut.</translation>
+    </message>
+</context>
+<context>
     <name>AppShell</name>
     <message>
         <source>Panel</source>
@@ -80,10 +103,6 @@
 <context>
     <name>vireo::AppShell</name>
     <message>
-        <source>AGENTE DE IMPRESIÓN</source>
-        <translation>AGENT D'IMPRESSIÓ</translation>
-    </message>
-    <message>
         <source>CENTRO</source>
         <translation>CENTRE</translation>
     </message>
@@ -109,6 +128,13 @@
     </message>
 </context>
 <context>
+    <name>vireo::BrandHeader</name>
+    <message>
+        <source>AGENTE DE IMPRESIÓN</source>
+        <translation>AGENT D'IMPRESSIÓ</translation>
+    </message>
+</context>
+<context>
     <name>vireo::ConfigErrorScreen</name>
     <message>
         <source>No se pudo cargar la configuración</source>
@@ -129,10 +155,6 @@
 </context>
 <context>
     <name>vireo::PairingScreen</name>
-    <message>
-        <source>AGENTE DE IMPRESIÓN</source>
-        <translation>AGENT D'IMPRESSIÓ</translation>
-    </message>
     <message>
         <source>Vincula este equipo</source>
         <translation>Vincula aquest equip</translation>
@@ -203,6 +225,37 @@
     <message>
         <source>Desvincular</source>
         <translation>Desvincula</translation>
+    </message>
+    <message>
+        <source>Vireo — Agente de impresión</source>
+        <translation>Vireo — Agent d'impressió</translation>
+    </message>
+    <message>
+        <source>Hay un trabajo de impresión a medias</source>
+        <translation>Hi ha un treball d'impressió a mitges</translation>
+    </message>
+    <message>
+        <source>Si sales ahora, ese trabajo queda sin confirmar hasta que vuelvas a abrir el programa. El TPV lo verá como pendiente mientras tanto.</source>
+        <translation>Si surts ara, aquest treball queda sense confirmar fins que tornis a obrir el programa. El TPV el veurà com a pendent mentrestant.</translation>
+    </message>
+    <message>
+        <source>Salir de todos modos</source>
+        <translation>Surt igualment</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::TrayController</name>
+    <message>
+        <source>Vireo — Agente de impresión</source>
+        <translation>Vireo — Agent d'impressió</translation>
+    </message>
+    <message>
+        <source>Abrir</source>
+        <translation>Obre</translation>
+    </message>
+    <message>
+        <source>Salir</source>
+        <translation>Surt</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,29 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="es" sourcelanguage="es">
 <context>
+    <name>ApiClient</name>
+    <message>
+        <source>No se pudo contactar con el TPV.</source>
+        <translation>No se pudo contactar con el TPV.</translation>
+    </message>
+    <message>
+        <source>No se pudo contactar con el TPV (tiempo agotado).</source>
+        <translation>No se pudo contactar con el TPV (tiempo agotado).</translation>
+    </message>
+    <message>
+        <source>El TPV respondió con una redirección a otra dirección; por seguridad no se sigue. Revisa la dirección del TPV.</source>
+        <translation>El TPV respondió con una redirección a otra dirección; por seguridad no se sigue. Revisa la dirección del TPV.</translation>
+    </message>
+    <message>
+        <source>La respuesta del TPV es demasiado grande; se descarta.</source>
+        <translation>La respuesta del TPV es demasiado grande; se descarta.</translation>
+    </message>
+    <message>
+        <source>Error desconocido.</source>
+        <translation>Error desconocido.</translation>
+    </message>
+</context>
+<context>
     <name>AppShell</name>
     <message>
         <source>Panel</source>
@@ -80,10 +103,6 @@
 <context>
     <name>vireo::AppShell</name>
     <message>
-        <source>AGENTE DE IMPRESIÓN</source>
-        <translation>AGENTE DE IMPRESIÓN</translation>
-    </message>
-    <message>
         <source>CENTRO</source>
         <translation>CENTRO</translation>
     </message>
@@ -109,6 +128,13 @@
     </message>
 </context>
 <context>
+    <name>vireo::BrandHeader</name>
+    <message>
+        <source>AGENTE DE IMPRESIÓN</source>
+        <translation>AGENTE DE IMPRESIÓN</translation>
+    </message>
+</context>
+<context>
     <name>vireo::ConfigErrorScreen</name>
     <message>
         <source>No se pudo cargar la configuración</source>
@@ -129,10 +155,6 @@
 </context>
 <context>
     <name>vireo::PairingScreen</name>
-    <message>
-        <source>AGENTE DE IMPRESIÓN</source>
-        <translation>AGENTE DE IMPRESIÓN</translation>
-    </message>
     <message>
         <source>Vincula este equipo</source>
         <translation>Vincula este equipo</translation>
@@ -203,6 +225,37 @@
     <message>
         <source>Desvincular</source>
         <translation>Desvincular</translation>
+    </message>
+    <message>
+        <source>Vireo — Agente de impresión</source>
+        <translation>Vireo — Agente de impresión</translation>
+    </message>
+    <message>
+        <source>Hay un trabajo de impresión a medias</source>
+        <translation>Hay un trabajo de impresión a medias</translation>
+    </message>
+    <message>
+        <source>Si sales ahora, ese trabajo queda sin confirmar hasta que vuelvas a abrir el programa. El TPV lo verá como pendiente mientras tanto.</source>
+        <translation>Si sales ahora, ese trabajo queda sin confirmar hasta que vuelvas a abrir el programa. El TPV lo verá como pendiente mientras tanto.</translation>
+    </message>
+    <message>
+        <source>Salir de todos modos</source>
+        <translation>Salir de todos modos</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::TrayController</name>
+    <message>
+        <source>Vireo — Agente de impresión</source>
+        <translation>Vireo — Agente de impresión</translation>
+    </message>
+    <message>
+        <source>Abrir</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Salir</source>
+        <translation>Salir</translation>
     </message>
 </context>
 <context>

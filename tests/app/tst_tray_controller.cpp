@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/busy_controller.h"
+#include "app/locale_controller.h"
 #include "app/navigation.h"
 #include "app/session_controller.h"
 #include "app/tray_controller.h"
@@ -16,6 +17,7 @@
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/job_queue_store.h"
+#include "core/storage/locale_store.h"
 #include "core/utils/latch.h"
 #include "features/shell/root_window.h"
 #include "features/shell/update_dialog.h"
@@ -182,6 +184,43 @@ private Q_SLOTS:
         QCOMPARE(d.tray->status(), TrayStatus::warn);  // pairing
         QVERIFY(!QFile::exists(d.icon("warn")));
         test::await(std::move(pairing));
+    }
+
+    // The title, the tooltip and the menu follow the interface language as
+    // the operator changes it, on screen or hidden in the notification area.
+    void followsTheInterfaceLanguage_data() {
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("window shown") << false;
+        QTest::newRow("hidden in the notification area") << true;
+    }
+    void followsTheInterfaceLanguage() {
+        QFETCH(bool, hidden);
+        Desk d;
+        QVERIFY(d.open());
+        if (hidden) {
+            d.window->close();
+            QVERIFY(!d.window->isVisible());
+        }
+        LocaleStore store(d.secure);
+        LocaleController locale(store);
+        // Title, tooltip, then the two menu entries.
+        const auto texts = [&d] {
+            const QList<QAction*> entries = d.tray->menu().actions();
+            return QStringList{d.window->windowTitle(), d.tray->trayIcon().toolTip(), entries.value(0)->text(),
+                               entries.value(2)->text()};
+        };
+        const QStringList spanish{QStringLiteral("Vireo — Agente de impresión"),
+                                  QStringLiteral("Vireo — Agente de impresión"), QStringLiteral("Abrir"),
+                                  QStringLiteral("Salir")};
+        QCOMPARE(texts(), spanish);
+
+        test::await(locale.setLocale(QStringLiteral("ca")));
+        QTRY_COMPARE(texts(), (QStringList{QStringLiteral("Vireo — Agent d'impressió"),
+                                           QStringLiteral("Vireo — Agent d'impressió"), QStringLiteral("Obre"),
+                                           QStringLiteral("Surt")}));
+        test::await(locale.setLocale(QStringLiteral("es")));
+        QTRY_COMPARE(texts(), spanish);
+        QCOMPARE(d.window->isVisible(), !hidden);  // retranslating shows nothing
     }
 
     void closeHidesAndAPressBringsItBack_data() {

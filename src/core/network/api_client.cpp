@@ -100,7 +100,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
     const QNetworkReply::NetworkError error = raw->error();
 
     if (timeouts.fired() || error == QNetworkReply::TimeoutError) {
-        throw ApiException(kTimeoutMessage, std::nullopt, true, std::nullopt, status);
+        throw ApiException(timeoutMessage(), std::nullopt, true, std::nullopt, status);
     }
     if (error == QNetworkReply::SslHandshakeFailedError && !certificateLogged && m_logger != nullptr) {
         m_logger->warn(kTag, QStringLiteral("fallo en la negociación TLS con %1: %2")
@@ -114,7 +114,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
                                      .arg(raw->url().path())
                                      .arg(m_timeouts.maxAnswerBytes));
         }
-        throw ApiException(kTooLargeMessage, std::nullopt, true, std::nullopt, status);
+        throw ApiException(tooLargeMessage(), std::nullopt, true, std::nullopt, status);
     }
     if (status && *status >= 300 && *status <= 399) {
         if (m_logger != nullptr) {
@@ -124,7 +124,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
                                               .toUrl()
                                               .toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
         }
-        throw ApiException(kRedirectMessage, std::nullopt, true, std::nullopt, status);
+        throw ApiException(redirectMessage(), std::nullopt, true, std::nullopt, status);
     }
     Json decoded;
     try {
@@ -141,7 +141,7 @@ QCoro::Task<Json> ApiClient::send(QByteArray verb, QString path, std::optional<J
     if (status && (*status < 200 || *status > 299) && decoded.is_object()) {
         throw ApiException::fromResponseBody(decoded, status);
     }
-    throw ApiException(kUnreachableMessage, std::nullopt, true, std::nullopt, status);
+    throw ApiException(unreachableMessage(), std::nullopt, true, std::nullopt, status);
 }
 
 }  // namespace vireo

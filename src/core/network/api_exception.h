@@ -9,12 +9,13 @@
 
 namespace vireo {
 
-inline const QString kUnreachableMessage = QStringLiteral("No se pudo contactar con el TPV.");
-inline const QString kTimeoutMessage = QStringLiteral("No se pudo contactar con el TPV (tiempo agotado).");
-inline const QString kRedirectMessage =
-    QStringLiteral("El TPV respondió con una redirección a otra dirección; por seguridad no se sigue. Revisa la "
-                   "dirección del TPV.");
-inline const QString kTooLargeMessage = QStringLiteral("La respuesta del TPV es demasiado grande; se descarta.");
+// The agent's own words for a failure that the server did not explain, in
+// the interface language in force when the failure happens. What the server
+// wrote itself is passed on as it came.
+QString unreachableMessage();
+QString timeoutMessage();
+QString redirectMessage();
+QString tooLargeMessage();
 
 // Every failure of a call to the hardware API. `message` is shown to the
 // operator unchanged; `code` and `retryable` decide what the agent does next.

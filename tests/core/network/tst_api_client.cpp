@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "support/await.h"
+#include "support/catalan.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/services/app_logger.h"
@@ -261,7 +262,7 @@ private Q_SLOTS:
         auto client = ApiClient::create(kOrigin, QStringLiteral("secret-token"), &m_logger);
         const auto error = failureOf(client->post(QStringLiteral("/hardware/poll"), Json::object()));
         QVERIFY(error);
-        QCOMPARE(error->message(), kRedirectMessage);
+        QCOMPARE(error->message(), redirectMessage());
         QCOMPARE(error->statusCode(), std::optional<int>(307));
         QVERIFY(error->retryable());
         QCOMPARE(server.requests().size(), size_t(1));
@@ -273,12 +274,12 @@ private Q_SLOTS:
     void hostileAnswers_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("200,000 nested arrays") << "deep" << kUnreachableMessage;
-        QTest::newRow("nesting just past the limit") << "deep65" << kUnreachableMessage;
+        QTest::newRow("200,000 nested arrays") << "deep" << unreachableMessage();
+        QTest::newRow("nesting just past the limit") << "deep65" << unreachableMessage();
         QTest::newRow("200,000 nested arrays, answer 200") << "deep200" << QString();
-        QTest::newRow("600 MB answer") << "huge" << kTooLargeMessage;
-        QTest::newRow("600 MB answer without a length") << "hugeChunked" << kTooLargeMessage;
-        QTest::newRow("a byte every 100 ms") << "trickle" << kTimeoutMessage;
+        QTest::newRow("600 MB answer") << "huge" << tooLargeMessage();
+        QTest::newRow("600 MB answer without a length") << "hugeChunked" << tooLargeMessage();
+        QTest::newRow("a byte every 100 ms") << "trickle" << timeoutMessage();
     }
     void hostileAnswers() {
         QFETCH(QString, kind);
@@ -338,6 +339,54 @@ private Q_SLOTS:
         // refused at once; without one, Qt's network thread reads ahead of the
         // cap by a few times 16 MiB before the abort reaches it.
         QVERIFY2(grown < 200, qPrintable(QString::number(grown)));
+    }
+
+    // The agent's own words follow the interface language; what the server
+    // wrote is passed on as it came, even when it reads like the agent's.
+    void ownMessagesFollowTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("peer");  // "none" listening, "silent" (takes the request, never answers), "http"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("connection refused") << "none" << 0 << "" << "No s'ha pogut contactar amb el TPV.";
+        QTest::newRow("no answer in time") << "silent" << 0 << ""
+                                           << "No s'ha pogut contactar amb el TPV (temps esgotat).";
+        QTest::newRow("redirect refused")
+            << "http" << 307 << ""
+            << "El TPV ha respost amb una redirecció a una altra adreça; per seguretat no se segueix. Revisa "
+               "l'adreça del TPV.";
+        QTest::newRow("error page that is not JSON") << "http" << 502 << "<html>Bad gateway</html>"
+                                                     << "No s'ha pogut contactar amb el TPV.";
+        QTest::newRow("envelope without a message") << "http" << 422 << R"({"code":"X"})" << "Error desconegut.";
+        QTest::newRow("the server's message") << "http" << 401 << R"({"message":"Token revocado."})"
+                                              << "Token revocado.";
+        QTest::newRow("the server's message in the agent's words")
+            << "http" << 503 << R"({"message":"No se pudo contactar con el TPV."})"
+            << "No se pudo contactar con el TPV.";
+    }
+    void ownMessagesFollowTheInterfaceLanguage() {
+        QFETCH(QString, peer);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, message);
+        test::Catalan catalan;
+        QVERIFY(catalan.loaded());
+        test::SilentListener silent;
+        test::HttpTestServer server;
+        if (peer == QLatin1String("silent")) QVERIFY(silent.listenOn(QString::fromStdString(kHost), 8443));
+        if (peer == QLatin1String("http")) {
+            QVERIFY(server.start(kHost, 8443));
+            server.setHandler([&](const httplib::Request&, httplib::Response& res) {
+                res.status = status;
+                res.set_header("Location", "http://127.0.0.23:8443/api/v1/hardware/poll");
+                if (!body.isEmpty()) res.set_content(body.toStdString(), "application/json");
+            });
+        }
+        auto client = ApiClient::create(kOrigin, std::nullopt, &m_logger, ApiTimeouts{1500ms, 300ms});
+        const auto error = failureOf(client->post(QStringLiteral("/hardware/poll"), Json::object()));
+        QVERIFY(error);
+        QCOMPARE(error->message(), message);
+        QCOMPARE(error->statusCode().value_or(0), status);
     }
 
     void nestingUpToTheLimitIsRead() {
