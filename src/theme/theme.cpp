@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QStyle>
 #include <QWidget>
 
 // Resources of a static library are registered by hand; the initialiser
@@ -16,50 +17,141 @@ static void initFontResources() {
 namespace vireo {
 namespace {
 
-QFont make(const QString& family, const QString& fallback, qreal size, int weight) {
-    QFont font(family);
-    font.setFamilies({family, fallback});
-    font.setStyleHint(fallback == QLatin1String("monospace") ? QFont::Monospace : QFont::SansSerif);
-    font.setPixelSize(qRound(size));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+// "#RRGGBB", or "rgba(r,g,b,a)" with the alpha in 0–255 for a translucent
+// role (the sheet does not read a fraction).
+QString css(const QColor& color) {
+    if (color.alpha() == 255) return color.name();
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+QColor faded(QColor color, qreal opacity) {
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+// Roles in the sheet are written as {name}; one table says what each is.
+QString fill(QString sheet) {
+    const std::pair<const char*, QColor> roles[] = {
+        {"brand", colors::brand},
+        {"brandText", colors::brandText},
+        {"brandTint", colors::brandTint},
+        {"danger", colors::danger},
+        {"dangerTint", colors::dangerTint},
+        {"dangerHover", colors::danger.darker(110)},
+        {"brandHover", colors::brand.darker(110)},
+        {"success", colors::success},
+        {"successTint", colors::successTint},
+        {"text", colors::text},
+        {"textSecondary", colors::textSecondary},
+        {"textMuted", colors::textMuted},
+        {"lines", colors::lines},
+        {"cardEdge", colors::cardEdge},
+        {"surface", colors::surface},
+        {"page", colors::page},
+        {"chrome", colors::chrome},
+        {"textOnDark", colors::textOnDark},
+        {"dangerOnDark", colors::dangerOnDark},
+        {"panelOnDark", colors::panelOnDark},
+        {"dividerOnDark", colors::dividerOnDark},
+        {"brandFaded", faded(colors::brand, 0.45)},
+        {"dangerFaded", faded(colors::danger, 0.45)},
+        {"onBrandFaded", faded(colors::surface, 0.45)},
+        {"secondaryFaded", faded(colors::textSecondary, 0.45)},
+        {"linesFaded", faded(colors::lines, 0.45)},
+    };
+    for (const auto& [name, color] : roles) {
+        sheet.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), css(color));
+    }
+    return sheet;
 }
 
 }  // namespace
 
-void TextStyle::applyTo(QWidget* widget) const {
-    widget->setFont(font);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
+QString applicationStyleSheet() {
+    static const QString sheet = fill(QStringLiteral(R"(
+QLineEdit { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 12px;
+            color: {text}; min-height: 20px; }
+QLineEdit:focus { border: 1.5px solid {brand}; }
+
+QPushButton[kit="primary"] { background: {brand}; color: {surface}; border: none; border-radius: 8px;
+                             padding: 11px 16px; }
+QPushButton[kit="primary"]:hover { background: {brandHover}; }
+QPushButton[kit="primary"]:disabled { background: {brandFaded}; color: {onBrandFaded}; }
+QPushButton[kit="danger"] { background: {danger}; color: {surface}; border: none; border-radius: 8px;
+                            padding: 11px 16px; }
+QPushButton[kit="danger"]:hover { background: {dangerHover}; }
+QPushButton[kit="danger"]:disabled { background: {dangerFaded}; color: {onBrandFaded}; }
+QPushButton[kit="ghost"] { background: transparent; color: {textSecondary}; border: 1px solid {lines};
+                           border-radius: 8px; padding: 11px 16px; }
+QPushButton[kit="ghost"]:hover { background: {page}; }
+QPushButton[kit="ghost"]:disabled { color: {secondaryFaded}; border-color: {linesFaded}; }
+QPushButton[kit="primary"]:focus, QPushButton[kit="danger"]:focus, QPushButton[kit="ghost"]:focus {
+    outline: none; }
+
+QPushButton[kit="chip"] { background: {surface}; color: {textSecondary}; border: 1px solid {lines};
+                          border-radius: 8px; padding: 9px 15px; }
+QPushButton[kit="chip"][selected="true"] { background: {brandTint}; color: {brandText}; border-color: {brand}; }
+
+QFrame[kit="card"] { background: {surface}; border: 1px solid {lines}; border-bottom-color: {cardEdge};
+                     border-radius: 12px; }
+QFrame[kit="cardHeader"] { border: none; border-bottom: 1px solid {lines}; }
+QFrame[kit="errorBanner"] { background: {dangerTint}; border: none; border-radius: 8px; }
+QFrame[kit="errorBanner"] QLabel { color: {danger}; background: transparent; }
+QFrame[kit="divider"] { background: {lines}; border: none; min-height: 1px; max-height: 1px; }
+QFrame[kit="dividerOnDark"] { background: {dividerOnDark}; border: none; min-height: 1px; max-height: 1px; }
+
+QDialog[kit="dialog"] { background: {surface}; border: 1px solid {lines}; }
+QWidget[kit="screen"] { background: {page}; }
+
+QWidget[kit="sidebar"], QWidget[kit="topBar"], QWidget[kit="chrome"] { background: {chrome}; }
+QFrame[kit="sidebarPanel"] { background: {panelOnDark}; border-radius: 10px; }
+QFrame[kit="sidebarPanel"] QLabel { background: transparent; }
+QToolButton[kit="navEntry"] { color: {textOnDark}; background: transparent; border: none; border-radius: 8px;
+                              padding: 9px 12px; text-align: left; }
+QToolButton[kit="navEntry"]:hover { background: {panelOnDark}; }
+QToolButton[kit="navEntry"]:checked { background: {brand}; color: {surface}; }
+QToolButton[kit="dangerLinkOnDark"] { color: {dangerOnDark}; background: transparent; border: none;
+                                      padding: 6px 0; }
+QToolButton[kit="menuOnDark"] { color: {surface}; background: transparent; border: none; border-radius: 8px;
+                                padding: 4px 8px; }
+QToolButton[kit="menuOnDark"]:hover { background: {panelOnDark}; }
+QToolButton[kit="menuOnDark"]::menu-indicator { image: none; width: 0; }
+QWidget[kit="bottomBar"] { background: {surface}; border-top: 1px solid {lines}; }
+QToolButton[kit="bottomEntry"] { border: none; color: {textSecondary}; padding: 6px; border-radius: 12px; }
+QToolButton[kit="bottomEntry"]:checked { background: {brandTint}; color: {brandText}; }
+
+QPushButton[kit="link"] { color: {brandText}; background: transparent; border: none; padding: 8px 12px;
+                          font-weight: 600; }
+QPushButton[kit="dangerLink"] { color: {danger}; background: transparent; border: none; padding: 8px 12px;
+                                font-weight: 600; }
+QToolButton[kit="localeChoice"] { color: {textMuted}; background: transparent; border: none; padding: 2px 3px; }
+QToolButton[kit="localeChoice"]:hover { color: {textSecondary}; }
+QToolButton[kit="localeChoice"]:checked { color: {brandText}; }
+QLabel[kit="successMark"] { color: {success}; background: {successTint}; border-radius: 28px; }
+
+QProgressBar { border: none; background: {brandTint}; border-radius: 3px; }
+QProgressBar::chunk { background: {brand}; border-radius: 3px; }
+)"));
+    return sheet;
 }
 
-namespace typography {
-
-TextStyle heading(qreal size, QColor color, int weight) {
-    QFont font = make(QStringLiteral("Manrope"), QStringLiteral("sans-serif"), size, weight);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-    return {font, color};
+void setKitRole(QWidget* widget, const char* role) {
+    widget->setProperty("kit", QString::fromLatin1(role));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
-TextStyle body(qreal size, int weight, QColor color) {
-    return {make(QStringLiteral("IBM Plex Sans"), QStringLiteral("sans-serif"), size, weight), color};
+void setStyleFlag(QWidget* widget, const char* name, bool value) {
+    if (widget->property(name).toBool() == value && widget->property(name).isValid()) return;
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }
-
-TextStyle label(qreal size, int weight, QColor color) {
-    QFont font = make(QStringLiteral("IBM Plex Sans"), QStringLiteral("sans-serif"), size, weight);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
-    return {font, color};
-}
-
-TextStyle mono(qreal size, QColor color, int weight) {
-    QFont font = make(QStringLiteral("IBM Plex Mono"), QStringLiteral("monospace"), size, weight);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-    return {font, color};
-}
-
-}  // namespace typography
 
 int loadFonts() {
     initFontResources();
@@ -83,19 +175,14 @@ void applyTheme(QApplication& app) {
     QPalette palette = app.palette();
     palette.setColor(QPalette::Window, colors::page);
     palette.setColor(QPalette::WindowText, colors::text);
-    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Base, colors::surface);
     palette.setColor(QPalette::Text, colors::text);
-    palette.setColor(QPalette::Button, Qt::white);
+    palette.setColor(QPalette::Button, colors::surface);
     palette.setColor(QPalette::ButtonText, colors::text);
     palette.setColor(QPalette::Highlight, colors::brand);
     palette.setColor(QPalette::PlaceholderText, colors::textMuted);
     app.setPalette(palette);
-    app.setStyleSheet(QStringLiteral(
-        "QLineEdit { background: white; border: 1px solid #E3E8ED; border-radius: 8px; padding: 12px;"
-        " color: #16232E; min-height: 20px; }"
-        "QLineEdit:focus { border: 1.5px solid #0087CC; }"
-        "QProgressBar { border: none; background: #E3E8ED; border-radius: 3px; height: 6px; }"
-        "QProgressBar::chunk { background: #0087CC; border-radius: 3px; }"));
+    app.setStyleSheet(applicationStyleSheet());
 }
 
 }  // namespace vireo

@@ -58,7 +58,7 @@ ToastCard::ToastCard(QWidget* window, const QString& message, VireoToastType typ
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 46));  // 18 %
+    shadow->setColor(colors::toastShadow);
     shadow->setOffset(0, 8);
     shadow->setBlurRadius(20);
     setGraphicsEffect(shadow);

@@ -28,22 +28,15 @@ void VireoButton::setExpand(bool expand) {
 }
 
 void VireoButton::refresh() {
-    const bool primary = m_variant == Variant::primary;
-    // Without an action the whole button is drawn at 45 % opacity.
-    setStyleSheet(primary ? QStringLiteral("QPushButton { background: #0087CC; color: white; border: none;"
-                                           " border-radius: 8px; padding: 11px 16px; }"
-                                           "QPushButton:disabled { background: rgba(0,135,204,0.45);"
-                                           " color: rgba(255,255,255,0.45); }")
-                          : QStringLiteral("QPushButton { background: transparent; color: #516272;"
-                                           " border: 1px solid #E3E8ED; border-radius: 8px; padding: 11px 16px; }"
-                                           "QPushButton:disabled { color: rgba(81,98,114,0.45);"
-                                           " border-color: rgba(227,232,237,0.45); }"));
+    const bool onColour = m_variant != Variant::ghost;
+    // Without an action the application sheet draws it at 45 % opacity.
+    setKitRole(this, m_variant == Variant::primary ? "primary" : m_variant == Variant::danger ? "danger" : "ghost");
     if (!m_icon.isNull()) {
         QPixmap glyph(15, 15);
         glyph.fill(Qt::transparent);
         QPainter painter(&glyph);
         painter.setFont(iconFont(15));
-        painter.setPen(primary ? QColor(Qt::white) : colors::textSecondary);
+        painter.setPen(onColour ? colors::surface : colors::textSecondary);
         painter.drawText(glyph.rect(), Qt::AlignCenter, QString(m_icon));
         painter.end();
         setIcon(QIcon(glyph));

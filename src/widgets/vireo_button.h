@@ -12,7 +12,8 @@ class VireoButton final : public QPushButton {
     Q_OBJECT
 
 public:
-    enum class Variant { primary, ghost };
+    // danger: a destructive confirmation, the primary look in the danger colour.
+    enum class Variant { primary, ghost, danger };
 
     explicit VireoButton(const QString& label, Variant variant = Variant::primary, QChar icon = {},
                          QWidget* parent = nullptr);

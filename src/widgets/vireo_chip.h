@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLabel>
 #include <QPushButton>
 
 namespace vireo {
@@ -18,15 +17,6 @@ public:
 
 private:
     bool m_selected = false;
-};
-
-// A pill-shaped label in the given colours.
-class VireoBadge final : public QLabel {
-    Q_OBJECT
-
-public:
-    VireoBadge(const QString& label, const QColor& color, const QColor& background, QWidget* parent = nullptr);
-    ~VireoBadge() override;
 };
 
 }  // namespace vireo

@@ -1,7 +1,5 @@
 #include "widgets/vireo_switch.h"
 
-#include <cmath>
-
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -51,50 +49,10 @@ void VireoSwitch::paintEvent(QPaintEvent*) {
     const qreal knob = 18;
     const qreal margin = (r.height() - knob) / 2;
     const qreal x = margin + (r.width() - knob - 2 * margin) * m_position;
-    painter.setBrush(QColor(0, 0, 0, 30));
+    painter.setBrush(colors::knobShadow);
     painter.drawEllipse(QRectF(x, margin + 1, knob, knob));  // soft shadow
-    painter.setBrush(Qt::white);
+    painter.setBrush(colors::surface);
     painter.drawEllipse(QRectF(x, margin, knob, knob));
-}
-
-namespace {
-
-// A 4 s breath (2 s each way) between full and 35 % opacity: under 7 frames a
-// second are plenty for a change that slow (each frame costs the window
-// system's round trip as well).
-constexpr std::chrono::milliseconds kPulsePeriod{4000};
-constexpr std::chrono::milliseconds kPulseFrame{150};
-
-}  // namespace
-
-StatusDot::StatusDot(const QColor& color, bool pulse, QWidget* parent)
-    : QWidget(parent), m_pulse(new VisibleTicker(this, kPulseFrame, [this] {
-          const double phase = double(m_pulse->elapsed().count() % kPulsePeriod.count()) / kPulsePeriod.count();
-          // Eased in and out: full at the ends, faintest half-way.
-          m_opacity = 1.0 - 0.65 * (0.5 - 0.5 * std::cos(2 * M_PI * phase));
-          update();
-      })) {
-    setFixedSize(sizeHint());
-    set(color, pulse);
-}
-
-StatusDot::~StatusDot() = default;
-
-void StatusDot::set(const QColor& color, bool pulse) {
-    m_color = color;
-    m_pulsing = pulse;
-    m_pulse->setWanted(pulse);
-    if (!pulse) m_opacity = 1.0;
-    update();
-}
-
-void StatusDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_opacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color);
-    painter.drawEllipse(rect());
 }
 
 }  // namespace vireo

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoroTimer>
+#include <QCoroTask>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/busy_controller.h"
 #include "app/locale_controller.h"
@@ -17,13 +19,15 @@
 #include "features/pairing/pairing_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/root_window.h"
-#include "features/shell/screens.h"
+#include "features/shell/busy_layer.h"
+#include "features/shell/screen_error_box.h"
 #include "core/utils/errors.h"
 #include "core/utils/unhandled.h"
 #include "support/await.h"
 #include "support/in_memory_secure_store.h"
 #include "support/sim_fixture.h"
 #include "theme/theme.h"
+#include "widgets/kit_dialog.h"
 #include "widgets/vireo_button.h"
 
 using namespace vireo;
@@ -41,6 +45,9 @@ struct Desk {
     CredentialStore credentials{secure, logger};
     BusyController busy;
     CurrentScreen current;
+    test::InMemorySecureStore localeSecure;
+    LocaleStore localeStore{localeSecure};
+    LocaleController locale{localeStore};
     std::unique_ptr<SessionController> session;
     std::unique_ptr<RootWindow> window;
 
@@ -48,7 +55,9 @@ struct Desk {
         SessionOptions options;
         options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
         session = std::make_unique<SessionController>(credentials, logger, options);
-        window = std::make_unique<RootWindow>(*session, busy, current);
+        RootDesktop desktop;
+        desktop.locale = &locale;
+        window = std::make_unique<RootWindow>(*session, busy, current, desktop);
         window->resize(1000, 700);
         window->show();
         session->start();
@@ -58,7 +67,35 @@ struct Desk {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     QString page() const { return window->currentPage()->objectName(); }
+    // Types into the pairing form and presses the button.
+    void pair(const QString& address, const QString& code, const QString& name) {
+        find<QLineEdit>("serverAddress")->setText(address);
+        find<QLineEdit>("pairingCode")->setText(code);
+        find<QLineEdit>("computerName")->setText(name);
+        QTest::mouseClick(find<VireoButton>("pairButton"), Qt::LeftButton);
+    }
+    QStringList form() const {
+        return {find<QLineEdit>("serverAddress")->text(), find<QLineEdit>("pairingCode")->text(),
+                find<QLineEdit>("computerName")->text()};
+    }
 };
+
+// Ends a paired session one way or another.
+using EndSession = void (*)(Desk&, tpvsim::TpvSim&);
+
+void unpairThroughTheDialog(Desk& d, tpvsim::TpvSim&) {
+    d.window->confirmUnpair();
+    auto* dialog = d.find<QDialog>("unpairDialog");
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+}
+
+void serverForgetsTheAgent(Desk& d, tpvsim::TpvSim& sim) {
+    sim.revokeToken(d.session->state().credential->token.toStdString());
+    test::await(d.session->reloadConfig());
+}
+
+// Opens one of the window's confirmations; the answer, when it is awaited.
+using OpenConfirmation = std::function<void(RootWindow&, std::optional<bool>&)>;
 
 QCoro::Task<void> pause(std::chrono::milliseconds ms) { co_await QCoro::sleepFor(ms); }
 
@@ -69,6 +106,9 @@ QString credentialText(const char* token) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(EndSession)
+Q_DECLARE_METATYPE(OpenConfirmation)
 
 class TestRootWindow final : public QObject {
     Q_OBJECT
@@ -263,6 +303,156 @@ private Q_SLOTS:
         QTRY_VERIFY(d.window->findChild<QDialog*>(QStringLiteral("unpairDialog")) == nullptr);
         QCOMPARE(d.session->state().status, SessionStatus::ready);  // the server has not answered yet
         QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
+    }
+
+    void sessionEndBringsBackTheEmptyFormOnTheDashboard_data() {
+        QTest::addColumn<EndSession>("end");
+        QTest::addColumn<bool>("banner");
+        QTest::newRow("unpaired") << &unpairThroughTheDialog << false;
+        QTest::newRow("forgotten by the server") << &serverForgetsTheAgent << true;
+    }
+    void sessionEndBringsBackTheEmptyFormOnTheDashboard() {
+        QFETCH(EndSession, end);
+        QFETCH(bool, banner);
+        tpvsim::TpvSim sim(test::simFixture());
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        d.open();
+        QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
+        d.pair(QStringLiteral("http://127.0.0.29"), QString::fromStdString(sim.createPairingCode()),
+               QStringLiteral("Caja 3"));
+        QTRY_COMPARE(d.page(), QStringLiteral("appShell"));
+        d.current.set(AppScreen::settings);
+
+        end(d, sim);
+        QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
+        // The used code, the old address and name would only fail again.
+        QCOMPARE(d.form(), (QStringList{QStringLiteral("https://"), QString(), QString()}));
+        QVERIFY(!d.find<VireoButton>("pairButton")->isEnabled());
+        QCOMPARE(d.find<QWidget>("pairingErrorBox")->isVisibleTo(d.window.get()), banner);
+        QCOMPARE(d.current.state(), AppScreen::dashboard);  // the next session opens on the dashboard
+    }
+
+    void pairingProgressPanelFollowsTheStatus_data() {
+        QTest::addColumn<SessionStatus>("status");
+        QTest::addColumn<bool>("spinner");
+        QTest::addColumn<bool>("checkMark");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("pairing") << SessionStatus::pairing << true << false
+                                 << QStringLiteral("Vinculando con el centro…")
+                                 << QStringLiteral("Confirmando credencial del agente");
+        QTest::newRow("loading the configuration")
+            << SessionStatus::loadingConfig << false << true << QStringLiteral("Equipo vinculado")
+            << QStringLiteral("Cargando impresoras y plantillas…");
+    }
+    void pairingProgressPanelFollowsTheStatus() {
+        QFETCH(SessionStatus, status);
+        QFETCH(bool, spinner);
+        QFETCH(bool, checkMark);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        tpvsim::TpvSim sim(test::simFixture());
+        QVERIFY(sim.start(kHost));
+        tpvsim::Fault slow;
+        slow.kind = tpvsim::Fault::Kind::delay;
+        slow.delayMs = 700;
+        sim.setFault("pair", slow);
+        sim.setFault("config", slow);
+        Desk d;
+        d.open();
+        QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
+        d.pair(QStringLiteral("http://127.0.0.29"), QString::fromStdString(sim.createPairingCode()),
+               QStringLiteral("Caja 1"));
+        QTRY_COMPARE(d.session->state().status, status);
+        QVERIFY(!d.find<QWidget>("pairButton")->isVisible());
+        QCOMPARE(d.find<QWidget>("pairingSpinner")->isVisible(), spinner);
+        QCOMPARE(d.find<QWidget>("pairingSuccessMark")->isVisible(), checkMark);
+        QCOMPARE(d.find<QLabel>("progressTitle")->text(), title);
+        QCOMPARE(d.find<QLabel>("progressText")->text(), text);
+        QTRY_COMPARE(d.page(), QStringLiteral("appShell"));
+    }
+
+    void pairingScreenSwitchesTheLanguage() {
+        Desk d;
+        d.open();
+        QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
+        auto* catalan = d.find<QToolButton>("locale-ca");
+        auto* spanish = d.find<QToolButton>("locale-es");
+        QVERIFY(spanish->isChecked());
+        QTest::mouseClick(catalan, Qt::LeftButton);
+        QTRY_COMPARE(d.find<VireoButton>("pairButton")->text(), QStringLiteral("Vincula l'equip"));
+        QCOMPARE(d.locale.state(), QStringLiteral("ca"));
+        QVERIFY(catalan->isChecked() && !spanish->isChecked());
+        QCOMPARE(d.window->windowTitle(), QStringLiteral("Vireo — Agent d'impressió"));
+        QTRY_COMPARE(d.localeSecure.values.value(LocaleStore::kKey), QStringLiteral("ca"));  // kept for the next start
+        QTest::mouseClick(spanish, Qt::LeftButton);
+        QTRY_COMPARE(d.find<VireoButton>("pairButton")->text(), QStringLiteral("Vincular equipo"));
+        QCOMPARE(d.window->windowTitle(), QStringLiteral("Vireo — Agente de impresión"));
+    }
+
+    void busyLayerTakesTheKeyboardAndGivesItBack() {
+        Desk d;
+        d.open();
+        QVERIFY(QTest::qWaitForWindowActive(d.window.get()));
+        QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
+        auto* name = d.find<QLineEdit>("computerName");
+        d.find<QLineEdit>("serverAddress")->setText(QStringLiteral("http://127.0.0.29"));
+        d.find<QLineEdit>("pairingCode")->setText(QStringLiteral("PAIR-1"));
+        name->setText(QStringLiteral("Caja 1"));
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        auto work = d.busy.busy(pause(300ms));
+        // Enter (which pairs from the field) and Tab reach the layer only.
+        QVERIFY(d.window->busyLayer()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QVERIFY(d.window->busyLayer()->hasFocus());
+        QCOMPARE(d.session->state().status, SessionStatus::unauthenticated);
+        QCOMPARE(name->text(), QStringLiteral("Caja 1"));
+        test::await(std::move(work));
+        QVERIFY(!d.window->busyLayer()->isVisible());
+        QVERIFY(name->hasFocus());  // back where the operator was
+    }
+
+    void clickOutsideAConfirmationAnswersCancel_data() {
+        QTest::addColumn<OpenConfirmation>("open");
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<bool>("awaitsAnswer");
+        QTest::newRow("unpair") << OpenConfirmation([](RootWindow& w, std::optional<bool>&) { w.confirmUnpair(); })
+                                << QStringLiteral("unpairDialog") << false;
+        QTest::newRow("quit") << OpenConfirmation([](RootWindow& w, std::optional<bool>& answer) {
+            QCoro::connect(w.confirmQuit(), &w, [&answer](bool quit) { answer = quit; });
+        }) << QStringLiteral("quitDialog") << true;
+    }
+    void clickOutsideAConfirmationAnswersCancel() {
+        QFETCH(OpenConfirmation, open);
+        QFETCH(QString, dialogName);
+        QFETCH(bool, awaitsAnswer);
+        tpvsim::TpvSim sim(test::simFixture("tok-o"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-o"));
+        d.open();
+        QTRY_COMPARE(d.page(), QStringLiteral("appShell"));
+        std::optional<bool> answer;
+        open(*d.window, answer);
+        auto* dialog = d.window->findChild<KitDialog*>(dialogName);
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        // The window beneath is dimmed and takes no click of its own.
+        QWidget* scrim = dialog->scrim();
+        QVERIFY(scrim && scrim->isVisible());
+        auto* entry = d.find<QWidget>("nav-1");
+        QCOMPARE(d.window->childAt(entry->mapTo(d.window.get(), entry->rect().center())), scrim);
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(d.window->findChild<KitDialog*>(dialogName) == nullptr);
+        QVERIFY(d.window->findChild<QWidget*>(QStringLiteral("dialogScrim")) == nullptr ||
+                !d.window->findChild<QWidget*>(QStringLiteral("dialogScrim"))->isVisible());
+        if (awaitsAnswer) QTRY_COMPARE(answer, std::optional<bool>(false));
+        QCOMPARE(d.session->state().status, SessionStatus::ready);  // nothing was done
+        QCOMPARE(d.current.state(), AppScreen::dashboard);
     }
 };
 

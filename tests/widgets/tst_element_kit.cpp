@@ -5,16 +5,48 @@
 
 #include "theme/theme.h"
 #include "widgets/vireo_button.h"
+#include "widgets/status_dot.h"
+#include "widgets/vireo_badge.h"
 #include "widgets/vireo_chip.h"
 #include "widgets/vireo_switch.h"
 
 using namespace vireo;
 
+namespace {
+
+// The colour a widget fills itself with when drawn on the page, read just
+// inside its top-left corner (away from the label, the border and the
+// rounded corner).
+QColor fillOf(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(colors::page);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.pixelColor(8, 6);
+}
+
+QColor blend(const QColor& top, qreal alpha, const QColor& below) {
+    return QColor::fromRgbF(top.redF() * alpha + below.redF() * (1 - alpha),
+                            top.greenF() * alpha + below.greenF() * (1 - alpha),
+                            top.blueF() * alpha + below.blueF() * (1 - alpha));
+}
+
+bool near(const QColor& seen, const QColor& expected) {
+    const bool close = std::abs(seen.red() - expected.red()) <= 3 && std::abs(seen.green() - expected.green()) <= 3 &&
+                       std::abs(seen.blue() - expected.blue()) <= 3;
+    if (!close) qWarning() << "seen" << seen.name() << "expected" << expected.name();
+    return close;
+}
+
+}  // namespace
+
 class TestElementKit final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(loadFonts() >= 1); }
+    void initTestCase() {
+        QVERIFY(loadFonts() >= 1);
+        qApp->setStyleSheet(applicationStyleSheet());
+    }
 
     void fontsAreEmbedded() {
         // Manrope and the icon font come from Debian packages the build
@@ -32,11 +64,13 @@ private Q_SLOTS:
         button.show();
         int runs = 0;
         QVERIFY(!button.isEnabled());
-        QVERIFY(button.styleSheet().contains(QStringLiteral("QPushButton:disabled { background: rgba(0,135,204,0.45)")));
+        // Drawn at 45 % over the page.
+        QVERIFY(near(fillOf(button), blend(colors::brand, 0.45, colors::page)));
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(runs, 0);
         button.setAction([&] { ++runs; });
         QVERIFY(button.isEnabled());
+        QVERIFY(near(fillOf(button), colors::brand));
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(runs, 1);
         QCOMPARE(button.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
@@ -65,9 +99,13 @@ private Q_SLOTS:
 
     void chipShowsSelection() {
         VireoChip chip(QStringLiteral("80 mm"));
+        chip.resize(chip.sizeHint());
         QVERIFY(!chip.isSelected());
+        QVERIFY(near(fillOf(chip), colors::surface));
         chip.setSelected(true);
-        QVERIFY(chip.styleSheet().contains(QStringLiteral("#EAF6FC")));
+        QVERIFY(near(fillOf(chip), colors::brandTint));
+        chip.setSelected(false);
+        QVERIFY(near(fillOf(chip), colors::surface));
     }
 };
 

@@ -2,34 +2,40 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "features/shell/root_window.h"
-#include "features/shell/screens.h"
+#include "features/shell/busy_layer.h"
+#include "features/shell/splash_screen.h"
+#include "widgets/spinner.h"
+#include "widgets/status_dot.h"
 #include "widgets/visible_ticker.h"
-#include "widgets/vireo_switch.h"
 
 using namespace vireo;
 
 namespace {
 
-// Each animated element of the window, placed in `window`; gives its frames.
-VisibleTicker& animated(const QString& element, QWidget& window) {
-    auto* column = new QVBoxLayout(&window);
-    if (element == QLatin1String("splash spinner")) {
-        auto* splash = new SplashScreen(&window);
-        column->addWidget(splash);
-        return splash->spinner();
-    }
-    if (element == QLatin1String("busy layer spinner")) {
-        auto* layer = new BusyLayer(&window);
-        layer->show();  // as the root does while the busy counter is up
-        return layer->spinner();
-    }
+// Places one animated element of the window in `window`; gives its frames.
+using Place = VisibleTicker& (*)(QWidget& window);
+
+VisibleTicker& splashSpinner(QWidget& window) {
+    auto* splash = new SplashScreen(&window);
+    (new QVBoxLayout(&window))->addWidget(splash);
+    return splash->spinner()->ticker();
+}
+
+VisibleTicker& busyLayerSpinner(QWidget& window) {
+    auto* layer = new BusyLayer(&window);
+    layer->cover(true);  // as the root does while the busy counter is up
+    return layer->spinner()->ticker();
+}
+
+VisibleTicker& pulsingDot(QWidget& window) {
     auto* dot = new StatusDot(Qt::green, true, &window);
-    column->addWidget(dot);
+    (new QVBoxLayout(&window))->addWidget(dot);
     return dot->pulse();
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Place)
 
 // Every animation of the window runs only while somebody can see it: the
 // agent spends its day hidden in the notification area.
@@ -38,15 +44,15 @@ class TestVisibleTicker final : public QObject {
 
 private Q_SLOTS:
     void animationsRunOnlyWhileSeen_data() {
-        QTest::addColumn<QString>("element");
-        for (const char* element : {"splash spinner", "busy layer spinner", "pulsing status dot"}) {
-            QTest::newRow(element) << QString::fromUtf8(element);
-        }
+        QTest::addColumn<Place>("place");
+        QTest::newRow("splash spinner") << &splashSpinner;
+        QTest::newRow("busy layer spinner") << &busyLayerSpinner;
+        QTest::newRow("pulsing status dot") << &pulsingDot;
     }
     void animationsRunOnlyWhileSeen() {
-        QFETCH(QString, element);
+        QFETCH(Place, place);
         QWidget window;
-        VisibleTicker* ticker = &animated(element, window);
+        VisibleTicker* ticker = &place(window);
         window.resize(300, 200);
         QSignalSpy frames(ticker, &VisibleTicker::ticked);
         QTest::qWait(150);

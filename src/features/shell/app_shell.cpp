@@ -12,9 +12,12 @@
 
 #include "app/navigation.h"
 #include "app/session_controller.h"
-#include "features/shell/screens.h"
+#include "features/shell/placeholder_screen.h"
 #include "theme/theme.h"
-#include "widgets/vireo_switch.h"
+#include "widgets/brand_header.h"
+#include "widgets/divider.h"
+#include "widgets/scroll_page.h"
+#include "widgets/status_dot.h"
 
 namespace vireo {
 namespace {
@@ -41,24 +44,39 @@ QString entryLabel(AppScreen screen) {
     return {};
 }
 
+constexpr int kIconSize = 20;
+
+// The entry's icon, drawn in the colour of each state: the selected entry
+// takes the selected text's colour.
+QIcon glyphIcon(QChar glyph, const QColor& normal, const QColor& selected) {
+    QIcon icon;
+    for (const auto& [state, color] : {std::pair{QIcon::Off, normal}, std::pair{QIcon::On, selected}}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            QPixmap pixmap(QSize(kIconSize, kIconSize) * ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setFont(iconFont(kIconSize * ratio));
+            painter.setPen(color);
+            painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(glyph));
+            painter.end();
+            pixmap.setDevicePixelRatio(ratio);
+            icon.addPixmap(pixmap, QIcon::Normal, state);
+        }
+    }
+    return icon;
+}
+
 QToolButton* entryButton(const Entry& entry, bool vertical, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolButtonStyle(vertical ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
-    button->setProperty("icon-glyph", QString(entry.icon));
+    button->setIconSize(QSize(kIconSize, kIconSize));
     button->setObjectName(QStringLiteral("nav-%1").arg(int(entry.screen)));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setKitRole(button, vertical ? "bottomEntry" : "navEntry");
+    typography::body(vertical ? 11.5 : 14, vertical ? 600 : 500).applyTo(button);
     return button;
-}
-
-QIcon glyphIcon(QChar glyph, const QColor& color) {
-    QPixmap pixmap(40, 40);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setFont(iconFont(36));
-    painter.setPen(color);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(glyph));
-    return QIcon(pixmap);
 }
 
 QLabel* logo(int size, QWidget* parent) {
@@ -99,30 +117,26 @@ QWidget* AppShell::buildSidebar() {
     bar->setObjectName(QStringLiteral("sidebar"));
     bar->setFixedWidth(256);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral(
-        "#sidebar { background: #0A1F2E; } QLabel { color: #C9D3DB; }"
-        "QToolButton { color: #C9D3DB; border: none; border-radius: 8px; padding: 9px 12px; text-align: left; }"
-        "QToolButton:checked { background: #0087CC; color: white; }"));
-    auto* column = new QVBoxLayout(bar);
+    setKitRole(bar, "sidebar");
+    // A short window scrolls the sidebar rather than squeezing it.
+    auto* scroll = new ScrollPage(bar);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget* content = scroll->page();
+    auto* outer = new QVBoxLayout(bar);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(18, 22, 18, 18);
-    auto* brand = new QHBoxLayout();
-    brand->setSpacing(10);
-    brand->addWidget(logo(34, bar));
-    auto* names = new QVBoxLayout();
-    auto* vireo = new QLabel(QStringLiteral("VIREO"), bar);
-    typography::heading(16, Qt::white).applyTo(vireo);
-    m_subtitle = new QLabel(bar);
-    typography::label(10.5, 600, colors::textMuted).applyTo(m_subtitle);
-    names->addWidget(vireo);
-    names->addWidget(m_subtitle);
-    brand->addLayout(names, 1);
-    column->addLayout(brand);
+    column->setSpacing(4);
+    column->addWidget(new BrandHeader(BrandHeader::Tone::dark, content));
     column->addSpacing(18);
 
-    auto* info = new QFrame(bar);
-    info->setStyleSheet(QStringLiteral("QFrame { background: rgba(255,255,255,0.05); border-radius: 10px; }"
-                                       " QLabel { background: transparent; }"));
+    auto* info = new QFrame(content);
+    setKitRole(info, "sidebarPanel");
     auto* grid = new QVBoxLayout(info);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setSpacing(2);
     m_centerCaption = new QLabel(info);
     m_centerName = new QLabel(info);
     m_agentCaption = new QLabel(info);
@@ -130,40 +144,47 @@ QWidget* AppShell::buildSidebar() {
     m_centerName->setObjectName(QStringLiteral("sidebarCenter"));
     m_agentName->setObjectName(QStringLiteral("sidebarAgent"));
     for (QLabel* caption : {m_centerCaption, m_agentCaption}) typography::label(10.5, 700, colors::textMuted).applyTo(caption);
-    for (QLabel* value : {m_centerName, m_agentName}) typography::body(13.5, 600, Qt::white).applyTo(value);
+    for (QLabel* value : {m_centerName, m_agentName}) typography::body(13.5, 600, colors::surface).applyTo(value);
     grid->addWidget(m_centerCaption);
     grid->addWidget(m_centerName);
+    grid->addSpacing(6);
     grid->addWidget(m_agentCaption);
     grid->addWidget(m_agentName);
+    grid->addSpacing(8);
+    grid->addWidget(new Divider(Divider::Tone::dark, info));
+    grid->addSpacing(8);
     auto* line = new QHBoxLayout();
+    line->setSpacing(8);
     m_sideDot = new StatusDot(colors::danger, false, info);
     m_connection = new QLabel(info);
     m_connection->setObjectName(QStringLiteral("connectionText"));
-    typography::body(12.5, 600, Qt::white).applyTo(m_connection);
+    typography::body(12.5, 600, colors::surface).applyTo(m_connection);
     line->addWidget(m_sideDot);
     line->addWidget(m_connection, 1);
     grid->addLayout(line);
     column->addWidget(info);
     column->addSpacing(14);
 
-    m_sideEntries = new QButtonGroup(bar);
+    m_sideEntries = new QButtonGroup(content);
     for (const Entry& entry : kEntries) {
-        QToolButton* button = entryButton(entry, false, bar);
-        button->setIcon(glyphIcon(entry.icon, QColor(0xC9D3DB)));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QToolButton* button = entryButton(entry, false, content);
+        button->setIcon(glyphIcon(entry.icon, colors::textOnDark, colors::surface));
         m_sideEntries->addButton(button, int(entry.screen));
         column->addWidget(button);
     }
     connect(m_sideEntries, &QButtonGroup::idClicked, this, [this](int id) { m_current.set(AppScreen(id)); });
     column->addStretch();
-    m_version = new QLabel(bar);
+    column->addSpacing(12);
+    column->addWidget(new Divider(Divider::Tone::dark, content));
+    column->addSpacing(10);
+    m_version = new QLabel(content);
     m_version->setObjectName(QStringLiteral("versionLine"));
     typography::mono(11, colors::textMuted).applyTo(m_version);
     column->addWidget(m_version);
-    m_unpairLink = new QToolButton(bar);
+    m_unpairLink = new QToolButton(content);
     m_unpairLink->setObjectName(QStringLiteral("unpairLink"));
     m_unpairLink->setCursor(Qt::PointingHandCursor);
-    m_unpairLink->setStyleSheet(QStringLiteral("QToolButton { color: #F28B8B; background: transparent; padding: 6px 0; }"));
+    setKitRole(m_unpairLink, "dangerLinkOnDark");
     connect(m_unpairLink, &QToolButton::clicked, this, &AppShell::unpairRequested);
     column->addWidget(m_unpairLink);
     return bar;
@@ -173,29 +194,32 @@ QWidget* AppShell::buildTopBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("topBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#topBar { background: #0A1F2E; } QLabel { color: white; }"
-                                      " QToolButton { color: white; border: none; font-size: 20px; }"));
+    setKitRole(bar, "topBar");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 10, 10, 10);
     row->addWidget(logo(28, bar));
     auto* names = new QVBoxLayout();
+    names->setSpacing(1);
     auto* title = new QHBoxLayout();
+    title->setSpacing(8);
     m_topTitle = new QLabel(bar);
     m_topTitle->setObjectName(QStringLiteral("topTitle"));
-    typography::heading(15, Qt::white).applyTo(m_topTitle);
+    typography::heading(15, colors::surface).applyTo(m_topTitle);
     m_topDot = new StatusDot(colors::danger, false, bar);
     title->addWidget(m_topTitle);
     title->addWidget(m_topDot);
     title->addStretch();
     m_topAgent = new QLabel(bar);
-    typography::body(12, 400, QColor(0xC9D3DB)).applyTo(m_topAgent);
+    typography::body(12, 400, colors::textOnDark).applyTo(m_topAgent);
     names->addLayout(title);
     names->addWidget(m_topAgent);
     row->addLayout(names, 1);
     m_menu = new QToolButton(bar);
     m_menu->setObjectName(QStringLiteral("shellMenu"));
-    m_menu->setText(QString(QChar(0x22EE)));
+    m_menu->setText(QString(QChar(0xE5D4)));  // more_vert
+    m_menu->setFont(iconFont(22));
     m_menu->setPopupMode(QToolButton::InstantPopup);
+    setKitRole(m_menu, "menuOnDark");
     auto* menu = new QMenu(m_menu);
     menu->addAction(QString(), this, &AppShell::unpairRequested)->setObjectName(QStringLiteral("unpair"));
     m_menu->setMenu(menu);
@@ -207,16 +231,13 @@ QWidget* AppShell::buildBottomBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("bottomBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#bottomBar { background: white; border-top: 1px solid #E3E8ED; }"
-                                      " QToolButton { border: none; color: #516272; padding: 6px; border-radius: 12px; }"
-                                      " QToolButton:checked { background: #EAF6FC; color: #0077B3; }"));
+    setKitRole(bar, "bottomBar");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 6, 6, 6);
     m_bottomEntries = new QButtonGroup(bar);
     for (const Entry& entry : kEntries) {
         QToolButton* button = entryButton(entry, true, bar);
-        button->setIcon(glyphIcon(entry.icon, colors::textSecondary));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setIcon(glyphIcon(entry.icon, colors::textSecondary, colors::brandText));
         m_bottomEntries->addButton(button, int(entry.screen));
         row->addWidget(button);
     }
@@ -247,7 +268,6 @@ void AppShell::refresh() {
     const std::optional<HardwareConfig>& config = state.config;
     const bool connected = state.status == SessionStatus::ready && config.has_value();
     const QString none = QStringLiteral("—");
-    m_subtitle->setText(tr("AGENTE DE IMPRESIÓN"));
     m_centerCaption->setText(tr("CENTRO"));
     m_agentCaption->setText(tr("EQUIPO"));
     const QString center = config ? config->centerName : none;

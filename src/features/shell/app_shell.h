@@ -49,7 +49,6 @@ private:
     QWidget* m_topBar;
     QWidget* m_bottomBar;
     PlaceholderScreen* m_screen;
-    QLabel* m_subtitle = nullptr;
     QLabel* m_centerCaption = nullptr;
     QLabel* m_agentCaption = nullptr;
     QLabel* m_centerName = nullptr;

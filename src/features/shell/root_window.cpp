@@ -1,16 +1,15 @@
 #include "features/shell/root_window.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/busy_controller.h"
+#include "app/navigation.h"
 #include "app/session_controller.h"
 #include "app/tray_controller.h"
 #include "app/update_controller.h"
@@ -18,35 +17,15 @@
 #include "core/utils/unhandled.h"
 #include "features/pairing/pairing_screen.h"
 #include "features/shell/app_shell.h"
-#include "features/shell/screens.h"
+#include "features/shell/busy_layer.h"
+#include "features/shell/config_error_screen.h"
+#include "features/shell/screen_error_box.h"
+#include "features/shell/splash_screen.h"
 #include "features/shell/update_dialog.h"
 #include "theme/theme.h"
-#include "widgets/visible_ticker.h"
+#include "widgets/kit_dialog.h"
 
 namespace vireo {
-
-BusyLayer::BusyLayer(QWidget* parent)
-    : QWidget(parent), m_spinner(new VisibleTicker(this, kSpinnerFrame, [this] {
-          m_angle = (m_angle + kSpinnerStep) % 360;
-          update();
-      })) {
-    setObjectName(QStringLiteral("busyLayer"));
-    setAttribute(Qt::WA_NoMousePropagation);
-    hide();
-}
-
-BusyLayer::~BusyLayer() = default;
-
-void BusyLayer::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 51));  // 20 %
-    paintSpinner(painter, QRectF(rect()).center(), 18, m_angle);
-}
-
-
-void BusyLayer::mousePressEvent(QMouseEvent* event) { event->accept(); }
-void BusyLayer::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
-void BusyLayer::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 RootWindow::RootWindow(SessionController& session, BusyController& busy, CurrentScreen& current, RootDesktop desktop,
                        QWidget* parent)
@@ -55,19 +34,24 @@ RootWindow::RootWindow(SessionController& session, BusyController& busy, Current
       m_busy(busy),
       m_pages(new QStackedWidget(this)),
       m_splash(buildScreen([this] { return new SplashScreen(m_pages); }, m_pages)),
-      m_pairing(buildScreen([this] { return new PairingScreen(m_session, m_pages); }, m_pages)),
+      m_pairing(buildScreen([this, &desktop] { return new PairingScreen(m_session, desktop.locale, m_pages); },
+                            m_pages)),
       m_shell(buildScreen([this, &current] { return new AppShell(m_session, current, m_pages); }, m_pages)),
       m_configError(buildScreen([this] { return new ConfigErrorScreen(m_session, m_pages); }, m_pages)),
+      m_current(current),
       m_busyLayer(new BusyLayer(this)),
       m_desktop(desktop) {
     setObjectName(QStringLiteral("rootWindow"));
-    setWindowTitle(QStringLiteral("Vireo — Agente de impresión"));
+    setWindowTitle(tr("Vireo — Agente de impresión"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vireo_app.ico")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
     for (QWidget* page : {m_splash, m_pairing, m_shell, m_configError}) m_pages->addWidget(page);
-    resize(1100, 720);
+    // Small enough for a 1024 × 768 screen with its taskbar; the screens
+    // scroll what does not fit.
+    setMinimumSize(360, 480);
+    fitToScreen();
     connect(&m_session, &SessionController::stateChanged, this, &RootWindow::refresh);
     connect(&m_busy, &BusyController::stateChanged, this, &RootWindow::refresh);
     if (auto* shell = qobject_cast<AppShell*>(m_shell)) {
@@ -80,6 +64,21 @@ RootWindow::RootWindow(SessionController& session, BusyController& busy, Current
 }
 
 RootWindow::~RootWindow() = default;
+
+void RootWindow::fitToScreen() {
+    QSize size(1100, 720);
+    if (const QScreen* screen = this->screen()) {
+        // Room for the window frame and the taskbar.
+        const QSize room = screen->availableGeometry().size() - QSize(40, 60);
+        size = size.boundedTo(room).expandedTo(minimumSize());
+    }
+    resize(size);
+}
+
+void RootWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) setWindowTitle(tr("Vireo — Agente de impresión"));
+    QWidget::changeEvent(event);
+}
 
 void RootWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -110,13 +109,14 @@ void RootWindow::followUpdates() {
 
 QWidget* RootWindow::currentPage() const { return m_pages->currentWidget(); }
 
-void RootWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_busyLayer->setGeometry(rect());
-}
-
 void RootWindow::refresh() {
-    switch (m_session.state().status) {
+    const SessionStatus status = m_session.state().status;
+    // The next pairing opens on the dashboard, whichever screen the last
+    // session ended on.
+    if (status == SessionStatus::unauthenticated && m_current.state() != AppScreen::dashboard) {
+        m_current.set(AppScreen::dashboard);
+    }
+    switch (status) {
         case SessionStatus::bootstrapping: m_pages->setCurrentWidget(m_splash); break;
         case SessionStatus::unauthenticated:
         case SessionStatus::pairing:
@@ -125,95 +125,59 @@ void RootWindow::refresh() {
         case SessionStatus::ready: m_pages->setCurrentWidget(m_shell); break;
         case SessionStatus::configError: m_pages->setCurrentWidget(m_configError); break;
     }
-    m_busyLayer->setGeometry(rect());
-    m_busyLayer->setVisible(m_busy.state() > 0);
-    m_busyLayer->raise();
+    m_busyLayer->cover(m_busy.state() > 0);
 }
 
 namespace {
 
-struct Confirmation {
-    QString objectName;
-    QString title;
-    QString body;
-    QString cancel;
-    QString confirm;
-    QString confirmName;
-    QString confirmStyle;
-};
-
-// A modal question with two answers, "cancel" first on every platform so the
-// safe answer leads. Closing it any other way answers like "cancel".
-QDialog* buildConfirmation(QWidget* parent, const Confirmation& c) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(c.objectName);
+// Cancel first on every platform, so the safe answer leads; a click outside
+// answers like it.
+KitDialog* buildConfirmation(QWidget* parent, const QString& objectName, const QString& title, const QString& body,
+                             const QString& cancel) {
+    auto* dialog = new KitDialog(parent);
+    dialog->setObjectName(objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(c.title);
-    auto* column = new QVBoxLayout(dialog);
-    auto* title = new QLabel(c.title, dialog);
-    typography::heading(18).applyTo(title);
-    auto* body = new QLabel(c.body, dialog);
-    body->setWordWrap(true);
-    typography::body(14, 400, colors::textSecondary).applyTo(body);
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(c.cancel, dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setDefault(true);
-    auto* confirm = new QPushButton(c.confirm, dialog);
-    confirm->setObjectName(c.confirmName);
-    confirm->setStyleSheet(c.confirmStyle);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addWidget(title);
-    column->addWidget(body);
-    column->addLayout(buttons);
+    dialog->setTitle(title);
+    auto* text = new QLabel(body, dialog);
+    text->setObjectName(QStringLiteral("dialogBody"));
+    text->setWordWrap(true);
+    typography::body(14, 400, colors::textSecondary).applyTo(text);
+    dialog->body()->addWidget(text);
+    dialog->addButton(cancel, VireoButton::Variant::ghost, QDialog::Rejected, QStringLiteral("cancelButton"))
+        ->setDefault(true);
     return dialog;
 }
 
 }  // namespace
 
 void RootWindow::confirmUnpair() {
-    const Confirmation question{
-        QStringLiteral("unpairDialog"),
-        tr("¿Desvincular este equipo?"),
+    KitDialog* dialog = buildConfirmation(
+        this, QStringLiteral("unpairDialog"), tr("¿Desvincular este equipo?"),
         tr("Se revocará la credencial. Habrá que volver a generar un código desde el TPV para reconectarlo."),
-        tr("Cancelar"),
-        tr("Desvincular"),
-        QStringLiteral("confirmButton"),
-        QStringLiteral("QPushButton { background: #DC2626; color: white; border: none; border-radius: 8px;"
-                       " padding: 8px 16px; }")};
-    QDialog* dialog = buildConfirmation(this, question);
+        tr("Cancelar"));
+    dialog->addButton(tr("Desvincular"), VireoButton::Variant::danger, QDialog::Accepted,
+                      QStringLiteral("confirmButton"));
     // The dialog closes first; the unpairing then runs without being awaited.
     connect(dialog, &QDialog::accepted, this,
             [this] { spawn(m_session.unpair(), QStringLiteral("RootWindow.unpair")); });
     dialog->open();
 }
 
-namespace {
-
-// The quit confirmation is in Spanish only, as the tray menu.
-QDialog* buildQuitDialog(QWidget* parent) {
-    const Confirmation question{
-        QStringLiteral("quitDialog"),
-        QStringLiteral("Hay un trabajo de impresión a medias"),
-        QStringLiteral("Si sales ahora, ese trabajo queda sin confirmar hasta que vuelvas a abrir el programa. El "
-                       "TPV lo verá como pendiente mientras tanto."),
-        QStringLiteral("Cancelar"),
-        QStringLiteral("Salir de todos modos"),
-        QStringLiteral("quitAnywayButton"),
-        QStringLiteral("QPushButton { color: #DC2626; font-weight: 600; }")};
-    return buildConfirmation(parent, question);
-}
-
-}  // namespace
-
 QCoro::Task<bool> RootWindow::confirmQuit() {
-    QDialog* dialog = buildQuitDialog(this);
+    KitDialog* dialog = buildConfirmation(
+        this, QStringLiteral("quitDialog"), tr("Hay un trabajo de impresión a medias"),
+        tr("Si sales ahora, ese trabajo queda sin confirmar hasta que vuelvas a abrir el programa. El TPV lo verá "
+           "como pendiente mientras tanto."),
+        tr("Cancelar"));
+    // Red text rather than a red button: quitting is allowed, not advised.
+    auto* quit = new QPushButton(tr("Salir de todos modos"), dialog);
+    quit->setObjectName(QStringLiteral("quitAnywayButton"));
+    quit->setCursor(Qt::PointingHandCursor);
+    setKitRole(quit, "dangerLink");
+    connect(quit, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->buttonRow()->addWidget(quit);
     dialog->open();
-    // Closing it any other way (escape, the window's close) answers no.
+    // Closing it any other way (escape, a click outside) answers no.
     // Heard once: the dialog outlives this frame until its deferred
     // deletion, and a later finished must not reach the locals below.
     Latch answered;

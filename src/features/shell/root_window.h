@@ -10,12 +10,13 @@ class QStackedWidget;
 
 namespace vireo {
 
-class VisibleTicker;
-
 class AppShell;
+class BusyLayer;
 class BusyController;
 class ConfigErrorScreen;
 class CurrentScreen;
+class KitDialog;
+class LocaleController;
 class PairingScreen;
 class SessionController;
 class SplashScreen;
@@ -28,29 +29,8 @@ class UpdateDialog;
 struct RootDesktop {
     TrayController* tray = nullptr;
     UpdateController* updates = nullptr;
+    LocaleController* locale = nullptr;  // the pairing screen's language switch
     std::chrono::milliseconds firstUpdateCheck{5000};
-};
-
-// Covers the window while a busy operation runs: dims it and takes every
-// pointer input.
-class BusyLayer final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit BusyLayer(QWidget* parent);
-    ~BusyLayer() override;
-
-    VisibleTicker& spinner() { return *m_spinner; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    int m_angle = 0;
-    VisibleTicker* m_spinner;
 };
 
 // The top-level window: the screen chosen by the session status, the busy
@@ -74,12 +54,14 @@ public:
     void setTray(TrayController* tray) { m_desktop.tray = tray; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
     void followUpdates();
+    // The window's first size: the usual one, shrunk to the screen it opens on.
+    void fitToScreen();
 
     SessionController& m_session;
     BusyController& m_busy;
@@ -88,6 +70,7 @@ private:
     QWidget* m_pairing;
     QWidget* m_shell;
     QWidget* m_configError;
+    CurrentScreen& m_current;
     BusyLayer* m_busyLayer;
     RootDesktop m_desktop;
     bool m_shownOnce = false;

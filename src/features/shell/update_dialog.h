@@ -1,21 +1,21 @@
 #pragma once
 
-#include <QDialog>
 
 #include "app/update_controller.h"
+#include "widgets/kit_dialog.h"
 
-class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace vireo {
 
+class ErrorBanner;
 class VireoButton;
 
 // Offers the update the controller found and follows its installation,
 // drawn from the update state alone. A mandatory update cannot be closed.
-class UpdateDialog final : public QDialog {
+class UpdateDialog final : public KitDialog {
     Q_OBJECT
 
 public:
@@ -38,11 +38,8 @@ private:
     bool mandatory() const;
 
     UpdateController& m_controller;
-    QWidget* m_content;
-    QLabel* m_title;
     QLabel* m_notes;
-    QFrame* m_errorBox;
-    QLabel* m_error;
+    ErrorBanner* m_error;
     QProgressBar* m_progress;
     QLabel* m_percent;
     QPushButton* m_later;

@@ -1,0 +1,76 @@
+#include "features/shell/config_error_screen.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/session_controller.h"
+#include "core/utils/unhandled.h"
+#include "theme/theme.h"
+#include "widgets/vireo_button.h"
+
+namespace vireo {
+
+ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent)
+    : QWidget(parent),
+      m_session(session),
+      m_title(new QLabel(this)),
+      m_message(new QLabel(this)),
+      m_nextAttempt(new QLabel(this)),
+      m_retry(new VireoButton(QString(), VireoButton::Variant::primary, {}, this)) {
+    setObjectName(QStringLiteral("configErrorScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* icon = new QLabel(QString(QChar(0xE648)), this);  // signal_wifi_off
+    icon->setFont(iconFont(48));
+    QPalette iconColour = icon->palette();
+    iconColour.setColor(QPalette::WindowText, colors::danger);
+    icon->setPalette(iconColour);
+    m_title->setObjectName(QStringLiteral("configErrorTitle"));
+    m_title->setWordWrap(true);
+    typography::heading(20).applyTo(m_title);
+    m_message->setObjectName(QStringLiteral("configErrorMessage"));
+    m_message->setWordWrap(true);
+    // Wraps within the column, up to a comfortable reading width.
+    m_message->setMaximumWidth(480);
+    m_message->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    typography::body(14, 400, colors::textSecondary).applyTo(m_message);
+    m_nextAttempt->setObjectName(QStringLiteral("configErrorNextAttempt"));
+    m_nextAttempt->setWordWrap(true);
+    typography::body(12.5, 400, colors::textSecondary).applyTo(m_nextAttempt);
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    m_retry->setAction([this] { spawn(m_session.reloadConfig(), QStringLiteral("ConfigErrorScreen.retry")); });
+    for (QLabel* label : {icon, m_title, m_message, m_nextAttempt}) label->setAlignment(Qt::AlignCenter);
+    column->addStretch();
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(m_title);
+    column->addWidget(m_message, 0, Qt::AlignHCenter);
+    column->addWidget(m_nextAttempt);
+    column->addSpacing(12);
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addStretch();
+    connect(&m_session, &SessionController::stateChanged, this, &ConfigErrorScreen::refresh);
+    refresh();
+}
+
+ConfigErrorScreen::~ConfigErrorScreen() = default;
+
+void ConfigErrorScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) refresh();
+    QWidget::changeEvent(event);
+}
+
+void ConfigErrorScreen::refresh() {
+    m_title->setText(tr("No se pudo cargar la configuración"));
+    m_message->setText(m_session.state().errorMessage.value_or(tr("Error desconocido.")));
+    const std::optional<QDateTime>& next = m_session.state().nextRetryAt;
+    m_nextAttempt->setVisible(next.has_value());
+    m_nextAttempt->setText(next ? tr("Se volverá a intentar automáticamente a las %1.")
+                                      .arg(next->toString(QStringLiteral("HH:mm:ss")))
+                                : QString());
+    m_retry->setText(tr("Reintentar"));
+}
+
+}  // namespace vireo

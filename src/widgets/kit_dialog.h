@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "widgets/vireo_button.h"
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace vireo {
+
+class DialogScrim;
+
+// The kit's dialog: a white surface with the title shown once (in the
+// surface, not in a title bar), the kit's margins and buttons, no minimise or
+// maximise. While it is open the window beneath is dimmed and takes no input;
+// a click on the dimmed window answers like "Cancelar" unless the dialog says
+// otherwise. Buttons are added in reading order, the safe answer first.
+class KitDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit KitDialog(QWidget* parent);
+    ~KitDialog() override;
+
+    void setTitle(const QString& title);
+    QString title() const;
+    QLabel* titleLabel() const { return m_title; }
+    QVBoxLayout* body() const { return m_body; }
+    QHBoxLayout* buttonRow() const { return m_buttons; }
+    // A button that closes the dialog with `answer`.
+    VireoButton* addButton(const QString& label, VireoButton::Variant variant, int answer,
+                           const QString& objectName);
+    // Whether a click outside the dialog answers like "Cancelar" (default).
+    void setClickOutsideCancels(bool cancels) { m_clickOutsideCancels = cancels; }
+    bool clickOutsideCancels() const { return m_clickOutsideCancels; }
+    // What a click on the dimmed window does (also for tests).
+    void clickOutside();
+    // The dimming layer while open (none when the dialog has no window).
+    QWidget* scrim() const;
+
+public Q_SLOTS:
+    // Shows the dialog over its window and dims the window. Not modal in the
+    // window system's sense: the layer keeps the window from input, so the
+    // click on it can be heard.
+    void open() override;
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void center();
+
+    QLabel* m_title;
+    QVBoxLayout* m_body;
+    QHBoxLayout* m_buttons;
+    QPointer<DialogScrim> m_scrim;
+    bool m_clickOutsideCancels = true;
+};
+
+}  // namespace vireo

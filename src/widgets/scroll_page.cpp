@@ -1,0 +1,18 @@
+#include "widgets/scroll_page.h"
+
+namespace vireo {
+
+ScrollPage::ScrollPage(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("scrollPageContent"));
+    page->setAutoFillBackground(false);
+    setWidget(page);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+}
+
+ScrollPage::~ScrollPage() = default;
+
+}  // namespace vireo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace vireo {
+
+// A frameless, see-through scroll area around one page: the page keeps its
+// natural layout and scrolls when the window is smaller, instead of being
+// squeezed or making the window too large for the screen.
+class ScrollPage final : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit ScrollPage(QWidget* parent = nullptr);
+    ~ScrollPage() override;
+
+    // The widget that holds the page's layout.
+    QWidget* page() const { return widget(); }
+};
+
+}  // namespace vireo

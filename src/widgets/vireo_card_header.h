@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFrame>
+
+namespace vireo {
+
+// A card's title row: the title at the start, a trailing element at the end.
+class VireoCardHeader final : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit VireoCardHeader(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    ~VireoCardHeader() override;
+};
+
+}  // namespace vireo
