@@ -67,6 +67,7 @@ struct Desk {
         SessionOptions options;
         options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
         session = std::make_unique<SessionController>(credentials, logger, options);
+        session->start();
         // Updates are found only when a test offers one.
         window = std::make_unique<RootWindow>(*session, busy, current,
                                               RootDesktop{.updates = &updates, .firstUpdateCheck = 1h});

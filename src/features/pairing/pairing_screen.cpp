@@ -28,7 +28,7 @@ namespace {
 constexpr int kCardWidth = 440;     // at most
 constexpr int kCardMinWidth = 280;  // below it the window scrolls sideways
 constexpr int kCardPadding = 28;
-const QString kAddressStart = QStringLiteral("https://");
+const QString kAddressStart = QStringLiteral("https://");  // l10n: a scheme, not a word
 
 }  // namespace
 

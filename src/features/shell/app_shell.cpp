@@ -277,14 +277,14 @@ void AppShell::refresh() {
     m_connection->setText(connected ? tr("Conectado") : tr("Sin conexión"));
     m_sideDot->set(connected ? colors::connectedOnDark : colors::danger, connected);
     m_topDot->set(connected ? colors::connectedOnDark : colors::danger, connected);
-    m_version->setText(QStringLiteral("v%1 · %2")
+    m_version->setText(QStringLiteral("v%1 · %2")  // l10n: the platform word inside is translated
                            .arg(QCoreApplication::applicationVersion().isEmpty()
                                     ? QStringLiteral("…")
                                     : QCoreApplication::applicationVersion(),
                                 tr("Escritorio")));
     m_unpairLink->setText(tr("Desvincular equipo"));
     m_menu->menu()->actions().first()->setText(tr("Desvincular equipo"));
-    m_topTitle->setText(config ? config->centerName : QStringLiteral("VIREO"));
+    m_topTitle->setText(config ? config->centerName : QStringLiteral("VIREO"));  // l10n: the brand
     m_topAgent->setText(config ? config->agentName : QString());
     m_topAgent->setVisible(config.has_value());
     for (const Entry& entry : kEntries) {
