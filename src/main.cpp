@@ -62,9 +62,9 @@ QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo
                                                     std::make_unique<vireo::KeychainSecureStore>());
     vireo::installErrorHooks(logger, services->errorReporter());
     co_await services->errorReporter().start();
-    services->locale();
     vireo::RootDesktop desktop;
     desktop.updates = &services->updates();
+    desktop.locale = &services->locale();
     window = std::make_unique<vireo::RootWindow>(services->session(), services->busy(), services->currentScreen(),
                                                  desktop);
     // The tray works on the window, and the window starts it when first shown.
