@@ -77,6 +77,9 @@ QLineEdit { background: {surface}; border: 1px solid {lines}; border-radius: 8px
             color: {text}; min-height: 20px; }
 QLineEdit:focus { border: 1.5px solid {brand}; }
 
+QScrollArea[kit="scrollPage"], QScrollArea[kit="scrollPage"] > QWidget#qt_scrollarea_viewport,
+QWidget#scrollPageContent { background: transparent; border: none; }
+
 QPushButton[kit="primary"] { background: {brand}; color: {surface}; border: none; border-radius: 8px;
                              padding: 11px 16px; }
 QPushButton[kit="primary"]:hover { background: {brandHover}; }

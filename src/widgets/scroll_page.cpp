@@ -1,10 +1,13 @@
 #include "widgets/scroll_page.h"
 
+#include "theme/theme.h"
+
 namespace vireo {
 
 ScrollPage::ScrollPage(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setKitRole(this, "scrollPage");
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("scrollPageContent"));
     page->setAutoFillBackground(false);
