@@ -2,16 +2,18 @@
 
 #include <QCoreApplication>
 
+#include "theme/colors.h"
+
 namespace vireo {
 
 StatusMeta jobResultMeta(JobResultStatus status) {
     switch (status) {
         case JobResultStatus::sent:
-            return {QCoreApplication::translate("StatusMeta", "Enviado"), QColor(0x16A34A), QColor(0xEAF7EE)};
+            return {QCoreApplication::translate("StatusMeta", "Enviado"), colors::success, colors::successTint};
         case JobResultStatus::failed:
-            return {QCoreApplication::translate("StatusMeta", "Fallido"), QColor(0xDC2626), QColor(0xFDECEC)};
+            return {QCoreApplication::translate("StatusMeta", "Fallido"), colors::danger, colors::dangerTint};
         case JobResultStatus::uncertain:
-            return {QCoreApplication::translate("StatusMeta", "Incierto"), QColor(0xB4790E), QColor(0xFDF3E3)};
+            return {QCoreApplication::translate("StatusMeta", "Incierto"), colors::warning, colors::warningTint};
     }
     return {};
 }
