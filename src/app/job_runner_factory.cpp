@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/activity_feed.h"
 #include "core/network/job_notifier.h"
 #include "core/services/app_logger.h"
 #include "core/services/job_runner.h"
@@ -62,8 +63,8 @@ SessionRunnerFactory makeJobRunnerFactory(JobQueueStore& store, AppLogger& logge
                                            ThermalPrinterClient(settings.printerConnect, settings.printerFlush),
                                            contextFor(session), logger, gate);
         if (settings.configure) settings.configure(*handle->runner);
-        handle->subscription = QObject::connect(handle->runner.get(), &JobRunner::activity, &session,
-                                                &SessionController::onActivityUpdate);
+        handle->subscription = QObject::connect(handle->runner.get(), &JobRunner::activity, &session.activityFeed(),
+                                                &ActivityFeed::onActivityUpdate);
         std::exception_ptr failure;
         try {
             co_await handle->runner->recoverOnStartup();

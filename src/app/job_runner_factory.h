@@ -23,8 +23,8 @@ struct JobRunnerSettings {
 
 // How the session starts its job runner: a fresh tick source and runner over
 // the session's repository, reading the session state at every use, with its
-// activity going to the session; the recovery of an earlier run is settled
-// before the first tick.
+// activity going to the session's activity feed; the recovery of an earlier
+// run is settled before the first tick.
 SessionRunnerFactory makeJobRunnerFactory(JobQueueStore& store, AppLogger& logger, std::shared_ptr<JobCycleGate> gate,
                                           JobRunnerSettings settings = {});
 

@@ -6,7 +6,6 @@
 #include <QUrl>
 
 #include "core/network/api_exception.h"
-#include "core/storage/activity_log_store.h"
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
 #include "core/utils/origin.h"
@@ -51,7 +50,13 @@ QCoro::Task<Fetch> fetchConfig(std::shared_ptr<HardwareRepository> repository) {
 
 SessionController::SessionController(CredentialStore& credentials, AppLogger& logger, SessionOptions options,
                                      QObject* parent)
-    : QObject(parent), m_credentials(credentials), m_logger(logger), m_options(std::move(options)) {}
+    : QObject(parent),
+      m_credentials(credentials),
+      m_logger(logger),
+      m_options(std::move(options)),
+      m_feed(new ActivityFeed(
+          m_options.activityLog, [this](qint64 printerId) { return printerName(printerId); }, m_options.printingHold,
+          this)) {}
 
 SessionController::~SessionController() { dispose(); }
 
@@ -103,22 +108,12 @@ void SessionController::setReady(const HardwareConfig& config) {
     update(std::move(changes));
 }
 
-void SessionController::setPrinting(const QString& jobId) {
-    SessionState::Changes changes;
-    changes.printingJobId = jobId;
-    update(std::move(changes));
-}
-
-void SessionController::clearPrinting() {
-    SessionState::Changes changes;
-    changes.clearPrinting = true;
-    update(std::move(changes));
-}
-
-void SessionController::setRows(const QList<JobActivityEntry>& rows) {
-    SessionState::Changes changes;
-    changes.activity = rows;
-    update(std::move(changes));
+std::optional<QString> SessionController::printerName(qint64 printerId) const {
+    if (!m_state.config) return std::nullopt;
+    for (const Printer& printer : m_state.config->printers) {
+        if (printer.id == printerId) return printer.name;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<void> SessionController::bootstrap() {
@@ -186,10 +181,11 @@ QCoro::Task<void> SessionController::forgetCredential() {
     const QPointer<SessionController> alive(this);
     co_await m_credentials.clear();
     if (!alive) co_return;
+    // The rows of this run stay on screen; no job of it is printing any more.
+    m_feed->clearPrinting();
     SessionState fresh;
     fresh.status = SessionStatus::unauthenticated;
     fresh.agentForgotten = true;
-    fresh.activity = m_state.activity;
     setState(std::move(fresh));
 }
 
@@ -365,6 +361,7 @@ QCoro::Task<void> SessionController::unpair() {
     if (storeFailure) {
         m_logger.warn(kTag, QStringLiteral("no se pudo borrar la credencial del almacén seguro: ") + *storeFailure);
     }
+    m_feed->clear();  // the activity file stays
     SessionState fresh;
     fresh.status = SessionStatus::unauthenticated;
     setState(std::move(fresh));
@@ -402,56 +399,6 @@ QCoro::Task<void> SessionController::startJobRunner() {
     if (m_runner) m_runner->dispose();  // a concurrent start finished first
     m_runner = std::move(runner);
     m_runner->start();
-}
-
-void SessionController::onActivityUpdate(const JobActivityUpdate& update) {
-    spawn(handleActivity(update), QStringLiteral("SessionController.activity"));
-}
-
-QCoro::Task<void> SessionController::handleActivity(JobActivityUpdate update) {
-    const QPointer<SessionController> alive(this);
-    if (update.phase == JobPhase::printing) {
-        m_printingSince.start();
-        setPrinting(update.job.id);
-        co_return;
-    }
-    QString printerName = QStringLiteral("Impresora #") + QString::number(update.job.printerId);
-    if (m_state.config) {
-        for (const Printer& printer : m_state.config->printers) {
-            if (printer.id == update.job.printerId) {
-                printerName = printer.name;
-                break;
-            }
-        }
-    }
-    JobActivityEntry entry;
-    entry.jobId = update.job.id;
-    entry.printerName = printerName;
-    entry.action = update.job.action;
-    entry.copies = update.job.copies;
-    entry.status = update.result;
-    entry.occurredAt = DateTime::nowLocal();
-    if (m_options.activityLog != nullptr) co_await m_options.activityLog->append(entry);
-    if (!alive) co_return;
-    QList<JobActivityEntry> rows = m_state.activity;
-    rows.prepend(entry);
-    setRows(rows);
-
-    if (m_state.printingJobId != update.job.id) co_return;
-    // Shown as printing for at least the hold, even when the result came fast.
-    const auto hold = m_options.printingHold.count();
-    if (m_printingSince.isValid() && m_printingSince.elapsed() < hold) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(hold - m_printingSince.elapsed()));
-        if (!alive) co_return;
-    }
-    // A newer job that started printing meanwhile keeps its mark.
-    if (m_state.printingJobId == update.job.id) clearPrinting();
-}
-
-QCoro::Task<void> SessionController::loadPersistedActivity() {
-    if (m_options.activityLog == nullptr) co_return;
-    QList<JobActivityEntry> rows = co_await m_options.activityLog->readAll();
-    setRows(rows);
 }
 
 void SessionController::dispose() {

@@ -3,13 +3,13 @@
 #include <QCoroTask>
 #include <QObject>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
+#include "app/activity_feed.h"
 #include "app/session_state.h"
 #include "core/network/api_client.h"
 #include "core/network/hardware_repository.h"
@@ -43,8 +43,10 @@ using SessionRunnerFactory = std::function<QCoro::Task<std::unique_ptr<SessionRu
 struct SessionOptions {
     ApiTimeouts apiTimeouts;
     SessionRunnerFactory runnerFactory;  // none: no runner is started
-    ActivityLogStore* activityLog = nullptr;  // none: rows are kept in memory only
-    std::chrono::milliseconds printingHold{900};  // a job shows as printing at least this long
+    // The activity feed's: where its rows are kept (none: in memory only)
+    // and how long a job shows as printing at least.
+    ActivityLogStore* activityLog = nullptr;
+    std::chrono::milliseconds printingHold{900};
     // While the configuration cannot be loaded the session tries again by
     // itself: after the first delay, doubling up to the last.
     std::chrono::milliseconds firstRetry{5000};
@@ -53,7 +55,9 @@ struct SessionOptions {
 
 // The one owner of the session: restores the stored credential, builds the
 // API client for it, fetches the configuration, starts the runner and
-// publishes every change as a new SessionState.
+// publishes every change as a new SessionState. It owns the activity feed,
+// which names printers from its configuration and is emptied when the
+// session ends; job events change the feed alone.
 class SessionController final : public QObject {
     Q_OBJECT
 
@@ -68,6 +72,9 @@ public:
     void start();
 
     const SessionState& state() const { return m_state; }
+    // What this session's runner has printed; observed by the job screens
+    // and fed by the runner.
+    ActivityFeed& activityFeed() { return *m_feed; }
     // The entry of every server call made by a screen; StateError without one.
     std::shared_ptr<HardwareRepository> repository() const;
 
@@ -83,11 +90,6 @@ public:
     QCoro::Task<void> reloadConfig();
     void dispose();
 
-    // The activity feed: the runner's events become printingJobId and rows.
-    void onActivityUpdate(const vireo::JobActivityUpdate& update);
-    // Replaces the rows in memory with the stored ones (the activity screen).
-    QCoro::Task<void> loadPersistedActivity();
-
 Q_SIGNALS:
     // Emitted on every assignment, even of an equal state.
     void stateChanged();
@@ -102,16 +104,13 @@ private:
     void setError(SessionStatus status, const QString& message);
     void setLoading(const AgentCredential& credential);
     void setReady(const HardwareConfig& config);
-    void setPrinting(const QString& jobId);
-    void clearPrinting();
-    void setRows(const QList<JobActivityEntry>& rows);
+    std::optional<QString> printerName(qint64 printerId) const;
     QCoro::Task<void> forgetCredential();
     void disposeRunner();
     void scheduleRetry();
     void cancelRetry();
     void retryNow();
     void setRetryDue(const QDateTime& at);
-    QCoro::Task<void> handleActivity(JobActivityUpdate update);
 
     CredentialStore& m_credentials;
     AppLogger& m_logger;
@@ -120,7 +119,7 @@ private:
     std::shared_ptr<ApiClient> m_client;
     std::shared_ptr<HardwareRepository> m_repository;
     std::unique_ptr<SessionRunner> m_runner;
-    QElapsedTimer m_printingSince;
+    ActivityFeed* m_feed;  // a child
     bool m_secureStoreUnavailable = false;
     bool m_started = false;
     bool m_disposed = false;

@@ -20,7 +20,6 @@ SessionState SessionState::copyWith(Changes changes) const {
     if (changes.status) next.status = *changes.status;
     if (changes.credential) next.credential = std::move(changes.credential);
     if (changes.config) next.config = std::move(changes.config);
-    if (changes.activity) next.activity = std::move(*changes.activity);
     if (changes.clearError) {
         next.errorMessage.reset();
     } else if (changes.errorMessage) {
@@ -31,11 +30,6 @@ SessionState SessionState::copyWith(Changes changes) const {
         next.nextRetryAt.reset();
     } else if (changes.nextRetryAt) {
         next.nextRetryAt = std::move(changes.nextRetryAt);
-    }
-    if (changes.clearPrinting) {
-        next.printingJobId.reset();
-    } else if (changes.printingJobId) {
-        next.printingJobId = std::move(changes.printingJobId);
     }
     return next;
 }

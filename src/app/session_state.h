@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 
 #include <optional>
 
 #include "core/models/agent_credential.h"
 #include "core/models/hardware_config.h"
-#include "core/models/job_activity.h"
 
 namespace vireo {
 
@@ -16,14 +14,13 @@ namespace vireo {
 enum class SessionStatus { bootstrapping, unauthenticated, pairing, pairError, loadingConfig, configError, ready };
 QString sessionStatusName(SessionStatus status);
 
-// One immutable snapshot of the session.
+// One immutable snapshot of the session. What the agent has printed is not
+// part of it: that is the ActivityFeed's.
 struct SessionState {
     SessionStatus status = SessionStatus::bootstrapping;
     std::optional<AgentCredential> credential;
     std::optional<HardwareConfig> config;
     std::optional<QString> errorMessage;
-    QList<JobActivityEntry> activity;  // newest first
-    std::optional<QString> printingJobId;
     // The server no longer knew this computer and its pairing was forgotten;
     // the pairing form says so until the next pairing starts.
     bool agentForgotten = false;
@@ -39,12 +36,9 @@ struct SessionState {
         std::optional<AgentCredential> credential = std::nullopt;
         std::optional<HardwareConfig> config = std::nullopt;
         std::optional<QString> errorMessage = std::nullopt;
-        std::optional<QList<JobActivityEntry>> activity = std::nullopt;
-        std::optional<QString> printingJobId = std::nullopt;
         std::optional<bool> agentForgotten = std::nullopt;
         std::optional<QDateTime> nextRetryAt = std::nullopt;
         bool clearError = false;
-        bool clearPrinting = false;
         bool clearNextRetry = false;
     };
     SessionState copyWith(Changes changes) const;

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QCoroTimer>
@@ -575,77 +574,22 @@ private Q_SLOTS:
                      1);
     }
 
-    // The feed: printing marks, rows, the hold, and the stored rows.
-    void activityFeed() {
-        tpvsim::TpvSim sim(test::simFixture("tok-i"));
-        QVERIFY(sim.start(kHost));
-        Harness h;
-        h.storeToken(QStringLiteral("tok-i"));
-        SessionController& session = h.start();
-        QTRY_COMPARE(session.state().status, SessionStatus::ready);
-        auto job = [](const char* id, qint64 printer) {
-            HardwareJob j;
-            j.id = QString::fromUtf8(id);
-            j.printerId = printer;
-            j.copies = 2;
-            j.action = JobAction::drawerOpen;
-            return j;
-        };
-
-        QElapsedTimer clock;
-        clock.start();
-        session.onActivityUpdate(JobActivityUpdate::printing(job("A", 1)));
-        QTRY_COMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A")));
-        session.onActivityUpdate(JobActivityUpdate::resultAccepted(job("A", 1), JobResultStatus::sent));
-        QTRY_COMPARE(session.state().activity.size(), 1);
-        QCOMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A")));  // held
-        QTRY_VERIFY(!session.state().printingJobId);
-        QVERIFY(clock.elapsed() >= 350);
-        const JobActivityEntry row = session.state().activity.first();
-        QCOMPARE(row.printerName, QStringLiteral("Caja"));
-        QCOMPARE(row.action, JobAction::drawerOpen);
-        QCOMPARE(row.copies, 2);
-        QCOMPARE(row.status, JobResultStatus::sent);
-
-        // B starts printing while A's hold runs: A's hold ends without clearing B.
-        session.onActivityUpdate(JobActivityUpdate::printing(job("A2", 1)));
-        QTRY_COMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("A2")));
-        session.onActivityUpdate(JobActivityUpdate::resultAccepted(job("A2", 1), JobResultStatus::uncertain));
-        session.onActivityUpdate(JobActivityUpdate::printing(job("B", 7)));
-        QTRY_COMPARE(session.state().activity.size(), 2);
-        QTest::qWait(600);
-        QCOMPARE(session.state().printingJobId, std::optional<QString>(QStringLiteral("B")));
-
-        // A printer gone from the configuration is named by its id.
-        session.onActivityUpdate(JobActivityUpdate::resultAccepted(job("B", 7), JobResultStatus::failed));
-        QTRY_COMPARE(session.state().activity.size(), 3);
-        QCOMPARE(session.state().activity.first().printerName, QStringLiteral("Impresora #7"));
-        QTRY_VERIFY(!session.state().printingJobId);
-
-        // The rows were stored, newest first; a later start reads them back.
-        Harness later;
-        later.activityPath = h.activityPath;
-        SessionController& restarted = later.start();
-        QTRY_COMPARE(restarted.state().status, SessionStatus::unauthenticated);
-        QVERIFY(restarted.state().activity.isEmpty());
-        test::await(restarted.loadPersistedActivity());
-        QStringList ids;
-        for (const JobActivityEntry& e : restarted.state().activity) ids << e.jobId;
-        QCOMPARE(ids, (QStringList{QStringLiteral("B"), QStringLiteral("A2"), QStringLiteral("A")}));
-    }
-
     void copyWithRules() {
+        const QDateTime due = QDateTime::currentDateTime().addSecs(5);
         SessionState state;
-        state = state.copyWith({.status = SessionStatus::pairError, .errorMessage = QStringLiteral("x"),
-                                .printingJobId = QStringLiteral("j1")});
+        state = state.copyWith({.status = SessionStatus::configError, .errorMessage = QStringLiteral("x"),
+                                .nextRetryAt = due});
         QCOMPARE(state.errorMessage, std::optional<QString>(QStringLiteral("x")));
+        QCOMPARE(state.nextRetryAt, std::optional<QDateTime>(due));
         const SessionState unchanged = state.copyWith({});
         QCOMPARE(unchanged, state);
-        const SessionState cleared = state.copyWith({.errorMessage = QStringLiteral("y"), .printingJobId = QStringLiteral("j2"),
-                                                     .clearError = true, .clearPrinting = true});
+        const SessionState cleared = state.copyWith({.errorMessage = QStringLiteral("y"),
+                                                     .nextRetryAt = due.addSecs(10),
+                                                     .clearError = true,
+                                                     .clearNextRetry = true});
         QVERIFY(!cleared.errorMessage);
-        QVERIFY(!cleared.printingJobId);
-        QCOMPARE(cleared.status, SessionStatus::pairError);
+        QVERIFY(!cleared.nextRetryAt);
+        QCOMPARE(cleared.status, SessionStatus::configError);
     }
 };
 
