@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <functional>
+#include <optional>
 
 #include "core/network/api_exception.h"
 #include "core/network/hardware_repository.h"
@@ -23,78 +24,140 @@ const char* const kPrinter = R"({"id": 9, "center_id": 1, "name": "Cocina", "fun
     "port": 9100, "width_mm": 80, "drawer_enabled": false, "cut_enabled": true, "profile": "termica"})";
 const char* const kTemplate = R"({"id": 4, "name": "T", "document_type": "ticket", "media": "thermal_80"})";
 
-using Call = std::function<QCoro::Task<void>(HardwareRepository&)>;
+// One operation, called the way the agent calls it.
+using Call = QCoro::Task<void> (*)(HardwareRepository&);
 
-// Every operation, called the way the agent calls it, by name.
-QMap<QString, Call> operations() {
+namespace call {
+
+TemplateDraft ticketDraft() {
     TemplateDraft draft;
     draft.name = QStringLiteral("Ticket");
     draft.header1 = QStringLiteral("Bar");
+    return draft;
+}
+
+QCoro::Task<void> pair(HardwareRepository& r) {
+    co_await r.pair(QString::fromUtf8("Caja 2"), QString::fromUtf8("ABCD-2345"));
+}
+QCoro::Task<void> unpair(HardwareRepository& r) { co_await r.unpair(); }
+QCoro::Task<void> poll(HardwareRepository& r) {
+    const QList<qint64> printers = QList<qint64>() << 1 << 2;
+    co_await r.poll(12, printers);
+}
+QCoro::Task<void> pollWithoutGeneration(HardwareRepository& r) {
+    const QList<qint64> none;
+    co_await r.poll(std::nullopt, none);
+}
+QCoro::Task<void> start(HardwareRepository& r) {
+    co_await r.startJob(QString::fromUtf8("job-7"), QString::fromUtf8("claim-1"));
+}
+QCoro::Task<void> reportUncertain(HardwareRepository& r) {
+    co_await r.reportJobResult(QString::fromUtf8("job-7"), QString::fromUtf8("claim-1"),
+                               QString::fromUtf8("PRINT_TIMEOUT"), QString::fromUtf8("lento"),
+                               QString::fromUtf8("evt-1"), JobResultStatus::uncertain);
+}
+QCoro::Task<void> reportSent(HardwareRepository& r) {
+    co_await r.reportJobResult(QString::fromUtf8("job-7"), QString::fromUtf8("claim-1"), std::nullopt, std::nullopt,
+                               QString::fromUtf8("evt-2"), JobResultStatus::sent);
+}
+QCoro::Task<void> config(HardwareRepository& r) { co_await r.getConfig(); }
+QCoro::Task<void> createPrinter(HardwareRepository& r) {
+    PrinterDraft d;
+    d.name = QString::fromUtf8("Barra");
+    d.host = QString::fromUtf8("10.0.0.8");
+    d.profile = PrinterProfile::termicaLogo;
+    co_await r.createPrinter(d, QString::fromUtf8("cfg-3"));
+}
+QCoro::Task<void> updatePrinter(HardwareRepository& r) {
+    co_await r.updatePrinter(9, PrinterDraft{}, QString::fromUtf8("cfg-4"));
+}
+QCoro::Task<void> deletePrinter(HardwareRepository& r) { co_await r.deletePrinter(9, QString::fromUtf8("cfg-5")); }
+QCoro::Task<void> printerTest(HardwareRepository& r) { co_await r.createPrinterTest(9); }
+QCoro::Task<void> settings(HardwareRepository& r) {
     PrintSettingsDraft settings;
     settings.defaultChannel = QStringLiteral("ninguno");
     settings.registerOverrides = {{3, 7}};
-    PrintSettingsDraft noDefaults;
-    return {
-        {QStringLiteral("pair"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.pair(QString::fromUtf8("Caja 2"), QString::fromUtf8("ABCD-2345"));
-         }},
-        {QString::fromUtf8("unpair"), [](HardwareRepository& r) -> QCoro::Task<void> { co_await r.unpair(); }},
-        {QStringLiteral("poll"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             const QList<qint64> printers = QList<qint64>() << 1 << 2;
-             co_await r.poll(12, printers);
-         }},
-        {QStringLiteral("poll without generation"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             const QList<qint64> none;
-             co_await r.poll(std::nullopt, none);
-         }},
-        {QStringLiteral("start"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.startJob(QString::fromUtf8("job-7"), QString::fromUtf8("claim-1"));
-         }},
-        {QStringLiteral("result"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.reportJobResult(QString::fromUtf8("job-7"), QString::fromUtf8("claim-1"),
-                                        QString::fromUtf8("PRINT_TIMEOUT"), QString::fromUtf8("lento"),
-                                        QString::fromUtf8("evt-1"), JobResultStatus::uncertain);
-         }},
-        {QStringLiteral("result sent"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.reportJobResult(QString::fromUtf8("job-7"), QString::fromUtf8("claim-1"), std::nullopt,
-                                        std::nullopt, QString::fromUtf8("evt-2"), JobResultStatus::sent);
-         }},
-        {QString::fromUtf8("config"), [](HardwareRepository& r) -> QCoro::Task<void> { co_await r.getConfig(); }},
-        {QStringLiteral("create printer"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             PrinterDraft d;
-             d.name = QString::fromUtf8("Barra");
-             d.host = QString::fromUtf8("10.0.0.8");
-             d.profile = PrinterProfile::termicaLogo;
-             co_await r.createPrinter(d, QString::fromUtf8("cfg-3"));
-         }},
-        {QStringLiteral("update printer"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.updatePrinter(9, PrinterDraft{}, QString::fromUtf8("cfg-4"));
-         }},
-        {QStringLiteral("delete printer"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.deletePrinter(9, QString::fromUtf8("cfg-5"));
-         }},
-        {QStringLiteral("printer test"), [](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.createPrinterTest(9);
-         }},
-        {QStringLiteral("settings"), [settings](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.updateSettings(settings, QString::fromUtf8("cfg-6"));
-         }},
-        {QStringLiteral("settings without overrides"), [noDefaults](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.updateSettings(noDefaults, QString::fromUtf8("cfg-6"));
-         }},
-        {QStringLiteral("create template"), [draft](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.createTemplate(draft, QString::fromUtf8("cfg-7"));
-         }},
-        {QStringLiteral("update template"), [draft](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.updateTemplate(4, draft, QString::fromUtf8("cfg-8"));
-         }},
-        {QStringLiteral("preview"), [draft](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.previewTemplate(4, 9, draft);
-         }},
-        {QStringLiteral("preview without printer"), [draft](HardwareRepository& r) -> QCoro::Task<void> {
-             co_await r.previewTemplate(4, std::nullopt, draft);
-         }},
+    co_await r.updateSettings(settings, QString::fromUtf8("cfg-6"));
+}
+QCoro::Task<void> settingsWithoutOverrides(HardwareRepository& r) {
+    const PrintSettingsDraft noDefaults;
+    co_await r.updateSettings(noDefaults, QString::fromUtf8("cfg-6"));
+}
+QCoro::Task<void> createTemplate(HardwareRepository& r) {
+    const TemplateDraft draft = ticketDraft();
+    co_await r.createTemplate(draft, QString::fromUtf8("cfg-7"));
+}
+QCoro::Task<void> updateTemplate(HardwareRepository& r) {
+    const TemplateDraft draft = ticketDraft();
+    co_await r.updateTemplate(4, draft, QString::fromUtf8("cfg-8"));
+}
+QCoro::Task<void> preview(HardwareRepository& r) {
+    const TemplateDraft draft = ticketDraft();
+    co_await r.previewTemplate(4, 9, draft);
+}
+QCoro::Task<void> previewWithoutPrinter(HardwareRepository& r) {
+    const TemplateDraft draft = ticketDraft();
+    co_await r.previewTemplate(4, std::nullopt, draft);
+}
+
+}  // namespace call
+
+// Calls an operation against the row's answer and checks what came of it.
+using Check = std::function<void(HardwareRepository&)>;
+
+Check refusedAsSchemaError(Call operation) {
+    return [operation](HardwareRepository& r) { QVERIFY_THROWS_EXCEPTION(SchemaError, test::await(operation(r))); };
+}
+
+Check refusedAsFormatError(Call operation) {
+    return [operation](HardwareRepository& r) { QVERIFY_THROWS_EXCEPTION(FormatError, test::await(operation(r))); };
+}
+
+Check polledNoJob(bool agentVersionOk) {
+    return [agentVersionOk](HardwareRepository& r) {
+        const PollResult result = test::await(r.poll(1, {1}));
+        QCOMPARE(result.generation, 5);
+        QVERIFY(!result.job);
+        QCOMPARE(result.agentVersionOk, agentVersionOk);
     };
+}
+
+void polledDrawerJob(HardwareRepository& r) {
+    const PollResult result = test::await(r.poll(1, {1}));
+    QCOMPARE(result.generation, 5);
+    QVERIFY(result.job);
+    QCOMPARE(result.job->action, JobAction::drawerOpen);
+    QCOMPARE(result.job->copies, 1);
+}
+
+Check templateWritten(bool duplicatedFromSystem) {
+    return [duplicatedFromSystem](HardwareRepository& r) {
+        const TemplateWrite write = test::await(r.updateTemplate(4, TemplateDraft{}, QStringLiteral("cfg-1")));
+        QCOMPARE(write.generation, 9);
+        QCOMPARE(write.duplicatedFromSystem, duplicatedFromSystem);
+        QCOMPARE(write.printTemplate.id, 4);
+    };
+}
+
+void previewWithoutOptionalKeys(HardwareRepository& r) {
+    const TemplatePreview preview = test::await(r.previewTemplate(4, std::nullopt, TemplateDraft{}));
+    QCOMPARE(preview.bytesB64, QStringLiteral("QQ=="));
+    QVERIFY(!preview.widthChars);
+    QVERIFY(!preview.logoPngB64);
+}
+
+void printerReadBack(HardwareRepository& r) {
+    const PrinterWrite write = test::await(r.createPrinter(PrinterDraft{}, QStringLiteral("cfg-3")));
+    QCOMPARE(write.generation, 4);
+    QCOMPARE(write.printer.id, 9);
+    QCOMPARE(write.printer.function, PrinterFunction::cocina);
+}
+
+QStringList keysOf(const std::string& body) {
+    QStringList keys;
+    const tpvsim::Json parsed = tpvsim::Json::parse(body);
+    for (const auto& item : parsed.items()) keys << QString::fromStdString(item.key());
+    return keys;
 }
 
 // A canned answer good enough for any operation.
@@ -122,6 +185,10 @@ std::string anyAnswer() {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Check)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 class TestHardwareRepository final : public QObject {
     Q_OBJECT
 
@@ -130,73 +197,86 @@ class TestHardwareRepository final : public QObject {
 
 private Q_SLOTS:
     void requestAsTheServerSeesIt_data() {
-        QTest::addColumn<QString>("operation");
+        QTest::addColumn<Call>("operation");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<bool>("answerIsTooThin");  // the canned answer is not the whole thing this operation reads
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("ifMatch");     // "-" = absent
         QTest::addColumn<QString>("claimToken");  // "-" = absent
-        QTest::addColumn<QString>("body");        // exact JSON text, or "*" = its keys only (see keys)
-        QTest::addColumn<QString>("keys");
+        QTest::addColumn<std::optional<QString>>("body");  // exact JSON text; none when only its keys are fixed
+        QTest::addColumn<QString>("keys");                 // the body's keys in order, when its text is not fixed
         const auto v1 = [](const char* rest) { return QStringLiteral("/api/v1/hardware") + QString::fromUtf8(rest); };
-        QTest::newRow("pair") << "pair" << "POST" << v1("/pair") << "-" << "-" << "*"
+        const auto exactly = [](const char* json) { return std::optional<QString>(QString::fromUtf8(json)); };
+        const std::optional<QString> keysOnly;
+        QTest::newRow("pair") << &call::pair << false << false << "POST" << v1("/pair") << "-" << "-" << keysOnly
                               << "code,name,agent_version,platform";
-        QTest::newRow("unpair") << "unpair" << "POST" << v1("/unpair") << "-" << "-" << "" << "";
-        QTest::newRow("poll") << "poll" << "POST" << v1("/poll") << "-" << "-"
-                              << R"({"agent_version":"1.0.0","platform":{"os":"windows","arch":"x64"},"printer_ids":[1,2],"generation":12})"
-                              << "";
+        QTest::newRow("unpair") << &call::unpair << true << false << "POST" << v1("/unpair") << "-" << "-"
+                                << exactly("") << "";
+        QTest::newRow("poll")
+            << &call::poll << true << false << "POST" << v1("/poll") << "-" << "-"
+            << exactly(R"({"agent_version":"1.0.0","platform":{"os":"windows","arch":"x64"},"printer_ids":[1,2],"generation":12})")
+            << "";
         QTest::newRow("poll without generation")
-            << "poll without generation" << "POST" << v1("/poll") << "-" << "-"
-            << R"({"agent_version":"1.0.0","platform":{"os":"windows","arch":"x64"},"printer_ids":[],"generation":null})"
+            << &call::pollWithoutGeneration << true << false << "POST" << v1("/poll") << "-" << "-"
+            << exactly(R"({"agent_version":"1.0.0","platform":{"os":"windows","arch":"x64"},"printer_ids":[],"generation":null})")
             << "";
-        QTest::newRow("start") << "start" << "POST" << v1("/jobs/job-7/start") << "-" << "claim-1" << "" << "";
-        QTest::newRow("result") << "result" << "POST" << v1("/jobs/job-7/result") << "-" << "claim-1"
-                                << R"({"status":"uncertain","event_id":"evt-1","error_code":"PRINT_TIMEOUT","error_message":"lento"})"
-                                << "";
-        QTest::newRow("result sent") << "result sent" << "POST" << v1("/jobs/job-7/result") << "-" << "claim-1"
-                                     << R"({"status":"sent","event_id":"evt-2","error_code":null,"error_message":null})"
-                                     << "";
-        QTest::newRow("config") << "config" << "GET" << v1("/config") << "-" << "-" << "" << "";
+        QTest::newRow("start") << &call::start << true << false << "POST" << v1("/jobs/job-7/start") << "-"
+                               << "claim-1" << exactly("") << "";
+        QTest::newRow("result")
+            << &call::reportUncertain << true << false << "POST" << v1("/jobs/job-7/result") << "-" << "claim-1"
+            << exactly(R"({"status":"uncertain","event_id":"evt-1","error_code":"PRINT_TIMEOUT","error_message":"lento"})")
+            << "";
+        QTest::newRow("result sent")
+            << &call::reportSent << true << false << "POST" << v1("/jobs/job-7/result") << "-" << "claim-1"
+            << exactly(R"({"status":"sent","event_id":"evt-2","error_code":null,"error_message":null})") << "";
+        QTest::newRow("config") << &call::config << true << true << "GET" << v1("/config") << "-" << "-"
+                                << exactly("") << "";
         QTest::newRow("create printer")
-            << "create printer" << "POST" << v1("/printers") << "cfg-3" << "-"
-            << R"({"name":"Barra","function":"caja","host":"10.0.0.8","port":9100,"width_mm":80,"columns":42,)"
-               R"("left_margin_dots":0,"right_margin_dots":0,"drawer_enabled":true,"cut_enabled":true,)"
-               R"("profile":"termica_logo","logo_enabled":true,"default_copies":1,"footer_blank_lines":4,"paused":false})"
+            << &call::createPrinter << true << false << "POST" << v1("/printers") << "cfg-3" << "-"
+            << exactly(R"({"name":"Barra","function":"caja","host":"10.0.0.8","port":9100,"width_mm":80,"columns":42,)"
+                       R"("left_margin_dots":0,"right_margin_dots":0,"drawer_enabled":true,"cut_enabled":true,)"
+                       R"("profile":"termica_logo","logo_enabled":true,"default_copies":1,"footer_blank_lines":4,"paused":false})")
             << "";
-        QTest::newRow("update printer") << "update printer" << "PUT" << v1("/printers/9") << "cfg-4" << "-" << "*"
+        QTest::newRow("update printer") << &call::updatePrinter << true << false << "PUT" << v1("/printers/9")
+                                        << "cfg-4" << "-" << keysOnly
                                         << "name,function,host,port,width_mm,columns,left_margin_dots,right_margin_dots,"
                                            "drawer_enabled,cut_enabled,profile,logo_enabled,default_copies,"
                                            "footer_blank_lines,paused";
-        QTest::newRow("delete printer") << "delete printer" << "DELETE" << v1("/printers/9") << "cfg-5" << "-" << ""
-                                        << "";
-        QTest::newRow("printer test") << "printer test" << "POST" << v1("/printers/9/test") << "-" << "-"
-                                      << R"({"action":"print.raw","copies":1})" << "";
-        QTest::newRow("settings") << "settings" << "PUT" << v1("/settings") << "cfg-6" << "-"
-                                  << R"({"default_printer_id":null,"default_channel":"ninguno","drawer_on_cash":true,)"
-                                     R"("drawer_on_card":false,"partial_receipt":"ask","locale":"es","register_overrides":{"3":7}})"
-                                  << "";
+        QTest::newRow("delete printer") << &call::deletePrinter << true << false << "DELETE" << v1("/printers/9")
+                                        << "cfg-5" << "-" << exactly("") << "";
+        QTest::newRow("printer test") << &call::printerTest << true << false << "POST" << v1("/printers/9/test")
+                                      << "-" << "-" << exactly(R"({"action":"print.raw","copies":1})") << "";
+        QTest::newRow("settings")
+            << &call::settings << true << false << "PUT" << v1("/settings") << "cfg-6" << "-"
+            << exactly(R"({"default_printer_id":null,"default_channel":"ninguno","drawer_on_cash":true,)"
+                       R"("drawer_on_card":false,"partial_receipt":"ask","locale":"es","register_overrides":{"3":7}})")
+            << "";
         QTest::newRow("settings without overrides")
-            << "settings without overrides" << "PUT" << v1("/settings") << "cfg-6" << "-"
-            << R"({"default_printer_id":null,"default_channel":"papel","drawer_on_cash":true,)"
-               R"("drawer_on_card":false,"partial_receipt":"ask","locale":"es","register_overrides":{}})"
+            << &call::settingsWithoutOverrides << true << false << "PUT" << v1("/settings") << "cfg-6" << "-"
+            << exactly(R"({"default_printer_id":null,"default_channel":"papel","drawer_on_cash":true,)"
+                       R"("drawer_on_card":false,"partial_receipt":"ask","locale":"es","register_overrides":{}})")
             << "";
         QTest::newRow("create template")
-            << "create template" << "POST" << v1("/templates") << "cfg-7" << "-"
-            << R"({"name":"Ticket","document_type":"ticket","media":"thermal_80","header1":"Bar","copies":{"ticket":1,"receipt":1}})"
+            << &call::createTemplate << true << false << "POST" << v1("/templates") << "cfg-7" << "-"
+            << exactly(R"({"name":"Ticket","document_type":"ticket","media":"thermal_80","header1":"Bar","copies":{"ticket":1,"receipt":1}})")
             << "";
-        QTest::newRow("update template") << "update template" << "PUT" << v1("/templates/4") << "cfg-8" << "-" << "*"
-                                         << "name,document_type,media,header1,copies";
-        QTest::newRow("preview") << "preview" << "POST" << v1("/templates/4/preview") << "-" << "-" << "*"
-                                 << "printer_id,snapshot";
-        QTest::newRow("preview without printer") << "preview without printer" << "POST"
-                                                 << v1("/templates/4/preview") << "-" << "-" << "*" << "snapshot";
+        QTest::newRow("update template") << &call::updateTemplate << true << false << "PUT" << v1("/templates/4")
+                                         << "cfg-8" << "-" << keysOnly << "name,document_type,media,header1,copies";
+        QTest::newRow("preview") << &call::preview << true << false << "POST" << v1("/templates/4/preview") << "-"
+                                 << "-" << keysOnly << "printer_id,snapshot";
+        QTest::newRow("preview without printer") << &call::previewWithoutPrinter << true << false << "POST"
+                                                 << v1("/templates/4/preview") << "-" << "-" << keysOnly << "snapshot";
     }
     void requestAsTheServerSeesIt() {
-        QFETCH(QString, operation);
+        QFETCH(Call, operation);
+        QFETCH(bool, withToken);
+        QFETCH(bool, answerIsTooThin);
         QFETCH(QString, method);
         QFETCH(QString, path);
         QFETCH(QString, ifMatch);
         QFETCH(QString, claimToken);
-        QFETCH(QString, body);
+        QFETCH(std::optional<QString>, body);
         QFETCH(QString, keys);
 
         test::HttpTestServer server;
@@ -205,14 +285,13 @@ private Q_SLOTS:
         server.setHandler([&](const httplib::Request&, httplib::Response& res) {
             res.set_content(answer, "application/json");
         });
-        const bool withToken = operation != QLatin1String("pair");
         HardwareRepository repository(
             ApiClient::create(kOrigin, withToken ? std::optional(QStringLiteral("tok")) : std::nullopt, &m_logger));
         try {
-            test::await(operations().value(operation)(repository));
+            test::await(operation(repository));
         } catch (const SchemaError&) {
-            // The canned answer is not a whole configuration; only the request matters here.
-            QCOMPARE(operation, QStringLiteral("config"));
+            // Only the request matters here, but every other operation must read the canned answer.
+            QVERIFY2(answerIsTooThin, "the canned answer was refused");
         }
 
         const auto seen = server.requests();
@@ -224,13 +303,10 @@ private Q_SLOTS:
         if (withToken) QCOMPARE(r.header("Authorization"), std::string("Bearer tok"));
         QCOMPARE(QString::fromStdString(r.hasHeader("If-Match") ? r.header("If-Match") : "-"), ifMatch);
         QCOMPARE(QString::fromStdString(r.hasHeader("X-Claim-Token") ? r.header("X-Claim-Token") : "-"), claimToken);
-        if (body == QLatin1String("*")) {
-            QStringList seenKeys;
-            const tpvsim::Json sentBody = tpvsim::Json::parse(r.body);
-            for (const auto& item : sentBody.items()) seenKeys << QString::fromStdString(item.key());
-            QCOMPARE(seenKeys.join(QLatin1Char(',')), keys);
+        if (body) {
+            QCOMPARE(QString::fromStdString(r.body), *body);
         } else {
-            QCOMPARE(QString::fromStdString(r.body), body);
+            QCOMPARE(keysOf(r.body).join(QLatin1Char(',')), keys);
         }
     }
 
@@ -266,90 +342,51 @@ private Q_SLOTS:
     }
 
     void answers_data() {
-        QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("expect");  // "SchemaError", "FormatError" or a check name
-        QTest::newRow("poll no job, no flag") << "poll" << R"({"data":{"job":null,"generation":5}})" << "nojob-ok-5";
-        QTest::newRow("poll job missing") << "poll" << R"({"data":{"generation":5,"agent_version_ok":false}})"
-                                          << "nojob-old-5";
-        QTest::newRow("poll without generation") << "poll" << R"({"data":{"job":null}})" << "SchemaError";
-        QTest::newRow("poll job not an object") << "poll" << R"({"data":{"job":"j","generation":5}})" << "SchemaError";
+        QTest::addColumn<Check>("check");
+        const auto withData = [](const char* wrapper, const char* data) {
+            return QString::fromUtf8(wrapper).arg(QString::fromUtf8(data));
+        };
+        QTest::newRow("poll no job, no flag") << R"({"data":{"job":null,"generation":5}})" << polledNoJob(true);
+        QTest::newRow("poll job missing") << R"({"data":{"generation":5,"agent_version_ok":false}})"
+                                          << polledNoJob(false);
+        QTest::newRow("poll without generation") << R"({"data":{"job":null}})" << refusedAsSchemaError(&call::poll);
+        QTest::newRow("poll job not an object") << R"({"data":{"job":"j","generation":5}})"
+                                                << refusedAsSchemaError(&call::poll);
         QTest::newRow("poll job with bad expiry")
-            << "poll"
             << R"({"data":{"generation":5,"job":{"id":"j","action":"print.raw","printer_id":1,"claim_token":"c",)"
                R"("claim_expires_at":"luego","payload":{"bytes_b64":""}}}})"
-            << "FormatError";
+            << refusedAsFormatError(&call::poll);
         QTest::newRow("poll with job")
-            << "poll"
             << R"({"data":{"generation":5,"job":{"id":"j-1","action":"drawer.open","printer_id":1,"claim_token":"c",)"
                R"("claim_expires_at":"2026-12-15T10:00:00Z","payload":{"bytes_b64":"G3A="}}}})"
-            << "job";
+            << Check(&polledDrawerJob);
         QTest::newRow("pair without origin")
-            << "pair" << R"({"data":{"token":"t","agent_id":1,"agent_name":"a","center_id":1,"center_name":"c"}})"
-            << "SchemaError";
-        QTest::newRow("write without meta") << "delete printer" << R"({"data":null})" << "SchemaError";
+            << R"({"data":{"token":"t","agent_id":1,"agent_name":"a","center_id":1,"center_name":"c"}})"
+            << refusedAsSchemaError(&call::pair);
+        QTest::newRow("write without meta") << R"({"data":null})" << refusedAsSchemaError(&call::deletePrinter);
         QTest::newRow("update template not duplicated")
-            << "update template" << QString::fromUtf8(R"({"data":%1,"meta":{"generation":9}})").arg(QString::fromUtf8(kTemplate))
-            << "notduplicated";
+            << withData(R"({"data":%1,"meta":{"generation":9}})", kTemplate) << templateWritten(false);
         QTest::newRow("update template duplicated")
-            << "update template"
-            << QString::fromUtf8(R"({"data":%1,"meta":{"generation":9,"duplicated_from_system":true}})").arg(QString::fromUtf8(kTemplate))
-            << "duplicated";
-        QTest::newRow("printer test without job id") << "printer test" << R"({"data":{}})" << "SchemaError";
-        QTest::newRow("preview optional keys absent")
-            << "preview" << R"({"data":{"html":"<p/>","text":"t","bytes_b64":"QQ=="}})" << "preview";
-        QTest::newRow("preview without html") << "preview" << R"({"data":{"text":"t","bytes_b64":""}})"
-                                              << "SchemaError";
+            << withData(R"({"data":%1,"meta":{"generation":9,"duplicated_from_system":true}})", kTemplate)
+            << templateWritten(true);
+        QTest::newRow("printer test without job id") << R"({"data":{}})" << refusedAsSchemaError(&call::printerTest);
+        QTest::newRow("preview optional keys absent") << R"({"data":{"html":"<p/>","text":"t","bytes_b64":"QQ=="}})"
+                                                      << Check(&previewWithoutOptionalKeys);
+        QTest::newRow("preview without html") << R"({"data":{"text":"t","bytes_b64":""}})"
+                                              << refusedAsSchemaError(&call::preview);
         QTest::newRow("created printer read back")
-            << "create printer" << QString::fromUtf8(R"({"data":%1,"meta":{"generation":4}})").arg(QString::fromUtf8(kPrinter))
-            << "printer";
+            << withData(R"({"data":%1,"meta":{"generation":4}})", kPrinter) << Check(&printerReadBack);
     }
     void answers() {
-        QFETCH(QString, operation);
         QFETCH(QString, answer);
-        QFETCH(QString, expect);
+        QFETCH(Check, check);
         test::HttpTestServer server;
         QVERIFY(server.start(kHost, 8443));
         const std::string body = answer.toStdString();
         server.setHandler([&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
         HardwareRepository repository(ApiClient::create(kOrigin, QStringLiteral("tok"), &m_logger));
-
-        if (expect == QLatin1String("SchemaError")) {
-            QVERIFY_THROWS_EXCEPTION(SchemaError, test::await(operations().value(operation)(repository)));
-            return;
-        }
-        if (expect == QLatin1String("FormatError")) {
-            QVERIFY_THROWS_EXCEPTION(FormatError, test::await(operations().value(operation)(repository)));
-            return;
-        }
-        if (operation == QLatin1String("poll")) {
-            const PollResult result = test::await(repository.poll(1, {1}));
-            QCOMPARE(result.generation, 5);
-            if (expect == QLatin1String("nojob-ok-5")) QVERIFY(!result.job && result.agentVersionOk);
-            if (expect == QLatin1String("nojob-old-5")) QVERIFY(!result.job && !result.agentVersionOk);
-            if (expect == QLatin1String("job")) {
-                QVERIFY(result.job);
-                QCOMPARE(result.job->action, JobAction::drawerOpen);
-                QCOMPARE(result.job->copies, 1);
-            }
-        } else if (operation == QLatin1String("update template")) {
-            const TemplateWrite write = test::await(repository.updateTemplate(4, TemplateDraft{}, QStringLiteral("cfg-1")));
-            QCOMPARE(write.generation, 9);
-            QCOMPARE(write.duplicatedFromSystem, expect == QLatin1String("duplicated"));
-            QCOMPARE(write.printTemplate.id, 4);
-        } else if (operation == QLatin1String("preview")) {
-            const TemplatePreview preview = test::await(repository.previewTemplate(4, std::nullopt, TemplateDraft{}));
-            QCOMPARE(preview.bytesB64, QStringLiteral("QQ=="));
-            QVERIFY(!preview.widthChars);
-            QVERIFY(!preview.logoPngB64);
-        } else if (operation == QLatin1String("create printer")) {
-            const PrinterWrite write = test::await(repository.createPrinter(PrinterDraft{}, QStringLiteral("cfg-3")));
-            QCOMPARE(write.generation, 4);
-            QCOMPARE(write.printer.id, 9);
-            QCOMPARE(write.printer.function, PrinterFunction::cocina);
-        } else {
-            QFAIL("row without a check");
-        }
+        check(repository);
     }
 
     // The same client against the POS server double: the rules the agent
