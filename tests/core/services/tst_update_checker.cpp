@@ -110,7 +110,27 @@ std::optional<QString> failureNamed(const QString& type, QCoro::Task<T> task) {
     return std::nullopt;
 }
 
+// The digest the manifest gives for the installer.
+enum class Digest { ofTheFile, ofOtherBytes, none };
+
+QString manifestDigest(Digest digest, const QByteArray& file) {
+    switch (digest) {
+    case Digest::ofTheFile:
+        return sha256Of(file);
+    case Digest::ofOtherBytes:
+        return sha256Of("something else");
+    case Digest::none:
+        break;
+    }
+    return {};
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Digest)
+Q_DECLARE_METATYPE(std::optional<InstallerStartOutcome>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<UpdateInfo>)
 
 class TestUpdateChecker final : public QObject {
     Q_OBJECT
@@ -209,16 +229,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");  // type of the failure
         QTest::addColumn<QString>("text");   // part of its text
+        QTest::addColumn<bool>("asked");     // the update server saw the request
         const QString valid = QStringLiteral("{\"version\":\"9.0.0\",\"url\":\"https://127.0.0.32:8443/f.exe\"}");
         QTest::newRow("plain http origin refused") << "http://127.0.0.32:8443" << valid << 200 << "UpdateError"
-                                                   << "no es https";
-        QTest::newRow("no origin") << "" << valid << 200 << "UpdateError" << "no hay servidor";
-        QTest::newRow("HTTP 401") << kOrigin << valid << 401 << "UpdateError" << "HTTP 401";
-        QTest::newRow("not JSON") << kOrigin << "<html>" << 200 << "FormatError" << "";
-        QTest::newRow("not an object") << kOrigin << "[1]" << 200 << "SchemaError" << "";
-        QTest::newRow("no url") << kOrigin << "{\"version\":\"9.0.0\"}" << 200 << "SchemaError" << "url";
+                                                   << "no es https" << false;
+        QTest::newRow("no origin") << "" << valid << 200 << "UpdateError" << "no hay servidor" << false;
+        QTest::newRow("HTTP 401") << kOrigin << valid << 401 << "UpdateError" << "HTTP 401" << true;
+        QTest::newRow("not JSON") << kOrigin << "<html>" << 200 << "FormatError" << "" << true;
+        QTest::newRow("not an object") << kOrigin << "[1]" << 200 << "SchemaError" << "" << true;
+        QTest::newRow("no url") << kOrigin << "{\"version\":\"9.0.0\"}" << 200 << "SchemaError" << "url" << true;
         QTest::newRow("nothing listening") << "https://127.0.0.32:8444" << valid << 200 << "UpdateError"
-                                           << "no se pudo contactar";
+                                           << "no se pudo contactar" << false;
     }
     void checkFailures() {
         QFETCH(QString, origin);
@@ -226,6 +247,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, error);
         QFETCH(QString, text);
+        QFETCH(bool, asked);
         m_site.manifest = manifest.toStdString();
         m_site.manifestStatus = status;
         const auto before = m_server.requests().size();
@@ -235,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(failure);
         QVERIFY2(failure->contains(text), qPrintable(*failure));
         QVERIFY(!failure->contains(QStringLiteral("s3cr3t")));
-        if (!origin.startsWith(QLatin1String("https://"))) QCOMPARE(m_server.requests().size(), before);
+        QCOMPARE(m_server.requests().size(), before + (asked ? 1 : 0));
     }
 
     void privateCertificateOnlyWhenConfigured() {
@@ -311,26 +333,25 @@ private Q_SLOTS:
 
     void installRunsTheVerifiedInstaller_data() {
         QTest::addColumn<bool>("chunked");
-        QTest::addColumn<qint64>("manifestSize");
-        QTest::addColumn<QString>("progress");  // "exact", "none" or "over"
-        QTest::newRow("length known") << false << qint64(0) << "exact";
-        QTest::newRow("no length, size from the manifest") << true << qint64(-1) << "exact";
-        QTest::newRow("no length, no size") << true << qint64(0) << "none";
+        QTest::addColumn<bool>("sizeInManifest");
+        QTest::addColumn<bool>("progress");  // reported, climbing to 1.0; or never reported
+        QTest::newRow("length known") << false << false << true;
+        QTest::newRow("no length, size from the manifest") << true << true << true;
+        QTest::newRow("no length, no size") << true << false << false;
     }
     void installRunsTheVerifiedInstaller() {
         QFETCH(bool, chunked);
-        QFETCH(qint64, manifestSize);
-        QFETCH(QString, progress);
+        QFETCH(bool, sizeInManifest);
+        QFETCH(bool, progress);
         const QString record = m_temp.filePath(QStringLiteral("arguments.txt"));
         const QByteArray script = installerScript(record);
-        if (manifestSize < 0) manifestSize = script.size();
         m_site.files["/f/setup.exe"] = script.toStdString();
         m_site.chunked = chunked;
         UpdateInfo info;
         info.version = QStringLiteral("1.5.0");
         info.url = kOrigin + QStringLiteral("/f/setup.exe");
         info.sha256 = sha256Of(script).toUpper();  // any letter case matches
-        info.size = manifestSize;
+        info.size = sizeInManifest ? script.size() : 0;
 
         std::vector<double> fractions;
         test::await(checker().downloadAndInstall(info, [&](double f) { fractions.push_back(f); }));
@@ -351,12 +372,12 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(installer.absoluteFilePath()), script);
         QVERIFY(installer.isExecutable());
         QCOMPARE(m_server.requests().back().header("Authorization"), kBasic);
-        if (progress == QLatin1String("none")) {
-            QVERIFY(fractions.empty());
-        } else {
+        if (progress) {
             QVERIFY(!fractions.empty());
             QVERIFY(std::is_sorted(fractions.begin(), fractions.end()));
-            if (progress == QLatin1String("exact")) QCOMPARE(fractions.back(), 1.0);
+            QCOMPARE(fractions.back(), 1.0);
+        } else {
+            QVERIFY(fractions.empty());
         }
     }
 
@@ -425,24 +446,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("chunked");
         QTest::addColumn<qint64>("manifestSize");  // 0: none given
         QTest::addColumn<qint64>("limit");         // when none is given
-        QTest::addColumn<QString>("refusal");      // empty: accepted
+        QTest::addColumn<std::optional<QString>>("refusal");  // part of the failure's text; none: accepted
         const qint64 size = installerScript(QString()).size();
-        QTest::newRow("announced, past the manifest's size")
-            << false << size - 1 << kMaxInstallerBytes << QStringLiteral("supera %1 bytes (el tamaño").arg(size - 1);
-        QTest::newRow("unannounced, past the manifest's size")
-            << true << size - 1 << kMaxInstallerBytes << QStringLiteral("supera %1 bytes (el tamaño").arg(size - 1);
-        QTest::newRow("announced, past the limit") << false << qint64(0) << size - 1
-                                                   << QStringLiteral("supera %1 bytes, se descarta").arg(size - 1);
-        QTest::newRow("unannounced, past the limit") << true << qint64(0) << size - 1
-                                                     << QStringLiteral("supera %1 bytes, se descarta").arg(size - 1);
-        QTest::newRow("unannounced, exactly the manifest's size") << true << size << size - 1 << QString();
-        QTest::newRow("unannounced, exactly the limit") << true << qint64(0) << size << QString();
+        const auto refused = [](const QString& text) { return std::optional<QString>(text); };
+        const std::optional<QString> accepted;
+        const QString pastSize = QStringLiteral("supera %1 bytes (el tamaño").arg(size - 1);
+        const QString pastLimit = QStringLiteral("supera %1 bytes, se descarta").arg(size - 1);
+        QTest::newRow("announced, past the manifest's size") << false << size - 1 << kMaxInstallerBytes
+                                                             << refused(pastSize);
+        QTest::newRow("unannounced, past the manifest's size") << true << size - 1 << kMaxInstallerBytes
+                                                               << refused(pastSize);
+        QTest::newRow("announced, past the limit") << false << qint64(0) << size - 1 << refused(pastLimit);
+        QTest::newRow("unannounced, past the limit") << true << qint64(0) << size - 1 << refused(pastLimit);
+        QTest::newRow("unannounced, exactly the manifest's size") << true << size << size - 1 << accepted;
+        QTest::newRow("unannounced, exactly the limit") << true << qint64(0) << size << accepted;
     }
     void downloadRefusedPastItsSize() {
         QFETCH(bool, chunked);
         QFETCH(qint64, manifestSize);
         QFETCH(qint64, limit);
-        QFETCH(QString, refusal);
+        QFETCH(std::optional<QString>, refusal);
         // The length does not depend on the record's path: the same as the rows'.
         const QByteArray script = installerScript(QString());
         m_site.files["/f/setup.exe"] = script.toStdString();
@@ -454,14 +477,14 @@ private Q_SLOTS:
                         manifestSize, false, {}};
 
         const auto failure = failureNamed(QStringLiteral("UpdateError"), checker().downloadAndInstall(info, {}));
-        if (refusal.isEmpty()) {
+        if (!refusal) {
             QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
             QCOMPARE(started.size(), size_t(1));
             QCOMPARE(started.front().second, script);
             return;
         }
         QVERIFY(failure);
-        QVERIFY2(failure->contains(refusal), qPrintable(*failure));
+        QVERIFY2(failure->contains(*refusal), qPrintable(*failure));
         QVERIFY(started.empty());
         QVERIFY(m_exits.empty());
         QCOMPARE(entriesOf(m_temp.path()), QStringList());
@@ -483,38 +506,49 @@ private Q_SLOTS:
     void installFailures_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("url");
-        // "right", "wrong", "none", "not runnable" (right) or "declined" (right, elevation refused)
-        QTest::addColumn<QString>("digest");
+        QTest::addColumn<bool>("runnable");  // the served file is the stand-in installer, not broken bytes
+        QTest::addColumn<Digest>("digest");
         QTest::addColumn<int>("fileStatus");
+        // What a stand-in launcher answers; none: the real launcher starts the file.
+        QTest::addColumn<std::optional<InstallerStartOutcome>>("launch");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("requested");
         const QString url = kOrigin + QStringLiteral("/f/setup.exe");
-        QTest::newRow("no digest") << "1.5.0" << url << "none" << 200 << "UpdateVerificationException" << true;
-        QTest::newRow("wrong digest") << "1.5.0" << url << "wrong" << 200 << "UpdateVerificationException" << true;
-        QTest::newRow("HTTP 404") << "1.5.0" << url << "right" << 404 << "UpdateError" << true;
-        QTest::newRow("HTTP 500") << "1.5.0" << url << "right" << 500 << "UpdateError" << true;
-        QTest::newRow("installer that cannot start") << "1.5.0" << url << "not runnable" << 200 << "UpdateError" << true;
-        QTest::newRow("elevation declined") << "1.5.0" << url << "declined" << 200 << "UpdateInstallBlocked" << true;
+        const std::optional<InstallerStartOutcome> realLaunch;
+        const std::optional<InstallerStartOutcome> elevationDeclined(InstallerStartOutcome::declined);
+        QTest::newRow("no digest") << "1.5.0" << url << true << Digest::none << 200 << realLaunch
+                                   << "UpdateVerificationException" << true;
+        QTest::newRow("wrong digest") << "1.5.0" << url << true << Digest::ofOtherBytes << 200 << realLaunch
+                                      << "UpdateVerificationException" << true;
+        QTest::newRow("HTTP 404") << "1.5.0" << url << true << Digest::ofTheFile << 404 << realLaunch << "UpdateError"
+                                  << true;
+        QTest::newRow("HTTP 500") << "1.5.0" << url << true << Digest::ofTheFile << 500 << realLaunch << "UpdateError"
+                                  << true;
+        QTest::newRow("installer that cannot start") << "1.5.0" << url << false << Digest::ofTheFile << 200
+                                                     << realLaunch << "UpdateError" << true;
+        QTest::newRow("elevation declined") << "1.5.0" << url << true << Digest::ofTheFile << 200
+                                            << elevationDeclined << "UpdateInstallBlocked" << true;
         QTest::newRow("plain http download refused")
-            << "1.5.0" << "http://127.0.0.32:8443/f/setup.exe" << "right" << 200 << "UpdateError" << false;
+            << "1.5.0" << "http://127.0.0.32:8443/f/setup.exe" << true << Digest::ofTheFile << 200 << realLaunch
+            << "UpdateError" << false;
         QTest::newRow("version leaving the directory")
-            << "../../x" << url << "right" << 200 << "SchemaError" << false;
+            << "../../x" << url << true << Digest::ofTheFile << 200 << realLaunch << "SchemaError" << false;
     }
     void installFailures() {
         QFETCH(QString, version);
         QFETCH(QString, url);
-        QFETCH(QString, digest);
+        QFETCH(bool, runnable);
+        QFETCH(Digest, digest);
         QFETCH(int, fileStatus);
+        QFETCH(std::optional<InstallerStartOutcome>, launch);
         QFETCH(QString, error);
         QFETCH(bool, requested);
-        QByteArray script = installerScript(m_temp.filePath(QStringLiteral("arguments.txt")));
-        if (digest == QLatin1String("not runnable")) script = "\x7f" "ELF but not really";
+        const QByteArray script = runnable ? installerScript(m_temp.filePath(QStringLiteral("arguments.txt")))
+                                           : QByteArray("\x7f" "ELF but not really");
         m_site.files["/f/setup.exe"] = script.toStdString();
         m_site.fileStatus = fileStatus;
-        UpdateInfo info{version, url, {}, 0, false, {}};
-        if (digest == QLatin1String("declined")) launchWith(InstallerStartOutcome::declined);
-        if (digest != QLatin1String("wrong") && digest != QLatin1String("none")) info.sha256 = sha256Of(script);
-        if (digest == QLatin1String("wrong")) info.sha256 = sha256Of("something else");
+        if (launch) launchWith(*launch);
+        const UpdateInfo info{version, url, manifestDigest(digest, script), 0, false, {}};
         const auto before = m_server.requests().size();
 
         const UpdateChecker updates = checker();
@@ -553,38 +587,38 @@ private Q_SLOTS:
 
     void manifest_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expect");  // "ok" or "SchemaError"
-        QTest::newRow("minimal") << R"({"version":"1.5.0","url":"https://u/x.exe"})" << "ok";
-        QTest::newRow("everything") << R"({"version":"1.5.0","platform":"windows","url":"https://u/x.exe","sha256":"ABCDEF",)"
-                                       R"("size":1234.9,"release_date":"ayer","mandatory":true,"notes":"Mejoras"})"
-                                    << "ok";
-        QTest::newRow("no version") << R"({"url":"https://u/x.exe"})" << "SchemaError";
-        QTest::newRow("no url") << R"({"version":"1.5.0"})" << "SchemaError";
-        QTest::newRow("size as text") << R"({"version":"1.5.0","url":"u","size":"12"})" << "SchemaError";
-        QTest::newRow("mandatory as text") << R"({"version":"1.5.0","url":"u","mandatory":"yes"})" << "SchemaError";
-        QTest::newRow("platform as number") << R"({"version":"1.5.0","url":"u","platform":1})" << "SchemaError";
-        QTest::newRow("a list") << "[]" << "SchemaError";
+        QTest::addColumn<std::optional<UpdateInfo>>("expected");  // none: refused with a SchemaError
+        const std::optional<UpdateInfo> refused;
+        const QString version = QStringLiteral("1.5.0");
+        const QString url = QStringLiteral("https://u/x.exe");
+        QTest::newRow("minimal") << R"({"version":"1.5.0","url":"https://u/x.exe"})"
+                                 << std::optional(UpdateInfo{version, url, {}, 0, false, {}});
+        QTest::newRow("everything")
+            << R"({"version":"1.5.0","platform":"windows","url":"https://u/x.exe","sha256":"ABCDEF",)"
+               R"("size":1234.9,"release_date":"ayer","mandatory":true,"notes":"Mejoras"})"
+            << std::optional(UpdateInfo{version, url, QStringLiteral("abcdef"), 1234, true, QStringLiteral("Mejoras")});
+        QTest::newRow("no version") << R"({"url":"https://u/x.exe"})" << refused;
+        QTest::newRow("no url") << R"({"version":"1.5.0"})" << refused;
+        QTest::newRow("size as text") << R"({"version":"1.5.0","url":"u","size":"12"})" << refused;
+        QTest::newRow("mandatory as text") << R"({"version":"1.5.0","url":"u","mandatory":"yes"})" << refused;
+        QTest::newRow("platform as number") << R"({"version":"1.5.0","url":"u","platform":1})" << refused;
+        QTest::newRow("a list") << "[]" << refused;
     }
     void manifest() {
         QFETCH(QString, text);
-        QFETCH(QString, expect);
+        QFETCH(std::optional<UpdateInfo>, expected);
         const Json manifest = json::parse(text.toUtf8());
-        if (expect == QLatin1String("SchemaError")) {
+        if (!expected) {
             QVERIFY_THROWS_EXCEPTION(SchemaError, UpdateInfo::fromManifest(manifest));
             return;
         }
         const UpdateInfo info = UpdateInfo::fromManifest(manifest);
-        QCOMPARE(info.version, QStringLiteral("1.5.0"));
-        if (manifest.contains("sha256")) {
-            QCOMPARE(info.sha256, QStringLiteral("abcdef"));
-            QCOMPARE(info.size, 1234);
-            QVERIFY(info.mandatory);
-            QCOMPARE(info.notes, QStringLiteral("Mejoras"));
-        } else {
-            QVERIFY(info.sha256.isEmpty());
-            QCOMPARE(info.size, 0);
-            QVERIFY(!info.mandatory);
-        }
+        QCOMPARE(info.version, expected->version);
+        QCOMPARE(info.url, expected->url);
+        QCOMPARE(info.sha256, expected->sha256);
+        QCOMPARE(info.size, expected->size);
+        QCOMPARE(info.mandatory, expected->mandatory);
+        QCOMPARE(info.notes, expected->notes);
     }
 
     void fileNameSafety_data() {
