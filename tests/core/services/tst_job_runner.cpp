@@ -21,6 +21,7 @@ namespace {
 
 const std::string kHost = "127.0.0.27";
 const QString kOrigin = QStringLiteral("http://127.0.0.27");
+const ApiTimeouts kUsualTimeouts{2000ms, 10000ms};
 
 // A runner wired to the POS server double and a virtual printer on loopback,
 // with a fast tick and short printer allowances.
@@ -35,7 +36,7 @@ struct Bench {
     QList<qint64> generationChanges;
     QList<JobActivityUpdate> events;
     std::shared_ptr<JobRunner> runner;
-    ApiTimeouts timeouts{2000ms, 10000ms};
+    ApiTimeouts timeouts = kUsualTimeouts;
     std::shared_ptr<JobCycleGate> gate = std::make_shared<JobCycleGate>();
 
     bool up() {
@@ -108,7 +109,37 @@ QStringList strings(std::initializer_list<const char*> items) {
 
 std::string text(const tpvsim::Json& value) { return value.is_string() ? value.get<std::string>() : "null"; }
 
+// What the runner meets on its way through one job.
+struct Situation {
+    ApiTimeouts timeouts = kUsualTimeouts;
+    std::optional<tpvsim::Fault> startFault = std::nullopt;
+    tpvsim::VirtualPrinter::Mode printerMode = tpvsim::VirtualPrinter::Mode::normal;
+    qint64 printerId = 1;  // 99 is not in the configuration
+    std::string payload = "hola\n";
+};
+
+tpvsim::Fault startAnsweredLate() {
+    tpvsim::Fault fault;
+    fault.kind = tpvsim::Fault::Kind::delay;
+    fault.delayMs = 600;
+    fault.times = 1;
+    return fault;
+}
+
+tpvsim::Fault claimRefused() {
+    tpvsim::Fault fault;
+    fault.status = 409;
+    fault.code = "CLAIM_INVALID";
+    fault.message = "La reserva del trabajo no es válida.";
+    fault.retryable = false;
+    return fault;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Situation)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(vireo::PendingJobStage)
 
 class TestJobRunner final : public QObject {
     Q_OBJECT
@@ -134,50 +165,42 @@ private Q_SLOTS:
     }
 
     void outcomes_data() {
-        QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("status");     // reported; "-" = nothing reported
+        QTest::addColumn<Situation>("situation");
+        QTest::addColumn<std::optional<QString>>("status");  // reported; none: nothing reported
         QTest::addColumn<QString>("errorCode");
         QTest::addColumn<QStringList>("phases");
         QTest::addColumn<int>("starts");
-        QTest::newRow("printer refuses") << "refuse" << "failed" << "PRINTER_NOT_REACHABLE"
-                                         << strings({"job-1:printing", "job-1:failed"}) << 1;
-        QTest::newRow("printer never reads") << "stall" << "uncertain" << "PRINT_TIMEOUT"
+        using Mode = tpvsim::VirtualPrinter::Mode;
+        const auto reported = [](const char* status) { return std::optional<QString>(QString::fromUtf8(status)); };
+        const std::optional<QString> nothingReported;
+        QTest::newRow("printer refuses") << Situation{.printerMode = Mode::refuse} << reported("failed")
+                                         << "PRINTER_NOT_REACHABLE" << strings({"job-1:printing", "job-1:failed"}) << 1;
+        // More than a stalled printer's buffers hold.
+        QTest::newRow("printer never reads") << Situation{.printerMode = Mode::stall, .payload = test::noise(3 << 20)}
+                                             << reported("uncertain") << "PRINT_TIMEOUT"
                                              << strings({"job-1:printing", "job-1:uncertain"}) << 1;
-        QTest::newRow("printer not linked") << "unlinked" << "failed" << "PRINTER_NOT_LINKED" << QStringList{} << 0;
-        QTest::newRow("start refused") << "claim invalid" << "-" << "CLAIM_INVALID" << QStringList{} << 1;
-        QTest::newRow("start times out") << "start timeout" << "-" << "null" << QStringList{} << 1;
+        QTest::newRow("printer not linked") << Situation{.printerId = 99} << reported("failed") << "PRINTER_NOT_LINKED"
+                                            << QStringList{} << 0;
+        QTest::newRow("start refused") << Situation{.startFault = claimRefused()} << nothingReported << "CLAIM_INVALID"
+                                       << QStringList{} << 1;
+        QTest::newRow("start times out")
+            << Situation{.timeouts = ApiTimeouts{300ms, 300ms}, .startFault = startAnsweredLate()} << nothingReported
+            << "null" << QStringList{} << 1;
     }
     void outcomes() {
-        QFETCH(QString, situation);
-        QFETCH(QString, status);
+        QFETCH(Situation, situation);
+        QFETCH(std::optional<QString>, status);
         QFETCH(QString, errorCode);
         QFETCH(QStringList, phases);
         QFETCH(int, starts);
         Bench b;
-        if (situation == QLatin1String("start timeout")) b.timeouts = ApiTimeouts{300ms, 300ms};
+        b.timeouts = situation.timeouts;
         QVERIFY(b.up());
-        if (situation == QLatin1String("start timeout")) {
-            tpvsim::Fault fault;
-            fault.kind = tpvsim::Fault::Kind::delay;
-            fault.delayMs = 600;
-            fault.times = 1;
-            b.sim->setFault("start", fault);
-        }
-        if (situation == QLatin1String("refuse")) b.printer.setMode(tpvsim::VirtualPrinter::Mode::refuse);
-        if (situation == QLatin1String("stall")) b.printer.setMode(tpvsim::VirtualPrinter::Mode::stall);
-        if (situation == QLatin1String("claim invalid")) {
-            tpvsim::Fault fault;
-            fault.status = 409;
-            fault.code = "CLAIM_INVALID";
-            fault.message = "La reserva del trabajo no es válida.";
-            fault.retryable = false;
-            b.sim->setFault("start", fault);
-        }
-        // More than a stalled printer's buffers hold.
-        const std::string bytes = situation == QLatin1String("stall") ? test::noise(3 << 20) : "hola\n";
-        b.sim->enqueueJob(situation == QLatin1String("unlinked") ? 99 : 1, bytes);
+        if (situation.startFault) b.sim->setFault("start", *situation.startFault);
+        b.printer.setMode(situation.printerMode);
+        b.sim->enqueueJob(situation.printerId, situation.payload);
         b.run();
-        if (status == QLatin1String("-")) {
+        if (!status) {
             QTRY_COMPARE(b.sim->starts().size(), size_t(starts));
             QTRY_VERIFY2(b.lines(QStringLiteral("WARN")).size() == 1,
                          qPrintable(test::logLines(b.dir.filePath(QStringLiteral("logs"))).join(QLatin1Char('\n'))));
@@ -190,7 +213,7 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(b.sim->results().size(), size_t(1), 20000);
             const auto body = b.sim->results()[0]["body"];
-            QCOMPARE(QString::fromStdString(text(body["status"])), status);
+            QCOMPARE(QString::fromStdString(text(body["status"])), *status);
             QCOMPARE(QString::fromStdString(text(body["error_code"])), errorCode);
             QVERIFY(!text(body["error_message"]).empty());
             QCOMPARE(b.sim->starts().size(), size_t(starts));
@@ -335,32 +358,36 @@ private Q_SLOTS:
     // What an earlier run left on disk decides what is reported; the printer
     // is never written again for it.
     void recoveryAtStartup_data() {
-        QTest::addColumn<int>("stage");
+        QTest::addColumn<PendingJobStage>("stage");
         QTest::addColumn<bool>("claimExpired");  // the start never reached the server in time
-        QTest::addColumn<QString>("reported");   // status the server accepted, or "-"
-        QTest::addColumn<QString>("message");    // "error_message" of the report
+        QTest::addColumn<int>("starts");         // start calls the server saw, all from the earlier run
+        QTest::addColumn<std::optional<QString>>("reported");  // status the server accepted; none: refused
+        QTest::addColumn<QString>("message");  // "error_message" of the report, "null" when it has none
         QTest::addColumn<QString>("eventPrefix");
-        QTest::newRow("reserved is not printed: failed") << int(PendingJobStage::reserved) << false << "failed"
+        const auto accepted = [](const char* status) { return std::optional<QString>(QString::fromUtf8(status)); };
+        const std::optional<QString> refused;
+        QTest::newRow("reserved is not printed: failed") << PendingJobStage::reserved << false << 0 << accepted("failed")
                                                          << kNotStartedMessage << "recover-";
-        QTest::newRow("reserved, refused for good: dropped") << int(PendingJobStage::reserved) << true << "-"
+        QTest::newRow("reserved, refused for good: dropped") << PendingJobStage::reserved << true << 0 << refused
                                                              << kNotStartedMessage << "recover-";
-        QTest::newRow("started is uncertain") << int(PendingJobStage::started) << false << "uncertain"
+        QTest::newRow("started is uncertain") << PendingJobStage::started << false << 1 << accepted("uncertain")
                                               << kRecoveredMessage << "recover-";
-        QTest::newRow("resultKnown is reported as stored") << int(PendingJobStage::resultKnown) << false << "sent"
-                                                           << QString() << "evt-stored";
+        QTest::newRow("resultKnown is reported as stored") << PendingJobStage::resultKnown << false << 1
+                                                           << accepted("sent") << "null" << "evt-stored";
     }
     void recoveryAtStartup() {
-        QFETCH(int, stage);
+        QFETCH(PendingJobStage, stage);
         QFETCH(bool, claimExpired);
-        QFETCH(QString, reported);
+        QFETCH(int, starts);
+        QFETCH(std::optional<QString>, reported);
         QFETCH(QString, message);
         QFETCH(QString, eventPrefix);
         Bench b;
         QVERIFY(b.up());
         if (claimExpired) b.sim->setClaimTtl(1ms);
         const HardwareJob job = b.claim("uno\n");
-        if (stage != int(PendingJobStage::reserved)) test::await(b.repository->startJob(job.id, job.claimToken));
-        PendingJobRecord record{job, static_cast<PendingJobStage>(stage)};
+        if (stage != PendingJobStage::reserved) test::await(b.repository->startJob(job.id, job.claimToken));
+        PendingJobRecord record{job, stage};
         if (record.stage == PendingJobStage::resultKnown) {
             record = record.withResult(std::nullopt, std::nullopt, QStringLiteral("evt-stored"), JobResultStatus::sent);
         }
@@ -375,14 +402,14 @@ private Q_SLOTS:
             QStringLiteral("JobRunner: recuperando trabajo pendiente tras reinicio: job job-1, etapa ") +
             pendingJobStageName(record.stage)));
         QVERIFY(b.printer.connections().empty());  // never written again
-        QVERIFY(b.sim->starts().size() == (stage == int(PendingJobStage::reserved) ? 0u : 1u));
+        QCOMPARE(b.sim->starts().size(), size_t(starts));
         const auto results = b.sim->results();
         QCOMPARE(results.size(), size_t(1));
         const auto body = results.at(0)["body"];
         QVERIFY(text(body["event_id"]).rfind(eventPrefix.toStdString(), 0) == 0);
         QVERIFY(body["error_code"].is_null());
-        if (!message.isEmpty()) QCOMPARE(QString::fromStdString(text(body["error_message"])), message);
-        if (reported == QLatin1String("-")) {
+        QCOMPARE(QString::fromStdString(text(body["error_message"])), message);
+        if (!reported) {
             QVERIFY(results.at(0)["accepted"] == false);
             QTRY_COMPARE(b.lines(QStringLiteral("ERROR")).size(), 1);
             QVERIFY(b.lines(QStringLiteral("ERROR"))[0].contains(
@@ -391,8 +418,8 @@ private Q_SLOTS:
             QVERIFY(b.phases().isEmpty());
             return;
         }
-        QCOMPARE(QString::fromStdString(text(body["status"])), reported);
-        QTRY_COMPARE(b.phases(), QStringList{QStringLiteral("job-1:") + reported});
+        QCOMPARE(QString::fromStdString(text(body["status"])), *reported);
+        QTRY_COMPARE(b.phases(), QStringList{QStringLiteral("job-1:") + *reported});
     }
 
     // A pending record that cannot be read as one never stops printing: it
