@@ -52,11 +52,12 @@ struct World {
         return true;
     }
 
-    void start(const QString& killAt = {}) {
+    // `killAt`: the durable step of its first job where the engine kills itself.
+    void start(const std::optional<QString>& killAt = std::nullopt) {
         engine = std::make_unique<QProcess>();
         engine->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList args{QStringLiteral("--home"), home.path(), QStringLiteral("--tick-ms"), QStringLiteral("60")};
-        if (!killAt.isEmpty()) args << QStringLiteral("--kill-at") << killAt;
+        if (killAt) args << QStringLiteral("--kill-at") << *killAt;
         engine->start(QStringLiteral(VIREO_ENGINE), args);
         engine->waitForStarted();
     }
@@ -83,38 +84,62 @@ struct World {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 class TestCrashSafety final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void killedAtEachStage_data() {
-        QTest::addColumn<QString>("killAt");
-        QTest::addColumn<QString>("expected");  // what the server ends with for the job
-        QTest::addColumn<int>("printed");       // times the printer got the job's bytes
-        QTest::newRow("reserved on disk") << "reserved" << "not printed" << 0;
-        QTest::newRow("started on disk") << "started" << "recovered" << 0;
-        QTest::newRow("in the middle of the write") << "mid-write" << "recovered" << 0;
-        QTest::newRow("written, not reported") << "written" << "recovered" << 1;
-        QTest::newRow("result being retried") << "retry-saved" << "stored event" << 1;
+        // The engine's step where the first run kills itself; none: the
+        // printer stalls and the test kills the engine in the middle of the write.
+        QTest::addColumn<std::optional<QString>>("killAt");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("resultRefused");  // the server answers every result with 503 until the restart
+        // What the server ends with for the job: its status, and the message
+        // of a report made up at recovery; none: the stored report, sent again.
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<std::optional<QString>>("recoveryMessage");
+        QTest::addColumn<int>("printed");  // times the printer got the job's bytes
+        const auto step = [](const char* name) { return std::optional<QString>(QString::fromUtf8(name)); };
+        const std::optional<QString> midWrite;
+        const QByteArray job("JOB-UNO\n");
+        // More than the stalled printer's buffers hold.
+        const QByteArray large = QByteArray::fromStdString(test::noise(3 << 20, 11));
+        const std::optional<QString> notPrinted(
+            QStringLiteral("El agente se reinició antes de confirmar el inicio; no se imprimió."));
+        const std::optional<QString> unknownOutcome(
+            QStringLiteral("El agente se reinició tras confirmar el inicio, sin conocer el resultado físico."));
+        const std::optional<QString> storedReport;
+        // Bytes only go out once "started" is on disk: certainly not printed.
+        QTest::newRow("reserved on disk") << step("reserved") << job << false << "failed" << notPrinted << 0;
+        QTest::newRow("started on disk") << step("started") << job << false << "uncertain" << unknownOutcome << 0;
+        QTest::newRow("in the middle of the write") << midWrite << large << false << "uncertain" << unknownOutcome
+                                                    << 0;
+        QTest::newRow("written, not reported") << step("written") << job << false << "uncertain" << unknownOutcome
+                                               << 1;
+        QTest::newRow("result being retried") << step("retry-saved") << job << true << "sent" << storedReport << 1;
     }
     void killedAtEachStage() {
-        QFETCH(QString, killAt);
-        QFETCH(QString, expected);
+        QFETCH(std::optional<QString>, killAt);
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, resultRefused);
+        QFETCH(QString, status);
+        QFETCH(std::optional<QString>, recoveryMessage);
         QFETCH(int, printed);
         World w;
         QVERIFY(w.up());
-        const bool midWrite = killAt == QLatin1String("mid-write");
-        const std::string payload = midWrite ? test::noise(3 << 20, 11) : "JOB-UNO\n";
-        w.sim->enqueueJob(1, payload);
-        if (killAt == QLatin1String("retry-saved")) {
+        w.sim->enqueueJob(1, payload.toStdString());
+        if (resultRefused) {
             tpvsim::Fault fault;
             fault.status = 503;
             fault.retryable = true;
             w.sim->setFault("result", fault);
         }
+        const bool midWrite = !killAt;
         if (midWrite) w.printer.setMode(tpvsim::VirtualPrinter::Mode::stall);
 
-        w.start(midWrite ? QString() : killAt);
+        w.start(killAt);
         if (midWrite) {
             // Connected and part of the bytes out: the printer is holding them up.
             QTRY_COMPARE_WITH_TIMEOUT(w.printer.connections().size(), size_t(1), 20000);
@@ -133,19 +158,11 @@ private Q_SLOTS:
                                          w.resultsFor("job-1").back()["accepted"] == true,
                                      20000);
             const tpvsim::Json last = w.resultsFor("job-1").back();
-            if (expected == QLatin1String("not printed")) {
-                // Bytes only go out once "started" is on disk: certainly not printed.
-                QVERIFY(last["body"]["status"] == "failed");
+            QCOMPARE(QString::fromStdString(text(last["body"]["status"])), status);
+            if (recoveryMessage) {
                 QVERIFY(text(last["body"]["event_id"]).rfind("recover-", 0) == 0);
-                QCOMPARE(QString::fromStdString(text(last["body"]["error_message"])),
-                         QStringLiteral("El agente se reinició antes de confirmar el inicio; no se imprimió."));
-            } else if (expected == QLatin1String("recovered")) {
-                QVERIFY(last["body"]["status"] == "uncertain");
-                QVERIFY(text(last["body"]["event_id"]).rfind("recover-", 0) == 0);
-                QCOMPARE(QString::fromStdString(text(last["body"]["error_message"])),
-                         QStringLiteral("El agente se reinició tras confirmar el inicio, sin conocer el resultado físico."));
+                QCOMPARE(QString::fromStdString(text(last["body"]["error_message"])), *recoveryMessage);
             } else {
-                QVERIFY(last["body"]["status"] == "sent");
                 QVERIFY(!before.empty());
                 QVERIFY(last["body"]["event_id"] == before.front()["body"]["event_id"]);
             }
@@ -155,9 +172,9 @@ private Q_SLOTS:
         const std::string paper = w.printer.allBytes();
         if (midWrite) {
             QVERIFY(w.printer.connections().size() == 1);  // never written again
-            QVERIFY(paper.size() < payload.size());
+            QVERIFY(paper.size() < size_t(payload.size()));
         } else {
-            QCOMPARE(occurrences(paper, payload), size_t(printed));
+            QCOMPARE(occurrences(paper, payload.toStdString()), size_t(printed));
         }
     }
 
