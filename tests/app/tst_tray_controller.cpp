@@ -123,7 +123,57 @@ void press(QPushButton* button) {
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
 }
 
+// What an earlier moment left in the queue when "Salir" is chosen.
+using Leave = void (*)(Desk&);
+
+void leaveNothing(Desk&) {}
+
+void leaveRecord(Desk& d) { d.savePending(); }
+
+void leaveUnreadableRecord(Desk& d) {
+    QDir().mkpath(d.dir.filePath(QStringLiteral("queue")));
+    QFile file(d.queue.filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"job":17})");
+}
+
+// How the operator answers the quit question.
+using Answer = void (*)(QDialog*);
+
+void pressCancel(QDialog* dialog) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+}
+
+void pressQuitAnyway(QDialog* dialog) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("quitAnywayButton")), Qt::LeftButton);
+}
+
+void pressEscape(QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }
+
+// Opens one of the window's dialogs and gives it back.
+using OpenDialog = QDialog* (*)(Desk&);
+
+QDialog* openUpdate(Desk& d) {
+    d.offerUpdate(false);
+    return d.window->updateDialog();
+}
+
+QDialog* openMandatoryUpdate(Desk& d) {
+    d.offerUpdate(true);
+    return d.window->updateDialog();
+}
+
+QDialog* openUnpairConfirmation(Desk& d) {
+    d.window->confirmUnpair();
+    return d.window->findChild<QDialog*>(QStringLiteral("unpairDialog"));
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Leave)
+Q_DECLARE_METATYPE(std::optional<Answer>)
+Q_DECLARE_METATYPE(OpenDialog)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestTrayController final : public QObject {
     Q_OBJECT
@@ -249,85 +299,72 @@ private Q_SLOTS:
     }
 
     void quit_data() {
-        QTest::addColumn<QString>("pending");  // "none", "record", "unreadable"
-        QTest::addColumn<QString>("answer");   // button pressed, "escape", or "" when no dialog is expected
+        QTest::addColumn<Leave>("leave");
+        QTest::addColumn<std::optional<Answer>>("answer");  // none: the operator is not asked
         QTest::addColumn<bool>("ends");
-        QTest::newRow("nothing pending quits at once") << "none" << "" << true;
-        QTest::newRow("pending, cancel") << "record" << "cancelButton" << false;
-        QTest::newRow("pending, dismissed") << "record" << "escape" << false;
-        QTest::newRow("pending, quit anyway") << "record" << "quitAnywayButton" << true;
-        QTest::newRow("record unreadable, cancel") << "unreadable" << "cancelButton" << false;
-        QTest::newRow("record unreadable, quit anyway") << "unreadable" << "quitAnywayButton" << true;
+        const std::optional<Answer> notAsked;
+        QTest::newRow("nothing pending quits at once") << &leaveNothing << notAsked << true;
+        QTest::newRow("pending, cancel") << &leaveRecord << std::optional(&pressCancel) << false;
+        QTest::newRow("pending, dismissed") << &leaveRecord << std::optional(&pressEscape) << false;
+        QTest::newRow("pending, quit anyway") << &leaveRecord << std::optional(&pressQuitAnyway) << true;
+        QTest::newRow("record unreadable, cancel") << &leaveUnreadableRecord << std::optional(&pressCancel) << false;
+        QTest::newRow("record unreadable, quit anyway") << &leaveUnreadableRecord << std::optional(&pressQuitAnyway)
+                                                        << true;
     }
     void quit() {
-        QFETCH(QString, pending);
-        QFETCH(QString, answer);
+        QFETCH(Leave, leave);
+        QFETCH(std::optional<Answer>, answer);
         QFETCH(bool, ends);
         Desk d;
         QVERIFY(d.open());
-        if (pending == QLatin1String("record")) {
-            d.savePending();
-        } else if (pending == QLatin1String("unreadable")) {
-            QDir().mkpath(d.dir.filePath(QStringLiteral("queue")));
-            QFile file(d.queue.filePath());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(R"({"job":17})");
-        }
+        leave(d);
+        if (QTest::currentTestFailed()) return;
+        const QByteArray left = contents(d.queue.filePath());
         d.window->hide();  // in the notification area, as most of the time
 
         auto task = d.chooseQuit();
-        if (!answer.isEmpty()) {
+        if (answer) {
             QTRY_VERIFY(d.window->findChild<QDialog*>(QStringLiteral("quitDialog")) != nullptr);
             auto* dialog = d.window->findChild<QDialog*>(QStringLiteral("quitDialog"));
             QVERIFY(d.window->isVisible());  // brought back to ask
             QVERIFY(dialog->isVisible());
-            if (answer == QLatin1String("escape")) {
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            } else {
-                QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton);
-            }
+            (*answer)(dialog);
         }
         QTRY_COMPARE(d.quitsSettled, 1);
         QCOMPARE(d.ended, ends ? 1 : 0);
-        if (pending == QLatin1String("record")) {
-            // Quitting leaves the record for the next start to settle.
-            QVERIFY(test::await(d.queue.read()).has_value());
-            QCOMPARE(d.window->isVisible(), !ends);
-        }
+        QCOMPARE(d.window->isVisible(), !ends);
+        // Quitting leaves the record, as it was, for the next start to settle.
+        QCOMPARE(contents(d.queue.filePath()), left);
     }
 
     // "Salir" ends the agent whatever dialog of the window is open; with a
     // ticket half done the quit confirmation is still asked first.
     void quitClosesTheOpenDialog_data() {
-        QTest::addColumn<QString>("open");    // "update", "mandatory update" or "unpair"
+        QTest::addColumn<OpenDialog>("open");
         QTest::addColumn<bool>("pending");
-        QTest::addColumn<QString>("answer");  // the quit confirmation's button; "" when it is not asked
+        QTest::addColumn<std::optional<QString>>("answer");  // the quit confirmation's button; none: not asked
         QTest::addColumn<bool>("ends");
-        QTest::newRow("update offered") << "update" << false << "" << true;
-        QTest::newRow("mandatory update") << "mandatory update" << false << "" << true;
-        QTest::newRow("unpair confirmation") << "unpair" << false << "" << true;
-        QTest::newRow("update offered, pending, cancel") << "update" << true << "cancelButton" << false;
-        QTest::newRow("mandatory update, pending, cancel") << "mandatory update" << true << "cancelButton" << false;
-        QTest::newRow("mandatory update, pending, quit anyway")
-            << "mandatory update" << true << "quitAnywayButton" << true;
-        QTest::newRow("unpair confirmation, pending, cancel") << "unpair" << true << "cancelButton" << false;
-        QTest::newRow("unpair confirmation, pending, quit anyway") << "unpair" << true << "quitAnywayButton" << true;
+        const std::optional<QString> notAsked;
+        const std::optional<QString> cancel(QStringLiteral("cancelButton"));
+        const std::optional<QString> quitAnyway(QStringLiteral("quitAnywayButton"));
+        QTest::newRow("update offered") << &openUpdate << false << notAsked << true;
+        QTest::newRow("mandatory update") << &openMandatoryUpdate << false << notAsked << true;
+        QTest::newRow("unpair confirmation") << &openUnpairConfirmation << false << notAsked << true;
+        QTest::newRow("update offered, pending, cancel") << &openUpdate << true << cancel << false;
+        QTest::newRow("mandatory update, pending, cancel") << &openMandatoryUpdate << true << cancel << false;
+        QTest::newRow("mandatory update, pending, quit anyway") << &openMandatoryUpdate << true << quitAnyway << true;
+        QTest::newRow("unpair confirmation, pending, cancel") << &openUnpairConfirmation << true << cancel << false;
+        QTest::newRow("unpair confirmation, pending, quit anyway")
+            << &openUnpairConfirmation << true << quitAnyway << true;
     }
     void quitClosesTheOpenDialog() {
-        QFETCH(QString, open);
+        QFETCH(OpenDialog, open);
         QFETCH(bool, pending);
-        QFETCH(QString, answer);
+        QFETCH(std::optional<QString>, answer);
         QFETCH(bool, ends);
         Desk d;
         QVERIFY(d.open());
-        QPointer<QDialog> other;
-        if (open == QLatin1String("unpair")) {
-            d.window->confirmUnpair();
-            other = d.window->findChild<QDialog*>(QStringLiteral("unpairDialog"));
-        } else {
-            d.offerUpdate(open == QLatin1String("mandatory update"));
-            other = d.window->updateDialog();
-        }
+        QPointer<QDialog> other = open(d);
         QVERIFY(other && other->isVisible());
         if (pending) d.savePending();
         // A coroutine waits for the other dialog's answer, as the window's
@@ -349,10 +386,10 @@ private Q_SLOTS:
         d.atEnd = [&] { answeredBeforeEnd = otherAnswer.has_value(); };
 
         auto task = d.chooseQuit();
-        if (!answer.isEmpty()) {
+        if (answer) {
             QTRY_VERIFY(d.quitDialog() != nullptr && d.quitDialog()->isVisible());
             QVERIFY(other->isVisible());  // nothing is closed before the operator answers
-            press(d.quitDialog()->findChild<QPushButton*>(answer));
+            press(d.quitDialog()->findChild<QPushButton*>(*answer));
         }
         QTRY_COMPARE(d.quitsSettled, 1);
         QCOMPARE(d.ended, ends ? 1 : 0);
