@@ -105,7 +105,35 @@ struct Harness {
     }
 };
 
+// Unpairs while work of the session is still under way.
+using UnpairMidway = void (*)(Harness&, tpvsim::TpvSim&);
+
+void unpairDuringTheRunnerRecovery(Harness& h, tpvsim::TpvSim&) {
+    QTRY_COMPARE(h.runnerStarts, 1);  // its recovery is under way
+    QCOMPARE(h.session->state().status, SessionStatus::ready);
+    test::await(h.session->unpair());
+}
+
+void unpairDuringAReload(Harness& h, tpvsim::TpvSim& sim) {
+    QTRY_COMPARE(h.runnersStarted, 1);
+    tpvsim::Fault slow;
+    slow.kind = tpvsim::Fault::Kind::delay;
+    slow.delayMs = 400;
+    sim.setFault("config", slow);
+    auto reload = h.session->reloadConfig();
+    QTest::qWait(100);
+    sim.clearFaults();
+    test::await(h.session->unpair());
+    test::await(std::move(reload));
+}
+
+// Who answers at the address a pairing is sent to.
+enum class Peer { posServer, silentListener, serverWithoutCredential, nobody };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(UnpairMidway)
+Q_DECLARE_METATYPE(Peer)
 
 class TestSessionController final : public QObject {
     Q_OBJECT
@@ -289,39 +317,29 @@ private Q_SLOTS:
 
     // Unpairing is final: work of the session that ends late changes nothing.
     void lateWorkOfAnUnpairedSessionChangesNothing_data() {
-        QTest::addColumn<QString>("late");  // "recovery" or "reload"
-        QTest::newRow("runner recovery ends after the unpairing") << "recovery";
-        QTest::newRow("reload answered after the unpairing") << "reload";
+        QTest::addColumn<int>("recoveryMs");  // how long the runner's start-up recovery takes
+        QTest::addColumn<UnpairMidway>("unpair");
+        QTest::addColumn<int>("runnersStarted");
+        QTest::newRow("runner recovery ends after the unpairing") << 500 << &unpairDuringTheRunnerRecovery << 0;
+        QTest::newRow("reload answered after the unpairing") << 0 << &unpairDuringAReload << 1;
     }
     void lateWorkOfAnUnpairedSessionChangesNothing() {
-        QFETCH(QString, late);
+        QFETCH(int, recoveryMs);
+        QFETCH(UnpairMidway, unpair);
+        QFETCH(int, runnersStarted);
         tpvsim::TpvSim sim(test::simFixture("tok-u"));
         QVERIFY(sim.start(kHost));
         Harness h;
         h.storeToken(QStringLiteral("tok-u"));
-        if (late == QLatin1String("recovery")) h.recoveryTime = 500ms;
+        h.recoveryTime = std::chrono::milliseconds(recoveryMs);
         SessionController& session = h.start();
-        if (late == QLatin1String("recovery")) {
-            QTRY_COMPARE(h.runnerStarts, 1);  // its recovery is under way
-            QCOMPARE(session.state().status, SessionStatus::ready);
-            test::await(session.unpair());
-        } else {
-            QTRY_COMPARE(h.runnersStarted, 1);
-            tpvsim::Fault slow;
-            slow.kind = tpvsim::Fault::Kind::delay;
-            slow.delayMs = 400;
-            sim.setFault("config", slow);
-            auto reload = session.reloadConfig();
-            QTest::qWait(100);
-            sim.clearFaults();
-            test::await(session.unpair());
-            test::await(std::move(reload));
-        }
+        unpair(h, sim);
+        if (QTest::currentTestFailed()) return;
         const int requests = sim.requestCount();
         QTest::qWait(700);
         QCOMPARE(session.state().status, SessionStatus::unauthenticated);
         QVERIFY(!session.state().config);
-        QCOMPARE(h.runnersStarted, late == QLatin1String("recovery") ? 0 : 1);
+        QCOMPARE(h.runnersStarted, runnersStarted);
         QCOMPARE(h.runnerDisposals, 1);
         QVERIFY(h.secure.values.isEmpty());
         QCOMPARE(sim.requestCount(), requests);  // nothing more with the old token
@@ -399,41 +417,55 @@ private Q_SLOTS:
     }
 
     void pairingFails_data() {
-        QTest::addColumn<QString>("situation");
+        QTest::addColumn<Peer>("peer");
+        QTest::addColumn<bool>("validCode");       // one the server issued, not a made-up one
+        QTest::addColumn<bool>("keyringRefuses");  // the secure store fails every write
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("message");  // start of errorMessage
-        QTest::newRow("wrong code") << "wrong code" << "http://127.0.0.23"
-                                    << "El código de vinculación no es válido o ha caducado.";
-        QTest::newRow("server silent") << "silent" << "https://127.0.0.23"
-                                       << "No se pudo contactar con el TPV (tiempo agotado).";
-        QTest::newRow("nothing listening") << "down" << "http://127.0.0.23" << "No se pudo contactar con el TPV.";
-        QTest::newRow("answer without credential") << "bad answer" << "http://127.0.0.23"
-                                                   << "La respuesta del TPV a la vinculación no es válida (";
-        QTest::newRow("keyring refuses to store") << "store" << "http://127.0.0.23"
-                                                  << "No se pudo guardar la vinculación en el almacén seguro";
+        QTest::addColumn<bool>("retried");     // then paired with a valid code, from pairError
+        QTest::newRow("wrong code") << Peer::posServer << false << false << "http://127.0.0.23"
+                                    << "El código de vinculación no es válido o ha caducado." << true;
+        QTest::newRow("server silent") << Peer::silentListener << false << false << "https://127.0.0.23"
+                                       << "No se pudo contactar con el TPV (tiempo agotado)." << false;
+        QTest::newRow("nothing listening") << Peer::nobody << false << false << "http://127.0.0.23"
+                                           << "No se pudo contactar con el TPV." << false;
+        QTest::newRow("answer without credential") << Peer::serverWithoutCredential << false << false
+                                                   << "http://127.0.0.23"
+                                                   << "La respuesta del TPV a la vinculación no es válida (" << false;
+        QTest::newRow("keyring refuses to store") << Peer::posServer << true << true << "http://127.0.0.23"
+                                                  << "No se pudo guardar la vinculación en el almacén seguro"
+                                                  << false;
     }
     void pairingFails() {
-        QFETCH(QString, situation);
+        QFETCH(Peer, peer);
+        QFETCH(bool, validCode);
+        QFETCH(bool, keyringRefuses);
         QFETCH(QString, origin);
         QFETCH(QString, message);
+        QFETCH(bool, retried);
         tpvsim::TpvSim sim(test::simFixture());
         test::HttpTestServer badServer;
         test::SilentListener silent;
-        QString code = QStringLiteral("NOPE-0000");
-        if (situation == QLatin1String("silent")) {
+        switch (peer) {
+        case Peer::posServer:
+            QVERIFY(sim.start(kHost));
+            break;
+        case Peer::silentListener:
             QVERIFY(silent.listenOn(QString::fromStdString(kHost), 8443));
-        } else if (situation == QLatin1String("bad answer")) {
+            break;
+        case Peer::serverWithoutCredential:
             QVERIFY(badServer.start(kHost, 8443));
             badServer.setHandler([](const httplib::Request&, httplib::Response& res) {
                 res.status = 201;
                 res.set_content(R"({"data":{"token":"t"}})", "application/json");
             });
-        } else if (situation != QLatin1String("down")) {
-            QVERIFY(sim.start(kHost));
-            if (situation == QLatin1String("store")) code = QString::fromStdString(sim.createPairingCode());
+            break;
+        case Peer::nobody:
+            break;
         }
+        const QString code = validCode ? QString::fromStdString(sim.createPairingCode()) : QStringLiteral("NOPE-0000");
         Harness h;
-        h.secure.failWrites = situation == QLatin1String("store");
+        h.secure.failWrites = keyringRefuses;
         SessionController& session = h.start();
         QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
         test::await(session.pair(QStringLiteral("Caja 2"), code, origin));
@@ -450,7 +482,7 @@ private Q_SLOTS:
                  qPrintable(h.warnings().first()));
 
         // The operator can try again from pairError.
-        if (situation == QLatin1String("wrong code")) {
+        if (retried) {
             test::await(session.pair(QStringLiteral("Caja 2"), QString::fromStdString(sim.createPairingCode()), origin));
             QCOMPARE(session.state().status, SessionStatus::ready);
         }
