@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <functional>
+
 #include "core/models/hardware_job.h"
 #include "core/models/job_result_status.h"
 #include "core/utils/errors.h"
@@ -15,7 +17,64 @@ Json jobJson() {
         "created_at": "2026-12-15T09:59:00Z"})");
 }
 
+// The job above as the agent writes it back.
+const char* const kWrittenBack = R"({"id":"j-81","action":"print.raw","printer_id":3,"copies":2,)"
+                                 R"("claim_token":"ct-1","claim_expires_at":"2026-12-15T10:00:00.123456Z",)"
+                                 R"("payload":{"bytes_b64":"G0BIb2xhCg=="}})";
+
+// What reading a changed job must give; called with that job's text.
+using Check = std::function<void(const Json& changed)>;
+
+template <typename ExpectedError>
+Check refusedAs() {
+    return [](const Json& changed) { QVERIFY_THROWS_EXCEPTION(ExpectedError, HardwareJob::fromJson(changed)); };
+}
+
+// What an accepted row reads as; the defaults are the unchanged job's. Every
+// accepted row checks all of these and the whole text written back, so a
+// change that reaches another value fails too.
+struct Reading {
+    qint64 copies = 2;
+    JobAction action = JobAction::printRaw;
+    const char* writtenAction = "print.raw";
+    const char* writtenExpiry = "2026-12-15T10:00:00.123456Z";
+};
+
+Check readsAs(Reading expected) {
+    return [expected](const Json& changed) {
+        const HardwareJob job = HardwareJob::fromJson(changed);
+        QCOMPARE(job.copies, expected.copies);
+        QCOMPARE(job.action, expected.action);
+        Json written = Json::parse(kWrittenBack);
+        written["copies"] = expected.copies;
+        written["action"] = expected.writtenAction;
+        written["claim_expires_at"] = expected.writtenExpiry;
+        QCOMPARE(QString::fromStdString(job.toJson().dump()), QString::fromStdString(written.dump()));
+    };
+}
+
+Reading copies(qint64 n) {
+    Reading r;
+    r.copies = n;
+    return r;
+}
+
+Reading action(JobAction value, const char* written) {
+    Reading r;
+    r.action = value;
+    r.writtenAction = written;
+    return r;
+}
+
+Reading expiryWrittenAs(const char* text) {
+    Reading r;
+    r.writtenExpiry = text;
+    return r;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Check)
 
 class TestHardwareJob final : public QObject {
     Q_OBJECT
@@ -24,60 +83,44 @@ private Q_SLOTS:
     void writtenBackInOrderWithoutExtraPayloadKeys() {
         const HardwareJob job = HardwareJob::fromJson(jobJson());
         const Json written = job.toJson();
-        QCOMPARE(QString::fromStdString(written.dump()),
-                 QStringLiteral(R"({"id":"j-81","action":"print.raw","printer_id":3,"copies":2,)"
-                                R"("claim_token":"ct-1","claim_expires_at":"2026-12-15T10:00:00.123456Z",)"
-                                R"("payload":{"bytes_b64":"G0BIb2xhCg=="}})"));
+        QCOMPARE(QString::fromStdString(written.dump()), QString::fromUtf8(kWrittenBack));
         QCOMPARE(HardwareJob::fromJson(written), job);
     }
 
     void readingRules_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");  // empty = remove
-        QTest::addColumn<QString>("expect");
-        QTest::newRow("no copies") << "copies" << "" << "copies=1";
-        QTest::newRow("null copies") << "copies" << "null" << "copies=1";
-        QTest::newRow("drawer") << "action" << R"("drawer.open")" << "drawer";
-        QTest::newRow("unknown action prints") << "action" << R"("beep")" << "print";
+        QTest::addColumn<Check>("check");
+        QTest::newRow("no copies") << "copies" << "" << readsAs(copies(1));
+        QTest::newRow("null copies") << "copies" << "null" << readsAs(copies(1));
+        QTest::newRow("drawer") << "action" << R"("drawer.open")"
+                                << readsAs(action(JobAction::drawerOpen, "drawer.open"));
+        QTest::newRow("unknown action prints") << "action" << R"("beep")"
+                                               << readsAs(action(JobAction::printRaw, "print.raw"));
         QTest::newRow("utc without fraction") << "claim_expires_at" << R"("2026-12-15T10:00:00Z")"
-                                              << "expiry=2026-12-15T10:00:00.000Z";
+                                              << readsAs(expiryWrittenAs("2026-12-15T10:00:00.000Z"));
         QTest::newRow("offset becomes utc") << "claim_expires_at" << R"("2026-12-15T12:00:00+02:00")"
-                                            << "expiry=2026-12-15T10:00:00.000Z";
+                                            << readsAs(expiryWrittenAs("2026-12-15T10:00:00.000Z"));
         QTest::newRow("no zone stays local") << "claim_expires_at" << R"("2026-12-15T10:00:00.5")"
-                                             << "expiry=2026-12-15T10:00:00.500";
-        QTest::newRow("bad expiry") << "claim_expires_at" << R"("pronto")" << "FormatError";
-        QTest::newRow("no claim token") << "claim_token" << "" << "SchemaError";
-        QTest::newRow("printer id as text") << "printer_id" << R"("3")" << "SchemaError";
-        QTest::newRow("no payload") << "payload" << "" << "SchemaError";
-        QTest::newRow("payload without bytes") << "payload" << "{}" << "SchemaError";
-        QTest::newRow("numeric id") << "id" << "81" << "SchemaError";
+                                             << readsAs(expiryWrittenAs("2026-12-15T10:00:00.500"));
+        QTest::newRow("bad expiry") << "claim_expires_at" << R"("pronto")" << refusedAs<FormatError>();
+        QTest::newRow("no claim token") << "claim_token" << "" << refusedAs<SchemaError>();
+        QTest::newRow("printer id as text") << "printer_id" << R"("3")" << refusedAs<SchemaError>();
+        QTest::newRow("no payload") << "payload" << "" << refusedAs<SchemaError>();
+        QTest::newRow("payload without bytes") << "payload" << "{}" << refusedAs<SchemaError>();
+        QTest::newRow("numeric id") << "id" << "81" << refusedAs<SchemaError>();
     }
     void readingRules() {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        QFETCH(QString, expect);
+        QFETCH(Check, check);
         Json json = jobJson();
         if (value.isEmpty()) {
             json.erase(key.toStdString());
         } else {
             json[key.toStdString()] = Json::parse(value.toStdString());
         }
-        if (expect == QLatin1String("SchemaError")) {
-            QVERIFY_THROWS_EXCEPTION(SchemaError, HardwareJob::fromJson(json));
-        } else if (expect == QLatin1String("FormatError")) {
-            QVERIFY_THROWS_EXCEPTION(FormatError, HardwareJob::fromJson(json));
-        } else {
-            const HardwareJob job = HardwareJob::fromJson(json);
-            if (expect == QLatin1String("copies=1")) QCOMPARE(job.copies, 1);
-            if (expect == QLatin1String("drawer")) QCOMPARE(job.action, JobAction::drawerOpen);
-            if (expect == QLatin1String("print")) {
-                QCOMPARE(job.action, JobAction::printRaw);
-                QVERIFY(job.toJson()["action"] == "print.raw");
-            }
-            if (expect.startsWith(QLatin1String("expiry="))) {
-                QCOMPARE(QString::fromStdString(job.toJson()["claim_expires_at"].get<std::string>()), expect.mid(7));
-            }
-        }
+        check(json);
     }
 
     // The one result vocabulary of the writer, the pending record, the
