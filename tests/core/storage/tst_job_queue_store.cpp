@@ -24,6 +24,8 @@ void writeRaw(const QString& path, const QByteArray& text) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(std::optional<PendingJobRecord>)
+
 class TestJobQueueStore final : public QObject {
     Q_OBJECT
 
@@ -57,39 +59,42 @@ private Q_SLOTS:
 
     void fileContents_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("expect");  // none-kept, none-deleted, SchemaError, record
-        QTest::newRow("blank") << QByteArray(" \n\t\n") << "none-kept";
-        QTest::newRow("broken json") << QByteArray("{") << "none-deleted";
+        QTest::addColumn<bool>("schemaError");  // reading throws SchemaError; otherwise it gives `record`
+        QTest::addColumn<std::optional<PendingJobRecord>>("record");
+        QTest::addColumn<bool>("fileKept");
+        const QByteArray job(R"({"id":"j","action":"print.raw","printer_id":1,"claim_token":"c",)"
+                             R"("claim_expires_at":"2026-01-01T00:00:00Z","payload":{"bytes_b64":""}})");
+        const auto ofTheJob = [&job](const char* rest) { return R"({"job":)" + job + rest; };
+        const std::optional<PendingJobRecord> none;
+        const PendingJobRecord reserved{HardwareJob::fromJson(Json::parse(job.toStdString())),
+                                        PendingJobStage::reserved};
+        QTest::newRow("blank") << QByteArray(" \n\t\n") << false << none << true;
+        QTest::newRow("broken json") << QByteArray("{") << false << none << false;
         QTest::newRow("bad expiry date")
             << QByteArray(R"({"job":{"id":"j","action":"print.raw","printer_id":1,"claim_token":"c",)"
                           R"("claim_expires_at":"nunca","payload":{"bytes_b64":""}},"stage":"reserved"})")
-            << "none-deleted";
-        QTest::newRow("a list") << QByteArray("[]") << "SchemaError";
-        QTest::newRow("no job") << QByteArray(R"({"stage":"reserved"})") << "SchemaError";
-        QTest::newRow("unknown stage")
-            << QByteArray(R"({"job":{"id":"j","action":"print.raw","printer_id":1,"claim_token":"c",)"
-                          R"("claim_expires_at":"2026-01-01T00:00:00Z","payload":{"bytes_b64":""}},"stage":"printed"})")
-            << "SchemaError";
-        QTest::newRow("result keys missing")
-            << QByteArray(R"({"job":{"id":"j","action":"print.raw","printer_id":1,"claim_token":"c",)"
-                          R"("claim_expires_at":"2026-01-01T00:00:00Z","payload":{"bytes_b64":""}},"stage":"reserved"})")
-            << "record";
+            << false << none << false;
+        QTest::newRow("a list") << QByteArray("[]") << true << none << true;
+        QTest::newRow("no job") << QByteArray(R"({"stage":"reserved"})") << true << none << true;
+        QTest::newRow("unknown stage") << ofTheJob(R"(,"stage":"printed"})") << true << none << true;
+        QTest::newRow("result keys missing") << ofTheJob(R"(,"stage":"reserved"})") << false << std::optional(reserved)
+                                             << true;
     }
     void fileContents() {
         QFETCH(QByteArray, text);
-        QFETCH(QString, expect);
+        QFETCH(bool, schemaError);
+        QFETCH(std::optional<PendingJobRecord>, record);
+        QFETCH(bool, fileKept);
         QTemporaryDir dir;
         JobQueueStore store(dir.path());
         const QString path = dir.filePath(QStringLiteral("pending_job.json"));
         writeRaw(path, text);
-        if (expect == QLatin1String("SchemaError")) {
+        if (schemaError) {
             QVERIFY_THROWS_EXCEPTION(SchemaError, test::await(store.read()));
-            QVERIFY(QFile::exists(path));
-            return;
+        } else {
+            QCOMPARE(test::await(store.read()), record);
         }
-        const auto record = test::await(store.read());
-        QCOMPARE(record.has_value(), expect == QLatin1String("record"));
-        QCOMPARE(QFile::exists(path), expect != QLatin1String("none-deleted"));
+        QCOMPARE(QFile::exists(path), fileKept);
     }
 
     void leftoverTemporaryFileIsHarmless() {
