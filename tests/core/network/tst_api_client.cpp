@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include <httplib.h>
@@ -37,7 +39,62 @@ std::optional<ApiException> failureOf(QCoro::Task<Json> call) {
     return std::nullopt;
 }
 
+const std::string& oneMebibyte() {
+    static const std::string chunk(1 << 20, ' ');
+    return chunk;
+}
+
+// An answer no real server sends, written into `res`. Its content provider,
+// if any, gives up once `stop` is set.
+using HostileAnswer = std::function<void(httplib::Response& res, const std::atomic<bool>& stop)>;
+
+// `depth` nested arrays inside an error envelope: read as JSON it would be
+// the server's message; refused, it is no envelope at all.
+HostileAnswer nestedArrays(size_t depth, int status) {
+    return [depth, status](httplib::Response& res, const std::atomic<bool>&) {
+        res.set_content(R"({"message":"m","x":)" + std::string(depth, '[') + std::string(depth, ']') + "}",
+                        "application/json");
+        res.status = status;
+    };
+}
+
+void sixHundredMegabytes(httplib::Response& res, const std::atomic<bool>& stop) {
+    res.set_content_provider(size_t(600) * 1024 * 1024, "application/json",
+                             [&stop](size_t, size_t, httplib::DataSink& sink) {
+                                 if (stop) return false;
+                                 return sink.write(oneMebibyte().data(), oneMebibyte().size());
+                             });
+}
+
+void sixHundredMegabytesWithoutALength(httplib::Response& res, const std::atomic<bool>& stop) {
+    // Not a type the server compresses, so the bytes on the wire are the 600 MB.
+    res.set_chunked_content_provider("application/octet-stream", [&stop](size_t offset, httplib::DataSink& sink) {
+        if (stop || offset >= size_t(600) * 1024 * 1024) return false;
+        return sink.write(oneMebibyte().data(), oneMebibyte().size());
+    });
+}
+
+void aByteEvery100ms(httplib::Response& res, const std::atomic<bool>& stop) {
+    res.set_content_provider(size_t(1000), "application/json",
+                             [&stop](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (stop) return false;
+                                 std::this_thread::sleep_for(100ms);
+                                 return sink.write(offset == 0 ? "{" : " ", 1);
+                             });
+}
+
+// Who is at the API's address when the call is made.
+enum class Peer {
+    nobody,          // nothing listens: the connection is refused
+    silentListener,  // takes the request and never answers
+    httpServer,      // answers with the row's status and body
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(HostileAnswer)
+Q_DECLARE_METATYPE(Peer)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestApiClient final : public QObject {
     Q_OBJECT
@@ -50,7 +107,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("contentType");
-        QTest::addColumn<QString>("result");   // "ok:<json>" or "error"
+        QTest::addColumn<std::optional<QString>>("answer");  // what the call gives; none: it fails as below
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("code");     // "-" = none
         QTest::addColumn<bool>("retryable");
@@ -58,31 +115,33 @@ private Q_SLOTS:
         QTest::addColumn<bool>("conflict");
         QTest::addColumn<bool>("unauthenticated");
 
-        QTest::newRow("object") << 200 << R"({"data":{"a":1}})" << "application/json" << R"(ok:{"data":{"a":1}})"
+        const auto gives = [](const char* json) { return std::optional<QString>(QString::fromUtf8(json)); };
+        const std::optional<QString> fails;
+        QTest::newRow("object") << 200 << R"({"data":{"a":1}})" << "application/json" << gives(R"({"data":{"a":1}})")
                                 << "" << "-" << false << "-" << false << false;
-        QTest::newRow("204 empty") << 204 << "" << "application/json" << "ok:{}" << "" << "-" << false << "-"
+        QTest::newRow("204 empty") << 204 << "" << "application/json" << gives("{}") << "" << "-" << false << "-"
                                    << false << false;
-        QTest::newRow("list is empty object") << 200 << "[1,2]" << "application/json" << "ok:{}" << "" << "-"
+        QTest::newRow("list is empty object") << 200 << "[1,2]" << "application/json" << gives("{}") << "" << "-"
                                               << false << "-" << false << false;
-        QTest::newRow("text is empty object") << 201 << "hecho" << "text/plain" << "ok:{}" << "" << "-" << false
+        QTest::newRow("text is empty object") << 201 << "hecho" << "text/plain" << gives("{}") << "" << "-" << false
                                               << "-" << false << false;
         QTest::newRow("401 envelope") << 401 << R"({"message":"Token revocado.","code":"AGENT_UNAUTHENTICATED"})"
-                                      << "application/json" << "error" << "Token revocado."
+                                      << "application/json" << fails << "Token revocado."
                                       << "AGENT_UNAUTHENTICATED" << false << "-" << false << true;
-        QTest::newRow("412 without code") << 412 << "{}" << "application/json" << "error" << "Error desconocido."
+        QTest::newRow("412 without code") << 412 << "{}" << "application/json" << fails << "Error desconocido."
                                           << "-" << false << "-" << true << false;
         QTest::newRow("409 conflict code") << 409 << R"({"message":"m","code":"GENERATION_CONFLICT"})"
-                                           << "application/json" << "error" << "m" << "GENERATION_CONFLICT" << false
+                                           << "application/json" << fails << "m" << "GENERATION_CONFLICT" << false
                                            << "-" << true << false;
         QTest::newRow("503 retryable with id")
             << 503 << R"({"message":"Ocupado.","code":"BUSY","retryable":true,"request_id":"r-9"})"
-            << "application/json" << "error" << "Ocupado." << "BUSY" << true << "r-9" << false << false;
+            << "application/json" << fails << "Ocupado." << "BUSY" << true << "r-9" << false << false;
         QTest::newRow("envelope with wrong types")
-            << 422 << R"({"message":5,"code":null,"retryable":"yes"})" << "application/json" << "error"
+            << 422 << R"({"message":5,"code":null,"retryable":"yes"})" << "application/json" << fails
             << "Error desconocido." << "-" << false << "-" << false << false;
-        QTest::newRow("500 html") << 500 << "<html><body>Oops</body></html>" << "text/html" << "error"
+        QTest::newRow("500 html") << 500 << "<html><body>Oops</body></html>" << "text/html" << fails
                                   << "No se pudo contactar con el TPV." << "-" << true << "-" << false << false;
-        QTest::newRow("502 json list") << 502 << "[]" << "application/json" << "error"
+        QTest::newRow("502 json list") << 502 << "[]" << "application/json" << fails
                                        << "No se pudo contactar con el TPV." << "-" << true << "-" << false
                                        << false;
     }
@@ -90,7 +149,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(QString, contentType);
-        QFETCH(QString, result);
+        QFETCH(std::optional<QString>, answer);
         QFETCH(QString, message);
         QFETCH(QString, code);
         QFETCH(bool, retryable);
@@ -106,9 +165,9 @@ private Q_SLOTS:
         });
         auto client = ApiClient::create(kOrigin, QStringLiteral("tok"), &m_logger);
 
-        if (result.startsWith(QLatin1String("ok:"))) {
-            const Json answer = test::await(client->get(QStringLiteral("/hardware/config")));
-            QCOMPARE(QString::fromStdString(answer.dump()), result.mid(3));
+        if (answer) {
+            const Json given = test::await(client->get(QStringLiteral("/hardware/config")));
+            QCOMPARE(QString::fromStdString(given.dump()), *answer);
             return;
         }
         const auto error = failureOf(client->post(QStringLiteral("/hardware/poll"), Json::object()));
@@ -269,68 +328,51 @@ private Q_SLOTS:
         QCOMPARE(other.requests().size(), size_t(0));
     }
 
-    // Answers no real server sends: each fails the call cleanly, without
+    // Answers no real server sends: each ends the call cleanly, without
     // crashing the agent or holding its memory.
     void hostileAnswers_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("200,000 nested arrays") << "deep" << unreachableMessage();
-        QTest::newRow("nesting just past the limit") << "deep65" << unreachableMessage();
-        QTest::newRow("200,000 nested arrays, answer 200") << "deep200" << QString();
-        QTest::newRow("600 MB answer") << "huge" << tooLargeMessage();
-        QTest::newRow("600 MB answer without a length") << "hugeChunked" << tooLargeMessage();
-        QTest::newRow("a byte every 100 ms") << "trickle" << timeoutMessage();
+        QTest::addColumn<HostileAnswer>("answer");
+        // The message the call fails with; none: it succeeds, a 2xx answer
+        // that is not JSON being an empty object.
+        QTest::addColumn<std::optional<QString>>("message");
+        const std::optional<QString> succeeds;
+        QTest::newRow("200,000 nested arrays") << nestedArrays(200000, 500) << std::optional(unreachableMessage());
+        QTest::newRow("nesting just past the limit") << nestedArrays(65, 500) << std::optional(unreachableMessage());
+        QTest::newRow("200,000 nested arrays, answer 200") << nestedArrays(200000, 200) << succeeds;
+        QTest::newRow("600 MB answer") << HostileAnswer(&sixHundredMegabytes) << std::optional(tooLargeMessage());
+        QTest::newRow("600 MB answer without a length") << HostileAnswer(&sixHundredMegabytesWithoutALength)
+                                                        << std::optional(tooLargeMessage());
+        QTest::newRow("a byte every 100 ms") << HostileAnswer(&aByteEvery100ms) << std::optional(timeoutMessage());
     }
     void hostileAnswers() {
-        QFETCH(QString, kind);
-        QFETCH(QString, message);
+        QFETCH(HostileAnswer, answer);
+        QFETCH(std::optional<QString>, message);
         std::atomic<bool> stop{false};
         test::HttpTestServer server;
         QVERIFY(server.start(kHost, 8443));
-        server.setHandler([&](const httplib::Request&, httplib::Response& res) {
-            if (kind.startsWith(QLatin1String("deep"))) {
-                const size_t depth = kind == QLatin1String("deep65") ? 65 : 200000;
-                // Inside an error envelope: read as JSON it would be the
-                // server's message; refused, it is no envelope at all.
-                res.set_content(R"({"message":"m","x":)" + std::string(depth, '[') + std::string(depth, ']') + "}",
-                                "application/json");
-                res.status = kind == QLatin1String("deep200") ? 200 : 500;
-                return;
-            }
-            static const std::string chunk(1 << 20, ' ');
-            if (kind == QLatin1String("hugeChunked")) {
-                // Not a type the server compresses, so the bytes on the wire are the 600 MB.
-                res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
-                    if (stop || offset >= size_t(600) * 1024 * 1024) return false;
-                    return sink.write(chunk.data(), chunk.size());
-                });
-                return;
-            }
-            const bool huge = kind == QLatin1String("huge");
-            res.set_content_provider(huge ? size_t(600) * 1024 * 1024 : size_t(1000), "application/json",
-                                     [&, huge](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (stop) return false;
-                                         if (huge) return sink.write(chunk.data(), chunk.size());
-                                         std::this_thread::sleep_for(100ms);
-                                         return sink.write(offset == 0 ? "{" : " ", 1);
-                                     });
-        });
+        server.setHandler([&](const httplib::Request&, httplib::Response& res) { answer(res, stop); });
         auto client = ApiClient::create(kOrigin, std::nullopt, &m_logger, ApiTimeouts{1500ms, 1000ms, 2000ms});
         QElapsedTimer clock;
         clock.start();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const long before = usage.ru_maxrss / 1024;
-        if (message.isEmpty()) {
-            // A 2xx answer that is not JSON is an empty object.
-            QVERIFY(test::await(client->post(QStringLiteral("/hardware/poll"), Json::object())) == Json::object());
-            return;
+        std::optional<ApiException> error;
+        Json given;
+        try {
+            given = test::await(client->post(QStringLiteral("/hardware/poll"), Json::object()));
+        } catch (const ApiException& e) {
+            error = e;
         }
-        const auto error = failureOf(client->post(QStringLiteral("/hardware/poll"), Json::object()));
         stop = true;
-        QVERIFY(error);
-        QCOMPARE(error->message(), message);
-        QVERIFY(error->retryable());
+        if (message) {
+            QVERIFY(error);
+            QCOMPARE(error->message(), *message);
+            QVERIFY(error->retryable());
+        } else {
+            QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
+            QVERIFY(given == Json::object());
+        }
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         getrusage(RUSAGE_SELF, &usage);
         const long grown = usage.ru_maxrss / 1024 - before;
@@ -344,28 +386,29 @@ private Q_SLOTS:
     // The agent's own words follow the interface language; what the server
     // wrote is passed on as it came, even when it reads like the agent's.
     void ownMessagesFollowTheInterfaceLanguage_data() {
-        QTest::addColumn<QString>("peer");  // "none" listening, "silent" (takes the request, never answers), "http"
+        QTest::addColumn<Peer>("peer");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("connection refused") << "none" << 0 << "" << "No s'ha pogut contactar amb el TPV.";
-        QTest::newRow("no answer in time") << "silent" << 0 << ""
+        QTest::newRow("connection refused") << Peer::nobody << 0 << "" << "No s'ha pogut contactar amb el TPV.";
+        QTest::newRow("no answer in time") << Peer::silentListener << 0 << ""
                                            << "No s'ha pogut contactar amb el TPV (temps esgotat).";
         QTest::newRow("redirect refused")
-            << "http" << 307 << ""
+            << Peer::httpServer << 307 << ""
             << "El TPV ha respost amb una redirecció a una altra adreça; per seguretat no se segueix. Revisa "
                "l'adreça del TPV.";
-        QTest::newRow("error page that is not JSON") << "http" << 502 << "<html>Bad gateway</html>"
+        QTest::newRow("error page that is not JSON") << Peer::httpServer << 502 << "<html>Bad gateway</html>"
                                                      << "No s'ha pogut contactar amb el TPV.";
-        QTest::newRow("envelope without a message") << "http" << 422 << R"({"code":"X"})" << "Error desconegut.";
-        QTest::newRow("the server's message") << "http" << 401 << R"({"message":"Token revocado."})"
+        QTest::newRow("envelope without a message") << Peer::httpServer << 422 << R"({"code":"X"})"
+                                                    << "Error desconegut.";
+        QTest::newRow("the server's message") << Peer::httpServer << 401 << R"({"message":"Token revocado."})"
                                               << "Token revocado.";
         QTest::newRow("the server's message in the agent's words")
-            << "http" << 503 << R"({"message":"No se pudo contactar con el TPV."})"
+            << Peer::httpServer << 503 << R"({"message":"No se pudo contactar con el TPV."})"
             << "No se pudo contactar con el TPV.";
     }
     void ownMessagesFollowTheInterfaceLanguage() {
-        QFETCH(QString, peer);
+        QFETCH(Peer, peer);
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(QString, message);
@@ -373,8 +416,8 @@ private Q_SLOTS:
         QVERIFY(catalan.loaded());
         test::SilentListener silent;
         test::HttpTestServer server;
-        if (peer == QLatin1String("silent")) QVERIFY(silent.listenOn(QString::fromStdString(kHost), 8443));
-        if (peer == QLatin1String("http")) {
+        if (peer == Peer::silentListener) QVERIFY(silent.listenOn(QString::fromStdString(kHost), 8443));
+        if (peer == Peer::httpServer) {
             QVERIFY(server.start(kHost, 8443));
             server.setHandler([&](const httplib::Request&, httplib::Response& res) {
                 res.status = status;
