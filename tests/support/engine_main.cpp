@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 #include "app/job_runner_factory.h"
 #include "app/session_controller.h"
@@ -20,6 +21,18 @@
 #include "core/storage/job_queue_store.h"
 #include "support/file_secure_store.h"
 
+namespace {
+
+// The one place the word of --kill-at becomes a step.
+std::optional<vireo::JobCheckpoint> checkpointNamed(const QString& word) {
+    for (const vireo::JobCheckpoint step : vireo::kJobCheckpoints) {
+        if (vireo::jobCheckpointName(step) == word) return step;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -28,9 +41,14 @@ int main(int argc, char** argv) {
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
     };
     const QString home = option(QStringLiteral("--home"), QString());
-    const QString killAt = option(QStringLiteral("--kill-at"), QString());
+    const QString killAtWord = option(QStringLiteral("--kill-at"), QString());
     const int tickMs = option(QStringLiteral("--tick-ms"), QStringLiteral("100")).toInt();
     if (home.isEmpty()) return 2;
+    // A word that names no step is refused: the engine would otherwise run
+    // on and never die where the test expects it to.
+    const std::optional<vireo::JobCheckpoint> killAt =
+        killAtWord.isEmpty() ? std::nullopt : checkpointNamed(killAtWord);
+    if (!killAtWord.isEmpty() && !killAt) return 2;
 
     vireo::AppLogger logger(home + QStringLiteral("/logs"));
     // One engine per home, taken as the agent takes it, before any store is
@@ -55,8 +73,8 @@ int main(int argc, char** argv) {
     // (flushed before going on), so a test can tell them from the rest.
     const QString startedList = home + QStringLiteral("/started.txt");
     settings.configure = [killAt, startedList](vireo::JobRunner& runner) {
-        runner.setCheckpoint([killAt, startedList](const QString& step, const QString& jobId) {
-            if (step == QLatin1String("started")) {
+        runner.setCheckpoint([killAt, startedList](vireo::JobCheckpoint step, const QString& jobId) {
+            if (step == vireo::JobCheckpoint::started) {
                 QFile file(startedList);
                 if (file.open(QIODevice::Append)) {
                     file.write((jobId + QLatin1Char('\n')).toUtf8());

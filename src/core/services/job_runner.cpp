@@ -76,7 +76,7 @@ void JobRunner::dispose() {
     m_ticks->dispose();
 }
 
-void JobRunner::checkpoint(const QString& step, const QString& jobId) {
+void JobRunner::checkpoint(JobCheckpoint step, const QString& jobId) {
     if (m_checkpoint) m_checkpoint(step, jobId);
 }
 
@@ -133,7 +133,7 @@ QCoro::Task<void> JobRunner::cycleSteps() {
 QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
     const PendingJobRecord reserved{job, PendingJobStage::reserved};
     co_await m_store.save(reserved);
-    checkpoint(QStringLiteral("reserved"), job.id);
+    checkpoint(JobCheckpoint::reserved, job.id);
 
     const std::optional<PrinterEndpoint> endpoint = m_context.endpointFor(job.printerId);
     if (!endpoint) {
@@ -171,7 +171,7 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
                                                      newEventId(QStringLiteral("evt")), JobResultStatus::failed));
         co_return;
     }
-    checkpoint(QStringLiteral("started"), job.id);
+    checkpoint(JobCheckpoint::started, job.id);
     JobActivityUpdate printing = JobActivityUpdate::printing(job);
     emitActivity(std::move(printing));
     m_logger.info(kTag, QStringLiteral("job %1 iniciado en impresora %2 (%3:%4)")
@@ -185,7 +185,7 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
     QString line = QStringLiteral("job %1 resultado físico: %2").arg(job.id, jobResultStatusName(written.outcome));
     if (written.detail) line += QStringLiteral(" (%1)").arg(*written.detail);
     m_logger.info(kTag, line);
-    checkpoint(QStringLiteral("written"), job.id);
+    checkpoint(JobCheckpoint::written, job.id);
 
     co_await finishAndReport(started.withResult(written.errorCode, written.detail, newEventId(QStringLiteral("evt")),
                                                 written.outcome));
@@ -223,7 +223,7 @@ QCoro::Task<void> JobRunner::finishAndReport(PendingJobRecord record) {
         m_logger.warn(kTag, QStringLiteral("no se pudo confirmar el resultado a Laravel, se reintentará: ") +
                                 failure->textForm());
         co_await m_store.save(record);  // same event id on every attempt
-        checkpoint(QStringLiteral("retry-saved"), record.job.id);
+        checkpoint(JobCheckpoint::retrySaved, record.job.id);
         co_return;
     }
     co_await m_logger.error(

@@ -12,6 +12,7 @@
 #include "core/models/pending_job_record.h"
 #include "core/models/printer.h"
 #include "core/network/thermal_printer_client.h"
+#include "core/services/job_checkpoint.h"
 #include "core/utils/error_info.h"
 
 namespace vireo {
@@ -105,9 +106,8 @@ public:
     void start();
     void dispose();
 
-    // Observer of the durable steps ("reserved", "started", "written",
-    // "retry-saved") of a job, for diagnostics and the crash tests.
-    using Checkpoint = std::function<void(const QString& step, const QString& jobId)>;
+    // Observer of the durable steps of a job, for diagnostics and the crash tests.
+    using Checkpoint = std::function<void(JobCheckpoint step, const QString& jobId)>;
     void setCheckpoint(Checkpoint checkpoint) { m_checkpoint = std::move(checkpoint); }
 
 Q_SIGNALS:
@@ -130,7 +130,7 @@ private:
     QCoro::Task<std::optional<PendingJobRecord>> readRecord();
     QCoro::Task<void> settleDamaged(ErrorInfo damage);
     void emitActivity(JobActivityUpdate update);
-    void checkpoint(const QString& step, const QString& jobId);
+    void checkpoint(JobCheckpoint step, const QString& jobId);
 
     std::shared_ptr<HardwareRepository> m_repository;
     JobQueueStore& m_store;

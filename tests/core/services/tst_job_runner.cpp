@@ -481,8 +481,8 @@ private Q_SLOTS:
         // The temporary file of every save is a directory: the first save
         // (reserved) is made first, then the way is blocked.
         b.runner = b.makeRunner();
-        b.runner->setCheckpoint([&b](const QString& step, const QString&) {
-            if (step == QLatin1String("reserved")) QDir().mkpath(b.store.filePath() + QStringLiteral(".tmp"));
+        b.runner->setCheckpoint([&b](JobCheckpoint step, const QString&) {
+            if (step == JobCheckpoint::reserved) QDir().mkpath(b.store.filePath() + QStringLiteral(".tmp"));
         });
         b.runner->start();
         QTRY_COMPARE(b.sim->results().size(), size_t(1));
