@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/app_services.h"
-#include "app/navigation.h"
+#include "app/current_screen.h"
 #include "app/error_hooks.h"
 #include "app/session_controller.h"
 #include "app/single_instance.h"
@@ -58,7 +58,7 @@ QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo
                                   .arg(instance.errorString()));
             break;
     }
-    services = std::make_unique<vireo::AppServices>(vireo::BuildSettings::load(), logger,
+    services = std::make_unique<vireo::AppServices>(vireo::InstallationSettings::load(), logger,
                                                     std::make_unique<vireo::KeychainSecureStore>());
     vireo::installErrorHooks(logger, services->errorReporter());
     co_await services->errorReporter().start();

@@ -5,7 +5,7 @@
 #include "app/busy_controller.h"
 #include "app/job_runner_factory.h"
 #include "app/locale_controller.h"
-#include "app/navigation.h"
+#include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "app/update_controller.h"
 #include "core/platform/secure_store.h"
@@ -19,7 +19,7 @@
 
 namespace vireo {
 
-AppServices::AppServices(BuildSettings settings, AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
+AppServices::AppServices(InstallationSettings settings, AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
                          QObject* parent)
     : QObject(parent),
       m_settings(std::move(settings)),

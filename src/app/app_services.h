@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/utils/build_settings.h"
+#include "core/utils/installation_settings.h"
 
 namespace vireo {
 
@@ -29,11 +29,11 @@ class AppServices final : public QObject {
     Q_OBJECT
 
 public:
-    AppServices(BuildSettings settings, AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
+    AppServices(InstallationSettings settings, AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
                 QObject* parent = nullptr);
     ~AppServices() override;
 
-    const BuildSettings& settings() const { return m_settings; }
+    const InstallationSettings& settings() const { return m_settings; }
     AppLogger& logger() { return m_logger; }
     ErrorReporter& errorReporter() { return *m_errorReporter; }
     CredentialStore& credentialStore() { return *m_credentialStore; }
@@ -50,7 +50,7 @@ public:
     UpdateController& updates();
 
 private:
-    BuildSettings m_settings;
+    InstallationSettings m_settings;
     AppLogger& m_logger;
     std::unique_ptr<ErrorReporter> m_errorReporter;
     std::unique_ptr<SecureStore> m_secureStore;

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/busy_controller.h"
-#include "app/navigation.h"
+#include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "app/update_controller.h"
 #include "core/services/app_logger.h"

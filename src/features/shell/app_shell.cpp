@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/navigation.h"
+#include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "features/shell/placeholder_screen.h"
 #include "theme/theme.h"

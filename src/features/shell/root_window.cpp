@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/busy_controller.h"
-#include "app/navigation.h"
+#include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "app/tray_controller.h"
 #include "app/update_controller.h"

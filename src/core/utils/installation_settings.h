@@ -9,7 +9,7 @@ namespace vireo {
 // errors are reported and where updates come from. Nothing is compiled in:
 // they come from "vireo-agent.ini" in the platform's configuration location,
 // overridden by the environment. The password is never logged.
-struct BuildSettings {
+struct InstallationSettings {
     QString errorDsn;        // VIREO_ERROR_DSN, ini "error_reporting/dsn"
     QString updateOrigin;    // VIREO_UPDATE_ORIGIN, ini "update/origin"
     QString updateUser;      // VIREO_UPDATE_USER, ini "update/user"
@@ -19,7 +19,7 @@ struct BuildSettings {
     QString updateCaFile;
 
     static QString defaultIniPath();
-    static BuildSettings load(const QString& iniPath = defaultIniPath(),
+    static InstallationSettings load(const QString& iniPath = defaultIniPath(),
                               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 };
 

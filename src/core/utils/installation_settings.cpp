@@ -1,23 +1,23 @@
-#include "core/utils/build_settings.h"
+#include "core/utils/installation_settings.h"
 
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace vireo {
 
-QString BuildSettings::defaultIniPath() {
+QString InstallationSettings::defaultIniPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
            QStringLiteral("/vireo-agent.ini");
 }
 
-BuildSettings BuildSettings::load(const QString& iniPath, const QProcessEnvironment& env) {
+InstallationSettings InstallationSettings::load(const QString& iniPath, const QProcessEnvironment& env) {
     const QSettings ini(iniPath, QSettings::IniFormat);
     auto pick = [&](const char* variable, const char* key) {
         const QString name = QString::fromLatin1(variable);
         if (env.contains(name)) return env.value(name);
         return ini.value(QString::fromLatin1(key)).toString();
     };
-    BuildSettings settings;
+    InstallationSettings settings;
     settings.errorDsn = pick("VIREO_ERROR_DSN", "error_reporting/dsn");
     settings.updateOrigin = pick("VIREO_UPDATE_ORIGIN", "update/origin");
     settings.updateUser = pick("VIREO_UPDATE_USER", "update/user");

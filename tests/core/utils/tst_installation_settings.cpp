@@ -2,17 +2,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/utils/build_settings.h"
+#include "core/utils/installation_settings.h"
 
 using namespace vireo;
 
-class TestBuildSettings final : public QObject {
+class TestInstallationSettings final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void emptyByDefault() {
         QTemporaryDir dir;
-        const BuildSettings s = BuildSettings::load(dir.filePath(QStringLiteral("missing.ini")), {});
+        const InstallationSettings s = InstallationSettings::load(dir.filePath(QStringLiteral("missing.ini")), {});
         QVERIFY(s.errorDsn.isEmpty());
         QVERIFY(s.updateOrigin.isEmpty());
         QVERIFY(s.updateUser.isEmpty());
@@ -30,7 +30,7 @@ private Q_SLOTS:
         QProcessEnvironment env;
         env.insert(QStringLiteral("VIREO_UPDATE_PASSWORD"), QStringLiteral("from-env"));
         env.insert(QStringLiteral("VIREO_ERROR_DSN"), QString());  // set but empty still wins
-        const BuildSettings s = BuildSettings::load(ini, env);
+        const InstallationSettings s = InstallationSettings::load(ini, env);
         QCOMPARE(s.errorDsn, QString());
         QCOMPARE(s.updateOrigin, QStringLiteral("https://updates.example"));
         QCOMPARE(s.updateUser, QStringLiteral("shop"));
@@ -39,5 +39,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBuildSettings)
-#include "tst_build_settings.moc"
+QTEST_GUILESS_MAIN(TestInstallationSettings)
+#include "tst_installation_settings.moc"
