@@ -12,7 +12,7 @@
 
 #include "app/busy_controller.h"
 #include "app/locale_controller.h"
-#include "app/navigation.h"
+#include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/locale_store.h"
@@ -137,7 +137,11 @@ private Q_SLOTS:
         d.secure.values.insert(CredentialStore::kKey, credentialText("tok-s"));
         d.open();
         QTRY_COMPARE(d.page(), QStringLiteral("configErrorScreen"));
-        QCOMPARE(d.find<QLabel>("configErrorMessage")->text(), QStringLiteral("No se pudo contactar con el TPV."));
+        auto* message = d.find<QLabel>("configErrorMessage");
+        QCOMPARE(message->text(), QStringLiteral("No se pudo contactar con el TPV."));
+        // Shown whole: as wide as the text (up to its reading width), as high as its lines.
+        QTRY_VERIFY(message->width() >= std::min(480, message->fontMetrics().horizontalAdvance(message->text())));
+        QVERIFY(message->height() >= message->heightForWidth(message->width()));
         tpvsim::TpvSim sim(test::simFixture("tok-s"));
         QVERIFY(sim.start(kHost));
         QTest::mouseClick(d.find<QPushButton>("retryButton"), Qt::LeftButton);

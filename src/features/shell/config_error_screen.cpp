@@ -46,7 +46,7 @@ ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent
     column->addStretch();
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(m_title);
-    column->addWidget(m_message, 0, Qt::AlignHCenter);
+    column->addWidget(m_message);  // not aligned: an aligned label is not given the height its lines need
     column->addWidget(m_nextAttempt);
     column->addSpacing(12);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
