@@ -142,6 +142,7 @@ private Q_SLOTS:
         // Shown whole: as wide as the text (up to its reading width), as high as its lines.
         QTRY_VERIFY(message->width() >= std::min(480, message->fontMetrics().horizontalAdvance(message->text())));
         QVERIFY(message->height() >= message->heightForWidth(message->width()));
+        QVERIFY(std::abs(message->mapTo(d.window.get(), message->rect().center()).x() - d.window->width() / 2) <= 2);
         tpvsim::TpvSim sim(test::simFixture("tok-s"));
         QVERIFY(sim.start(kHost));
         QTest::mouseClick(d.find<QPushButton>("retryButton"), Qt::LeftButton);

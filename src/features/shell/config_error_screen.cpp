@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -46,7 +47,13 @@ ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent
     column->addStretch();
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(m_title);
-    column->addWidget(m_message);  // not aligned: an aligned label is not given the height its lines need
+    // Centred between stretches, not by alignment: an aligned label is not
+    // given the height its wrapped lines need.
+    auto* messageRow = new QHBoxLayout();
+    messageRow->addStretch(1);
+    messageRow->addWidget(m_message, 100);
+    messageRow->addStretch(1);
+    column->addLayout(messageRow);
     column->addWidget(m_nextAttempt);
     column->addSpacing(12);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
