@@ -8,7 +8,7 @@
 
 #include "app/busy_controller.h"
 #include "app/locale_controller.h"
-#include "app/navigation.h"
+#include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
     const QSize wide(1100, 720);
     shoot(dir, QStringLiteral("splash.png"), true, credentialFor(QStringLiteral("http://127.0.0.31")),
           QStringLiteral("es"), wide);
-    shoot(dir, QStringLiteral("pairing_ca.png"), false, QString(), QStringLiteral("ca"), wide);
     shoot(dir, QStringLiteral("config_error.png"), false, credentialFor(QStringLiteral("http://127.0.0.31")),
           QStringLiteral("es"), wide);
     {
