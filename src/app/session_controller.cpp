@@ -1,5 +1,7 @@
 #include "app/session_controller.h"
 
+#include <QCoreApplication>
+
 #include <QCoroTimer>
 #include <QNetworkInformation>
 #include <QPointer>
@@ -16,12 +18,23 @@ namespace {
 
 const QString kTag = QStringLiteral("SessionController");
 
-const QString kDowngradedOriginMessage =
-    QStringLiteral("El TPV respondió con una dirección sin cifrar (http) aunque se indicó https; no se guarda la "
-                   "vinculación. Revisa la dirección del TPV.");
+// The session's own messages follow the interface language; they are looked
+// up when raised.
+QString downgradedOriginMessage() {
+    return QCoreApplication::translate("SessionController",
+                                       "El TPV respondió con una dirección sin cifrar (http) aunque se indicó "
+                                       "https; no se guarda la vinculación. Revisa la dirección del TPV.");
+}
 
 QString invalidConfigMessage(const QString& detail) {
-    return QStringLiteral("La configuración recibida del TPV no es válida (%1).").arg(detail);
+    return QCoreApplication::translate("SessionController", "La configuración recibida del TPV no es válida (%1).")
+        .arg(detail);
+}
+
+QString invalidPairingAnswerMessage(const QString& detail) {
+    return QCoreApplication::translate("SessionController",
+                                       "La respuesta del TPV a la vinculación no es válida (%1).")
+        .arg(detail);
 }
 
 // The outcome of one configuration fetch, so that the handling (which may
@@ -131,8 +144,8 @@ QCoro::Task<void> SessionController::bootstrap() {
         // Not "unpaired": the credential may well be there once the store answers.
         m_secureStoreUnavailable = true;
         m_logger.warn(kTag, QStringLiteral("no se pudo leer la credencial: ") + *storeError);
-        const QString message = QStringLiteral("No se pudo acceder al almacén seguro del sistema, donde se "
-                                               "guarda la vinculación de este equipo (%1).")
+        const QString message = tr("No se pudo acceder al almacén seguro del sistema, donde se guarda la "
+                                   "vinculación de este equipo (%1).")
                                     .arg(*storeError);
         setError(SessionStatus::configError, message);
         scheduleRetry();
@@ -290,23 +303,22 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
     } catch (const ApiException& e) {
         failure = e.message();
     } catch (const SchemaError& e) {
-        failure = QStringLiteral("La respuesta del TPV a la vinculación no es válida (%1).").arg(e.message());
+        failure = invalidPairingAnswerMessage(e.message());
     } catch (const FormatError& e) {
-        failure = QStringLiteral("La respuesta del TPV a la vinculación no es válida (%1).").arg(e.message());
+        failure = invalidPairingAnswerMessage(e.message());
     }
     // An answer that would make the token travel in clear from the next
     // start, when the operator asked for an encrypted connection, is refused.
     if (credential && QUrl(normalizeOrigin(origin)).scheme() == QLatin1String("https") &&
         QUrl(credential->origin).scheme() != QLatin1String("https")) {
-        failure = kDowngradedOriginMessage;
+        failure = downgradedOriginMessage();
         credential.reset();
     }
     if (credential) {
         try {
             co_await m_credentials.save(*credential);
         } catch (const SecureStoreError& e) {
-            failure = QStringLiteral("No se pudo guardar la vinculación en el almacén seguro del sistema (%1).")
-                          .arg(e.message());
+            failure = tr("No se pudo guardar la vinculación en el almacén seguro del sistema (%1).").arg(e.message());
         }
     }
     if (!alive || epoch != m_epoch) co_return;

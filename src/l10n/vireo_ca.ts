@@ -66,6 +66,21 @@
     </message>
 </context>
 <context>
+    <name>SessionController</name>
+    <message>
+        <source>El TPV respondió con una dirección sin cifrar (http) aunque se indicó https; no se guarda la vinculación. Revisa la dirección del TPV.</source>
+        <translation>El TPV ha respost amb una adreça sense xifrar (http) tot i que s'havia indicat https; no es desa la vinculació. Revisa l'adreça del TPV.</translation>
+    </message>
+    <message>
+        <source>La configuración recibida del TPV no es válida (%1).</source>
+        <translation>La configuració rebuda del TPV no és vàlida (%1).</translation>
+    </message>
+    <message>
+        <source>La respuesta del TPV a la vinculación no es válida (%1).</source>
+        <translation>La resposta del TPV a la vinculació no és vàlida (%1).</translation>
+    </message>
+</context>
+<context>
     <name>StatusMeta</name>
     <message>
         <source>Enviado</source>
@@ -241,6 +256,17 @@
     <message>
         <source>Salir de todos modos</source>
         <translation>Surt igualment</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::SessionController</name>
+    <message>
+        <source>No se pudo acceder al almacén seguro del sistema, donde se guarda la vinculación de este equipo (%1).</source>
+        <translation>No s'ha pogut accedir al magatzem segur del sistema, on es desa la vinculació d'aquest equip (%1).</translation>
+    </message>
+    <message>
+        <source>No se pudo guardar la vinculación en el almacén seguro del sistema (%1).</source>
+        <translation>No s'ha pogut desar la vinculació al magatzem segur del sistema (%1).</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "core/storage/job_queue_store.h"
 #include "core/storage/activity_log_store.h"
 #include "core/storage/credential_store.h"
+#include "support/catalan.h"
 #include "support/in_memory_secure_store.h"
 #include "support/http_test_server.h"
 #include "support/silent_listener.h"
@@ -486,6 +487,45 @@ private Q_SLOTS:
             test::await(session.pair(QStringLiteral("Caja 2"), QString::fromStdString(sim.createPairingCode()), origin));
             QCOMPARE(session.state().status, SessionStatus::ready);
         }
+    }
+
+    // The session's own failure texts follow the interface language; the
+    // server's own words would pass unchanged (see the API client's tests).
+    void ownPairingMessagesFollowTheInterfaceLanguage_data() {
+        QTest::addColumn<Peer>("peer");
+        QTest::addColumn<bool>("keyringRefuses");
+        QTest::addColumn<QString>("message");  // start of errorMessage, in Catalan
+        QTest::newRow("answer without credential") << Peer::serverWithoutCredential << false
+                                                   << "La resposta del TPV a la vinculació no és vàlida (";
+        QTest::newRow("keyring refuses to store") << Peer::posServer << true
+                                                  << "No s'ha pogut desar la vinculació al magatzem segur del sistema (";
+    }
+    void ownPairingMessagesFollowTheInterfaceLanguage() {
+        QFETCH(Peer, peer);
+        QFETCH(bool, keyringRefuses);
+        QFETCH(QString, message);
+        test::Catalan catalan;
+        QVERIFY(catalan.loaded());
+        tpvsim::TpvSim sim(test::simFixture());
+        test::HttpTestServer badServer;
+        if (peer == Peer::posServer) {
+            QVERIFY(sim.start(kHost));
+        } else {
+            QVERIFY(badServer.start(kHost, 8443));
+            badServer.setHandler([](const httplib::Request&, httplib::Response& res) {
+                res.status = 201;
+                res.set_content(R"({"data":{"token":"t"}})", "application/json");
+            });
+        }
+        Harness h;
+        h.secure.failWrites = keyringRefuses;
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
+        const QString code = peer == Peer::posServer ? QString::fromStdString(sim.createPairingCode())
+                                                     : QStringLiteral("NOPE-0000");
+        test::await(session.pair(QStringLiteral("Caja 2"), code, QStringLiteral("http://127.0.0.23")));
+        QCOMPARE(session.state().status, SessionStatus::pairError);
+        QVERIFY2(session.state().errorMessage->startsWith(message), qPrintable(*session.state().errorMessage));
     }
 
     void unpairWithServerDownStillUnpairs() {
