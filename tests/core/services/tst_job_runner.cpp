@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <stdexcept>
+
 #include "core/network/hardware_repository.h"
 #include "core/network/job_notifier.h"
 #include "core/services/app_logger.h"
@@ -97,7 +99,10 @@ struct Bench {
     // Claims a job on the server as an earlier run would have.
     HardwareJob claim(const std::string& bytes) {
         sim->enqueueJob(1, bytes);
-        return *test::await(repository->poll(config->generation, {1})).job;
+        auto answer = test::await(repository->poll(config->generation, {1}));
+        // A failure of the test, not a crash, if the server offered nothing.
+        if (!answer.job) throw std::runtime_error("the server offered no job to claim");
+        return *answer.job;
     }
 };
 
