@@ -1,0 +1,241 @@
+#include "core/services/network_printer_scanner.h"
+
+#include <QDebug>
+#include <QHostInfo>
+#include <QPointer>
+#include <QSettings>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/utils/delete_later.h"
+#include "core/utils/installation_settings.h"
+#include "core/utils/latch.h"
+#include "core/utils/unhandled.h"
+
+namespace vireo {
+namespace {
+
+constexpr int kFirstHost = 1;
+constexpr int kLastHost = 254;
+
+const QString kSubnetsVariable = QStringLiteral("VIREO_SCAN_SUBNETS");
+const QString kSubnetsKey = QStringLiteral("scan/subnets");
+
+struct Probe {
+    QString host;
+    int port = 0;
+};
+
+// A name that says nothing beyond the address is no name.
+std::optional<QString> meaningfulName(const QString& address, const std::optional<QString>& name) {
+    if (!name || name->isEmpty() || *name == address) return std::nullopt;
+    return name;
+}
+
+QList<InterfaceAddress> systemInterfaceAddresses() {
+    QList<InterfaceAddress> addresses;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& interface : interfaces) {
+        const auto entries = interface.addressEntries();
+        for (const QNetworkAddressEntry& entry : entries) addresses.append({entry.ip(), interface.flags()});
+    }
+    return addresses;
+}
+
+// Tries one TCP connection and reports the device when it accepts. The socket
+// fails fast on a refusal (errorOccurred) instead of waiting out the time-out.
+QCoro::Task<std::optional<PrinterCandidate>> probe(QString host, int port, std::chrono::milliseconds timeout,
+                                                   NetworkPrinterScanner::NameLookup lookup) {
+    // Deleted later: the socket may still be inside one of its own signals.
+    std::unique_ptr<QTcpSocket, DeleteLater> socket(new QTcpSocket());
+    QTcpSocket* raw = socket.get();
+    bool connected = false;
+    Latch settled;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(raw, &QTcpSocket::connected, raw, [&] {
+        connected = true;
+        settled.fire();
+    });
+    QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [&] { settled.fire(); });
+    QObject::connect(&timer, &QTimer::timeout, raw, [&] { settled.fire(); });
+    timer.start(timeout);
+    raw->connectToHost(host, static_cast<quint16>(port));
+    co_await settled.wait();
+    timer.stop();
+    QObject::disconnect(raw, nullptr, nullptr, nullptr);  // the handlers refer to this frame
+    // Nothing is sent and the close is not waited for: an open port is all
+    // that is asked, and a printer must not take the probe for a job.
+    raw->abort();
+    if (!connected) co_return std::nullopt;
+
+    const std::optional<QString> name = co_await lookup(host);
+    co_return PrinterCandidate{host, port, meaningfulName(host, name)};
+}
+
+}  // namespace
+
+NetworkPrinterScanner::NetworkPrinterScanner(PrefixSource prefixes, Settings settings, NameLookup lookup,
+                                             QObject* parent)
+    : QObject(parent), m_prefixes(std::move(prefixes)), m_settings(std::move(settings)), m_lookup(std::move(lookup)) {
+    if (!m_lookup) {
+        m_lookup = [timeout = m_settings.lookupTimeout](QString address) {
+            return reverseLookup(std::move(address), timeout);
+        };
+    }
+    if (m_settings.batchSize < 1) m_settings.batchSize = 1;
+}
+
+NetworkPrinterScanner::~NetworkPrinterScanner() = default;
+
+void NetworkPrinterScanner::scan() {
+    if (m_started) return;
+    m_started = true;
+    m_scanning = true;
+    // Started from the event loop so that no signal reaches the caller while
+    // it is still inside scan().
+    QTimer::singleShot(0, this, [this] { spawn(run(), QStringLiteral("NetworkPrinterScanner::scan")); });
+}
+
+void NetworkPrinterScanner::cancel() { m_cancelled = true; }
+
+QCoro::Task<void> NetworkPrinterScanner::run() {
+    // The scanner may be deleted while a batch is in flight: everything the
+    // batches need is copied here, and `self` is checked after every wait.
+    const QPointer<NetworkPrinterScanner> self(this);
+    const QStringList prefixes = m_prefixes();
+    const Settings settings = m_settings;
+    const NameLookup lookup = m_lookup;
+
+    std::vector<Probe> probes;
+    probes.reserve(static_cast<size_t>(prefixes.size()) * (kLastHost - kFirstHost + 1) *
+                   static_cast<size_t>(settings.ports.size()));
+    for (const QString& prefix : prefixes) {
+        for (int host = kFirstHost; host <= kLastHost; ++host) {
+            const QString address = prefix + QLatin1Char('.') + QString::number(host);
+            for (const int port : settings.ports) probes.push_back({address, port});
+        }
+    }
+
+    const auto batchSize = static_cast<size_t>(settings.batchSize);
+    for (size_t start = 0; start < probes.size(); start += batchSize) {
+        if (!self || self->m_cancelled) break;
+        const size_t end = std::min(start + batchSize, probes.size());
+        // Tasks start at once: the whole batch is in flight together, and is
+        // then collected in probe order.
+        std::vector<QCoro::Task<std::optional<PrinterCandidate>>> inFlight;
+        inFlight.reserve(end - start);
+        for (size_t i = start; i < end; ++i) {
+            inFlight.push_back(probe(probes[i].host, probes[i].port, settings.probeTimeout, lookup));
+        }
+        std::vector<PrinterCandidate> found;
+        for (auto& task : inFlight) {
+            std::optional<PrinterCandidate> result = co_await std::move(task);
+            if (result) found.push_back(std::move(*result));
+        }
+        for (const PrinterCandidate& device : found) {
+            // A listener may cancel, or delete the scanner, from inside the emission.
+            if (!self || self->m_cancelled) break;
+            Q_EMIT self->candidate(device);
+        }
+    }
+
+    if (!self) co_return;
+    self->m_scanning = false;
+    if (!self->m_cancelled) Q_EMIT self->finished();
+}
+
+QStringList NetworkPrinterScanner::localSubnetPrefixes() {
+    return configuredPrefixes(InstallationSettings::defaultIniPath(), QProcessEnvironment::systemEnvironment(),
+                               systemInterfaceAddresses);
+}
+
+QStringList NetworkPrinterScanner::configuredPrefixes(const QString& iniPath, const QProcessEnvironment& env,
+                                                      const std::function<QList<InterfaceAddress>()>& interfaces) {
+    if (env.contains(kSubnetsVariable)) return prefixesFromSetting(env.value(kSubnetsVariable));
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    if (ini.contains(kSubnetsKey)) {
+        // The ini reader splits an unquoted comma-separated value into a list.
+        return prefixesFromSetting(ini.value(kSubnetsKey).toStringList().join(QLatin1Char(',')));
+    }
+    return subnetPrefixes(interfaces());
+}
+
+QStringList NetworkPrinterScanner::subnetPrefixes(const QList<InterfaceAddress>& addresses) {
+    QStringList prefixes;
+    for (const InterfaceAddress& entry : addresses) {
+        const QHostAddress& address = entry.address;
+        if (address.protocol() != QAbstractSocket::IPv4Protocol) continue;
+        if (entry.flags.testFlag(QNetworkInterface::IsLoopBack) || address.isLoopback() || address.isLinkLocal()) {
+            continue;
+        }
+        const QStringList parts = address.toString().split(QLatin1Char('.'));
+        if (parts.size() != 4) continue;
+        const QString prefix = parts.mid(0, 3).join(QLatin1Char('.'));
+        if (!prefixes.contains(prefix)) prefixes.append(prefix);
+    }
+    return prefixes;
+}
+
+QStringList NetworkPrinterScanner::prefixesFromSetting(const QString& text) {
+    QStringList prefixes;
+    const QStringList entries = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const QString trimmed = entry.trimmed();
+        if (trimmed.isEmpty()) continue;
+        const QStringList parts = trimmed.split(QLatin1Char('.'));
+        QStringList numbers;
+        for (const QString& part : parts) {
+            bool ok = false;
+            const int value = part.toInt(&ok);
+            // Digits only: toInt would also take a sign or surrounding blanks.
+            const bool digits = !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            });
+            if (!ok || !digits || value > 255) break;
+            numbers.append(QString::number(value));
+        }
+        if (parts.size() != 3 || numbers.size() != 3) {
+            qWarning().noquote() << kSubnetsVariable << ": not a /24 prefix, left out:" << trimmed;
+            continue;
+        }
+        const QString prefix = numbers.join(QLatin1Char('.'));
+        if (!prefixes.contains(prefix)) prefixes.append(prefix);
+    }
+    return prefixes;
+}
+
+QCoro::Task<std::optional<QString>> NetworkPrinterScanner::reverseLookup(QString address,
+                                                                        std::chrono::milliseconds timeout) {
+    const QHostAddress parsed(address);
+    // Only an address is looked up: a name here would start a forward lookup.
+    if (parsed.isNull()) co_return std::nullopt;
+    // The answer's receiver lives in this frame, so an answer that comes after
+    // the time-out reaches nobody.
+    QObject receiver;
+    std::optional<QHostInfo> answer;
+    Latch settled;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &receiver, [&] { settled.fire(); });
+    timer.start(timeout);
+    const int id = QHostInfo::lookupHost(parsed.toString(), &receiver, [&](const QHostInfo& info) {
+        answer = info;
+        settled.fire();
+    });
+    co_await settled.wait();
+    timer.stop();
+    if (!answer) {
+        QHostInfo::abortHostLookup(id);
+        co_return std::nullopt;
+    }
+    if (answer->error() != QHostInfo::NoError) co_return std::nullopt;
+    co_return answer->hostName();
+}
+
+}  // namespace vireo
