@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "core/services/network_printer_scanner.h"
+#include "support/await.h"
 
 using namespace vireo;
 using namespace std::chrono_literals;
@@ -60,6 +64,39 @@ public:
 
 private:
     std::vector<std::unique_ptr<CountingListener>> m_listeners;
+};
+
+// A port where connections hang like those to a host that drops them: the
+// listener's one-place queue is filled by a connection of its own, so further
+// attempts get no answer at all and only a time-out ends them.
+class HangingPort {
+public:
+    HangingPort() = default;
+    HangingPort(const HangingPort&) = delete;
+    HangingPort& operator=(const HangingPort&) = delete;
+    ~HangingPort() {
+        if (m_filler >= 0) ::close(m_filler);
+        if (m_listener >= 0) ::close(m_listener);
+    }
+    // Port 0: any free one. Gives the port, or 0.
+    quint16 open(const QString& host, quint16 port = 0) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
+        auto* raw = reinterpret_cast<sockaddr*>(&address);
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::bind(m_listener, raw, sizeof address) != 0 || ::listen(m_listener, 0) != 0) return 0;
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, raw, &length);
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(m_filler, raw, sizeof address) != 0) return 0;
+        return ntohs(address.sin_port);
+    }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
 };
 
 NetworkPrinterScanner::PrefixSource onlyPrefix(const QString& prefix) {
@@ -232,6 +269,62 @@ private Q_SLOTS:
         QCOMPARE(found, expected);
         // 16 batches would take 80 s if each waited out its time-out.
         QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    }
+
+    // A probe that gets no answer ends at its time-out with nothing found, and
+    // the probes of a batch wait together, not one after another.
+    void silentProbesWaitOutTheTimeoutTogether() {
+        const QString prefix = QStringLiteral("127.0.81");
+        std::vector<std::unique_ptr<HangingPort>> hanging;
+        quint16 port = 0;
+        for (int host = 1; host <= 4; ++host) {
+            hanging.push_back(std::make_unique<HangingPort>());
+            const quint16 opened = hanging.back()->open(prefix + QLatin1Char('.') + QString::number(host), port);
+            QVERIFY(opened);
+            port = opened;
+        }
+        NetworkScanSettings settings = quickSettings({port}, 4);
+        settings.probeTimeout = 400ms;
+        NetworkPrinterScanner scanner(onlyPrefix(prefix), settings, noNames());
+        QElapsedTimer clock;
+        clock.start();
+        const QList<PrinterCandidate> found = collect(scanner);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(found.isEmpty());
+        // One time-out for the batch of four silent hosts (four in a row would
+        // be 1,600 ms); the other batches are refused at once.
+        QVERIFY2(elapsed >= 350 && elapsed < 1200, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    }
+
+    // A dialog may delete its scanner while a batch is in flight: nothing is
+    // emitted afterwards and no further batch starts.
+    void deletedMidBatchEmitsNothingMore() {
+        const QString prefix = QStringLiteral("127.0.82");
+        const QString a1 = prefix + QStringLiteral(".1"), a2 = prefix + QStringLiteral(".2"),
+                      a3 = prefix + QStringLiteral(".3");
+        HangingPort silent;
+        const quint16 port = silent.open(a1);
+        QVERIFY(port);
+        Loopback net;
+        QCOMPARE(net.listen(a2, port), port);
+        QCOMPARE(net.listen(a3, port), port);
+        NetworkScanSettings settings = quickSettings({port}, 2);
+        settings.probeTimeout = 300ms;
+        auto* scanner = new NetworkPrinterScanner(onlyPrefix(prefix), settings, noNames());
+        int emitted = 0;
+        connect(scanner, &NetworkPrinterScanner::candidate, this, [&emitted] { ++emitted; });
+        connect(scanner, &NetworkPrinterScanner::finished, this, [&emitted] { ++emitted; });
+        scanner->scan();
+        QTRY_COMPARE(net.at(a2, port).offered(), 1);  // the first batch is in flight, held by .1
+        delete scanner;
+        QTest::qWait(700);
+        QCOMPARE(emitted, 0);
+        QCOMPARE(net.at(a3, port).offered(), 0);
+    }
+
+    void reverseLookupAsksOnlyForAddresses() {
+        const auto name = test::await(NetworkPrinterScanner::reverseLookup(QStringLiteral("caja-1.local"), 400ms));
+        QCOMPARE(name, std::optional<QString>());
     }
 
     void hostnameFromLookup_data() {
