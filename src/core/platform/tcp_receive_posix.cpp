@@ -1,0 +1,30 @@
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/platform/tcp_receive.h"
+
+namespace vireo {
+
+bool tcpMakeNonBlocking(std::intptr_t descriptor) {
+    const int fd = static_cast<int>(descriptor);
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+TcpReceived tcpReceive(std::intptr_t descriptor, char* buffer, std::size_t capacity) {
+    ssize_t received = 0;
+    do {
+        received = ::recv(static_cast<int>(descriptor), buffer, capacity, 0);
+    } while (received < 0 && errno == EINTR);
+    if (received > 0) return {TcpReceiveStatus::data, static_cast<std::size_t>(received)};
+    if (received == 0) return {TcpReceiveStatus::endOfStream, 0};
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return {TcpReceiveStatus::wouldBlock, 0};
+    return {TcpReceiveStatus::failed, 0};
+}
+
+void tcpCloseDescriptor(std::intptr_t descriptor) { ::close(static_cast<int>(descriptor)); }
+
+}  // namespace vireo

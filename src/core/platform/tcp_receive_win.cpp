@@ -1,0 +1,27 @@
+#include <winsock2.h>
+
+#include <limits>
+
+#include "core/platform/tcp_receive.h"
+
+namespace vireo {
+
+bool tcpMakeNonBlocking(std::intptr_t descriptor) {
+    u_long nonBlocking = 1;
+    return ::ioctlsocket(static_cast<SOCKET>(descriptor), FIONBIO, &nonBlocking) == 0;
+}
+
+TcpReceived tcpReceive(std::intptr_t descriptor, char* buffer, std::size_t capacity) {
+    const int length = capacity > static_cast<std::size_t>(std::numeric_limits<int>::max())
+                           ? std::numeric_limits<int>::max()
+                           : static_cast<int>(capacity);
+    const int received = ::recv(static_cast<SOCKET>(descriptor), buffer, length, 0);
+    if (received > 0) return {TcpReceiveStatus::data, static_cast<std::size_t>(received)};
+    if (received == 0) return {TcpReceiveStatus::endOfStream, 0};
+    if (::WSAGetLastError() == WSAEWOULDBLOCK) return {TcpReceiveStatus::wouldBlock, 0};
+    return {TcpReceiveStatus::failed, 0};
+}
+
+void tcpCloseDescriptor(std::intptr_t descriptor) { ::closesocket(static_cast<SOCKET>(descriptor)); }
+
+}  // namespace vireo

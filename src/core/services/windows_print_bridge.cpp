@@ -1,0 +1,151 @@
+#include "core/services/windows_print_bridge.h"
+
+#include <QHostAddress>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
+#include <string_view>
+#include <utility>
+
+#include "core/platform/raw_spooler.h"
+#include "core/platform/tcp_receive.h"
+#include "core/services/app_logger.h"
+
+namespace vireo {
+namespace {
+
+// Hands over each accepted connection as a bare descriptor: the bridge reads
+// it itself (see tcp_receive.h for why).
+class DescriptorServer final : public QTcpServer {
+public:
+    explicit DescriptorServer(std::function<void(qintptr)> onAccepted, QObject* parent)
+        : QTcpServer(parent), m_onAccepted(std::move(onAccepted)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_onAccepted(descriptor); }
+
+private:
+    std::function<void(qintptr)> m_onAccepted;
+};
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+}  // namespace
+
+struct WindowsPrintBridge::Connection {
+    QString printerName;
+    QByteArray buffer;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* idle = nullptr;
+};
+
+WindowsPrintBridge::WindowsPrintBridge(std::shared_ptr<RawSpooler> spooler, AppLogger* logger,
+                                       std::chrono::milliseconds idleTimeout, QObject* parent)
+    : QObject(parent), m_spooler(std::move(spooler)), m_logger(logger), m_idleTimeout(idleTimeout) {}
+
+WindowsPrintBridge::~WindowsPrintBridge() {
+    // Documents still open were never closed by their clients: nothing prints.
+    while (!m_connections.empty()) finish(m_connections.begin()->first, false);
+}
+
+QCoro::Task<void> WindowsPrintBridge::start(quint16 port, QString printerName) {
+    stop();
+    auto* server = new DescriptorServer(
+        [this, printerName](qintptr descriptor) { accept(descriptor, printerName); }, this);
+    if (!server->listen(QHostAddress::AnyIPv4, port)) {
+        const QString error = server->errorString();
+        delete server;
+        throw BridgeBindError(error);
+    }
+    m_server = server;
+    co_return;
+}
+
+void WindowsPrintBridge::stop() {
+    if (m_server == nullptr) return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+std::optional<quint16> WindowsPrintBridge::port() const {
+    if (m_server == nullptr) return std::nullopt;
+    return m_server->serverPort();
+}
+
+void WindowsPrintBridge::accept(qintptr descriptor, const QString& printerName) {
+    if (!tcpMakeNonBlocking(descriptor)) {
+        tcpCloseDescriptor(descriptor);
+        return;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->printerName = printerName;
+    // Owned by the bridge, not the server: stopping the server leaves the
+    // connections it accepted running.
+    connection->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(connection->notifier, &QSocketNotifier::activated, this, [this, descriptor] { readFrom(descriptor); });
+    connection->idle = new QTimer(this);
+    connection->idle->setSingleShot(true);
+    connection->idle->setInterval(m_idleTimeout);
+    // A client that goes silent without closing never completes its document.
+    connect(connection->idle, &QTimer::timeout, this, [this, descriptor] { finish(descriptor, false); });
+    connection->idle->start();
+    m_connections.emplace(descriptor, std::move(connection));
+}
+
+void WindowsPrintBridge::readFrom(qintptr descriptor) {
+    const auto found = m_connections.find(descriptor);
+    if (found == m_connections.end()) return;
+    Connection& connection = *found->second;
+    char chunk[kReadChunk];
+    for (;;) {
+        const TcpReceived received = tcpReceive(descriptor, chunk, sizeof(chunk));
+        switch (received.status) {
+        case TcpReceiveStatus::data:
+            if (connection.buffer.size() + static_cast<qsizetype>(received.size) > kMaxDocumentBytes) {
+                if (m_logger != nullptr) {
+                    m_logger->warn(QStringLiteral("WindowsPrintBridge"),
+                                   QStringLiteral("Conexión cerrada sin imprimir: el documento supera %1 bytes.")
+                                       .arg(kMaxDocumentBytes));
+                }
+                finish(descriptor, false);
+                return;
+            }
+            connection.buffer.append(chunk, static_cast<qsizetype>(received.size));
+            connection.idle->start();
+            break;
+        case TcpReceiveStatus::wouldBlock:
+            return;
+        case TcpReceiveStatus::endOfStream:
+            finish(descriptor, true);
+            return;
+        case TcpReceiveStatus::failed:
+            finish(descriptor, false);
+            return;
+        }
+    }
+}
+
+void WindowsPrintBridge::finish(qintptr descriptor, bool print) {
+    const auto found = m_connections.find(descriptor);
+    if (found == m_connections.end()) return;
+    const std::unique_ptr<Connection> connection = std::move(found->second);
+    m_connections.erase(found);
+    // The notifier leaves the event loop before its descriptor is closed.
+    connection->notifier->setEnabled(false);
+    connection->notifier->deleteLater();
+    connection->idle->stop();
+    connection->idle->deleteLater();
+    if (print && !connection->buffer.isEmpty()) {
+        // The result is not the client's concern: it only ever sees its
+        // connection closed.
+        m_spooler->sendRawBytes(connection->printerName.toStdString(),
+                                std::string_view(connection->buffer.constData(),
+                                                 static_cast<std::size_t>(connection->buffer.size())));
+    }
+    tcpCloseDescriptor(descriptor);
+}
+
+}  // namespace vireo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/utils/errors.h"
+
+class QSocketNotifier;
+class QTcpServer;
+class QTimer;
+
+namespace vireo {
+
+class AppLogger;
+class RawSpooler;
+
+// The port could not be bound; the message is the socket's own error text.
+class BridgeBindError final : public VireoError {
+public:
+    using VireoError::VireoError;
+    QString typeName() const override { return QStringLiteral("BridgeBindError"); }
+};
+
+// Makes a printer the spooler knows look like a network printer: every TCP
+// connection to the port, on every IPv4 address, is one raw document for the
+// printer given to start(), printed when the client closes its side.
+class WindowsPrintBridge final : public QObject {
+    Q_OBJECT
+
+public:
+    // A document larger than this is never a ticket: the connection is closed
+    // unprinted so that no peer on the network can exhaust the agent's memory.
+    static constexpr qsizetype kMaxDocumentBytes = 16 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kIdleTimeout{60000};
+
+    // A null logger writes nowhere.
+    explicit WindowsPrintBridge(std::shared_ptr<RawSpooler> spooler, AppLogger* logger = nullptr,
+                                std::chrono::milliseconds idleTimeout = kIdleTimeout, QObject* parent = nullptr);
+    ~WindowsPrintBridge() override;
+
+    // Stops a running server first; throws BridgeBindError when the port
+    // cannot be bound, and the bridge is then stopped.
+    QCoro::Task<void> start(quint16 port, QString printerName);
+    // Stops accepting; connections accepted earlier are still served.
+    void stop();
+    std::optional<quint16> port() const;
+
+private:
+    struct Connection;
+
+    void accept(qintptr descriptor, const QString& printerName);
+    void readFrom(qintptr descriptor);
+    void finish(qintptr descriptor, bool print);
+
+    std::shared_ptr<RawSpooler> m_spooler;
+    AppLogger* m_logger;
+    std::chrono::milliseconds m_idleTimeout;
+    QTcpServer* m_server = nullptr;
+    std::map<qintptr, std::unique_ptr<Connection>> m_connections;
+};
+
+}  // namespace vireo
