@@ -292,29 +292,34 @@ private Q_SLOTS:
 
     void silentClientIsClosedUnprinted_data() {
         QTest::addColumn<int>("idleMs");
+        QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<int>("gapMs");
-        QTest::addColumn<Ending>("seenBeforeClosing");
+        QTest::addColumn<Ending>("seenAfterFirstGap");
         QTest::addColumn<QList<QByteArray>>("documents");
-        QTest::newRow("steady chunks within the idle time")
-            << 400 << 100 << Ending::stillOpen << QList<QByteArray>{"a-b-c-d-e"};
-        QTest::newRow("silent past the idle time") << 200 << 700 << Ending::closedNormally << QList<QByteArray>{};
+        // Longer in all than the idle time, but never silent for as long.
+        QTest::newRow("steady chunks") << 300 << QList<QByteArray>{"a-", "b-", "c-", "d"} << 150 << Ending::stillOpen
+                                       << QList<QByteArray>{"a-b-c-d"};
+        QTest::newRow("silent past the idle time")
+            << 200 << QList<QByteArray>{"a-", "b"} << 700 << Ending::closedNormally << QList<QByteArray>{};
     }
 
     void silentClientIsClosedUnprinted() {
         QFETCH(int, idleMs);
+        QFETCH(QList<QByteArray>, chunks);
         QFETCH(int, gapMs);
-        QFETCH(Ending, seenBeforeClosing);
+        QFETCH(Ending, seenAfterFirstGap);
         QFETCH(QList<QByteArray>, documents);
         Rig rig{std::chrono::milliseconds(idleMs)};
         QVERIFY(rig.start());
         Client client;
         QVERIFY(client.connectTo(rig.port));
-        QVERIFY(client.send("a-"));
-        QCOMPARE(client.waitForEnd(gapMs), seenBeforeClosing);
-        // Bytes after the bridge gave up are not a document either.
-        client.send("b-c-");
-        pump(gapMs / 2);
-        client.send("d-e");
+        QVERIFY(client.send(chunks.first()));
+        QCOMPARE(client.waitForEnd(gapMs), seenAfterFirstGap);
+        // Bytes sent after the bridge gave up are no document either.
+        for (qsizetype index = 1; index < chunks.size(); ++index) {
+            client.send(chunks[index]);
+            if (index + 1 < chunks.size()) pump(gapMs);
+        }
         client.close();
         pump(300);
         QCOMPARE(rig.spooler->acceptedBytes(), documents);
