@@ -89,6 +89,8 @@ NetworkPrinterScanner::NetworkPrinterScanner(PrefixSource prefixes, Settings set
         };
     }
     if (m_settings.batchSize < 1) m_settings.batchSize = 1;
+    // A port outside the TCP range would wrap round to another port.
+    m_settings.ports.removeIf([](int port) { return port < 1 || port > 65535; });
 }
 
 NetworkPrinterScanner::~NetworkPrinterScanner() = default;

@@ -327,6 +327,19 @@ private Q_SLOTS:
         QCOMPARE(name, std::optional<QString>());
     }
 
+    // A port past 65535 must not wrap round to a real one.
+    void portsOutsideTheRangeAreNotProbed() {
+        const QString address = QStringLiteral("127.0.83.4");
+        Loopback net;
+        const quint16 port = net.listen(address);
+        QVERIFY(port);
+        NetworkPrinterScanner scanner(onlyPrefix(QStringLiteral("127.0.83")), quickSettings({port + 65536, 0, -1}),
+                                      noNames());
+        QVERIFY(collect(scanner).isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(net.at(address, port).offered(), 0);
+    }
+
     void hostnameFromLookup_data() {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<std::optional<QString>>("hostname");
