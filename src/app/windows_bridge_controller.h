@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "app/windows_bridge_state.h"
+
+namespace vireo {
+
+class AppLogger;
+class RawSpooler;
+class WindowsBridgeStore;
+class WindowsPrintBridge;
+
+// Owns the one print bridge and publishes what it shares. The operator's
+// share is remembered and comes back by itself at the next creation; it does
+// not depend on the session. Failures are shown in the state, never raised.
+class WindowsBridgeController final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultPort = 9100;
+
+    // Lists the printers at once and starts restoring a stored share
+    // (nothing waits for it).
+    explicit WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
+                                     AppLogger& logger, QObject* parent = nullptr);
+    ~WindowsBridgeController() override;
+
+    const WindowsBridgeState& state() const { return m_state; }
+
+    // Stops an earlier share first. Only `persist` shares are stored.
+    QCoro::Task<void> start(QString printerName, int port = kDefaultPort, bool persist = true);
+    // Stops sharing and forgets the stored share.
+    QCoro::Task<void> stop();
+    void refreshPrinters();
+    // Stops the bridge without waiting; the state no longer changes afterwards.
+    void dispose();
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    QCoro::Task<void> restoreSharedPrinter();
+    void setState(WindowsBridgeState state);
+
+    WindowsBridgeStore& m_store;
+    AppLogger& m_logger;
+    WindowsPrintBridge* m_bridge;
+    std::shared_ptr<RawSpooler> m_spooler;
+    WindowsBridgeState m_state;
+    bool m_disposed = false;
+};
+
+}  // namespace vireo

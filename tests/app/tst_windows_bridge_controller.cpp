@@ -1,0 +1,325 @@
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/windows_bridge_controller.h"
+#include "core/services/app_logger.h"
+#include "core/storage/windows_bridge_store.h"
+#include "support/await.h"
+#include "support/fake_raw_spooler.h"
+#include "support/in_memory_secure_store.h"
+#include "support/sim_fixture.h"
+
+using namespace vireo;
+
+namespace {
+
+// A port nothing listens on right now, high enough to be no service's.
+quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::AnyIPv4, 0)) return 0;
+    return probe.serverPort();
+}
+
+// What the socket layer says when `port` is already held by `holder`.
+QString bindErrorFor(quint16 port) {
+    QTcpServer second;
+    if (second.listen(QHostAddress::AnyIPv4, port)) return {};
+    return second.errorString();
+}
+
+bool portIsFree(quint16 port) {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::AnyIPv4, port);
+}
+
+// A spooler that cannot be asked for its printers.
+class UnreachableSpooler final : public RawSpooler {
+public:
+    std::vector<std::string> listInstalledPrinters() override {
+        if (failing) throw std::runtime_error("spooler detenido");
+        return {"Caja"};
+    }
+    bool sendRawBytes(const std::string&, std::string_view) override { return false; }
+    bool failing = false;
+};
+
+// The controller over a fake spooler, an in-memory secure store and a logger
+// writing into a folder of its own.
+struct Fixture {
+    QTemporaryDir logs;
+    AppLogger logger{logs.path()};
+    test::InMemorySecureStore secure;
+    WindowsBridgeStore store{secure};
+    std::shared_ptr<test::FakeRawSpooler> spooler = std::make_shared<test::FakeRawSpooler>();
+
+    std::unique_ptr<WindowsBridgeController> create() {
+        return std::make_unique<WindowsBridgeController>(spooler, store, logger);
+    }
+    std::optional<QString> stored() const {
+        if (!secure.values.contains(WindowsBridgeStore::kKey)) return std::nullopt;
+        return secure.values.value(WindowsBridgeStore::kKey);
+    }
+    // The controller's own lines, without the timestamp.
+    QStringList controllerLines() const {
+        QStringList lines;
+        for (const QString& line : test::logLines(logs.path())) {
+            const qsizetype at = line.indexOf(QStringLiteral(" ["));
+            if (line.contains(QStringLiteral("] WindowsBridgeController: "))) lines << line.mid(at + 1);
+        }
+        return lines;
+    }
+};
+
+WindowsBridgeState expectedState(QStringList printers, const QString& serving, int port, const QString& error) {
+    WindowsBridgeState state;
+    state.availablePrinters = std::move(printers);
+    if (!serving.isEmpty()) {
+        state.servingPrinter = serving;
+        state.port = port;
+    }
+    if (!error.isEmpty()) state.errorMessage = error;
+    return state;
+}
+
+}  // namespace
+
+class TestWindowsBridgeController final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Starting from a serving state that shows an error; each row is one change.
+    void stateCopyRules_data() {
+        using Changes = WindowsBridgeState::Changes;
+        QTest::addColumn<Changes>("changes");
+        QTest::addColumn<WindowsBridgeState>("expected");
+        const QStringList old{QStringLiteral("Caja")};
+        const QStringList fresh{QStringLiteral("Barra")};
+        QTest::newRow("nothing given: the error goes, the rest stays")
+            << Changes{} << expectedState(old, QStringLiteral("Caja"), 9100, {});
+        QTest::newRow("new list") << Changes{.availablePrinters = fresh}
+                                  << expectedState(fresh, QStringLiteral("Caja"), 9100, {});
+        QTest::newRow("new error replaces the old one")
+            << Changes{.errorMessage = QStringLiteral("nuevo")}
+            << expectedState(old, QStringLiteral("Caja"), 9100, QStringLiteral("nuevo"));
+        QTest::newRow("clearError wins over a given error")
+            << Changes{.errorMessage = QStringLiteral("nuevo"), .clearError = true}
+            << expectedState(old, QStringLiteral("Caja"), 9100, {});
+        QTest::newRow("new printer and port") << Changes{.servingPrinter = QStringLiteral("Barra"), .port = 9101}
+                                              << expectedState(old, QStringLiteral("Barra"), 9101, {});
+        QTest::newRow("clearServing wins over a given printer and port")
+            << Changes{.servingPrinter = QStringLiteral("Barra"), .port = 9101, .clearServing = true}
+            << expectedState(old, {}, 0, {});
+    }
+    void stateCopyRules() {
+        QFETCH(WindowsBridgeState::Changes, changes);
+        QFETCH(WindowsBridgeState, expected);
+        const WindowsBridgeState serving =
+            expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), 9100, QStringLiteral("viejo"));
+        const WindowsBridgeState next = serving.copyWith(changes);
+        QCOMPARE(next.availablePrinters, expected.availablePrinters);
+        QCOMPARE(next.servingPrinter, expected.servingPrinter);
+        QCOMPARE(next.port, expected.port);
+        QCOMPARE(next.errorMessage, expected.errorMessage);
+        QCOMPARE(WindowsBridgeState{}, expectedState({}, {}, 0, {}));  // the initial state
+    }
+
+    // Columns: what is stored ("%1" is the test's port; empty = nothing),
+    // whether another program holds the port, then the state, stored value and
+    // controller log lines expected once the restore has run.
+    void restoreAtCreation_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("portTaken");
+        QTest::addColumn<QString>("serving");
+        QTest::addColumn<QString>("errorPrefix");  // followed by the socket's own text
+        QTest::addColumn<QStringList>("lines");
+        const QStringList none;
+        // Keys in the other order and a port other than 9100: rewriting the
+        // entry would change its text.
+        const QString caja = QStringLiteral(R"({"port":%1,"printer_name":"Caja"})");
+        QTest::newRow("nothing stored") << QString() << false << QString() << QString() << none;
+        QTest::newRow("installed printer is served again")
+            << caja << false << QStringLiteral("Caja") << QString()
+            << QStringList{QStringLiteral("[INFO] WindowsBridgeController: compartiendo \"Caja\" en el puerto %1")};
+        QTest::newRow("port taken: error shown, idle")
+            << caja << true << QString() << QStringLiteral("No se pudo abrir el puerto %1: ") << none;
+        QTest::newRow("uninstalled printer: warning, entry kept")
+            << QStringLiteral(R"({"printer_name":"Vieja","port":%1})") << false << QString() << QString()
+            << QStringList{QStringLiteral("[WARN] WindowsBridgeController: no se restauró el share de \"Vieja\": "
+                                          "ya no está entre las impresoras instaladas")};
+        QTest::newRow("not json: idle, silent") << QStringLiteral(R"({"printer_name":"Caja",%1)") << false
+                                                 << QString() << QString() << none;
+    }
+    void restoreAtCreation() {
+        QFETCH(QString, stored);
+        QFETCH(bool, portTaken);
+        QFETCH(QString, serving);
+        QFETCH(QString, errorPrefix);
+        QFETCH(QStringList, lines);
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja"), QStringLiteral("Cocina")};
+        const quint16 port = freePort();
+        QVERIFY(port != 0);
+        QTcpServer holder;
+        if (portTaken) QVERIFY(holder.listen(QHostAddress::AnyIPv4, port));
+        const std::optional<QString> storedText =
+            stored.isEmpty() ? std::nullopt : std::optional<QString>(stored.arg(port));
+        if (storedText) f.secure.values.insert(WindowsBridgeStore::kKey, *storedText);
+        const QString error = errorPrefix.isEmpty() ? QString() : errorPrefix.arg(port) + bindErrorFor(port);
+        if (!errorPrefix.isEmpty()) QVERIFY(!bindErrorFor(port).isEmpty());
+
+        auto controller = f.create();  // must not throw, whatever is stored
+        // The printers are listed before anything else happens.
+        QCOMPARE(controller->state().availablePrinters, f.spooler->installed);
+        const WindowsBridgeState expected = expectedState(f.spooler->installed, serving, port, error);
+        QTRY_VERIFY(controller->state() == expected);
+        QTest::qWait(100);  // nothing more happens afterwards
+        QCOMPARE(controller->state().servingPrinter, expected.servingPrinter);
+        QCOMPARE(controller->state().port, expected.port);
+        QCOMPARE(controller->state().errorMessage, expected.errorMessage);
+        QCOMPARE(f.stored(), storedText);  // a restored share is not written again; nothing is deleted
+        QStringList expectedLines;
+        for (QString line : lines) expectedLines << line.replace(QStringLiteral("%1"), QString::number(port));
+        QTRY_COMPARE(f.controllerLines(), expectedLines);
+        // Really serving: another program can no longer take the port.
+        if (!portTaken) QCOMPARE(portIsFree(port), serving.isEmpty());
+    }
+
+    void operatorStartIsStoredAndLogged() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        auto controller = f.create();
+        QTest::qWait(50);  // the restore finds nothing
+        int changes = 0;
+        connect(controller.get(), &WindowsBridgeController::stateChanged, this, [&] { ++changes; });
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), port));
+
+        QCOMPARE(controller->state(), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
+        QVERIFY(changes >= 1);
+        QVERIFY(!portIsFree(port));
+        // The port written is always the usual raw printing port.
+        QCOMPARE(f.stored(), std::optional<QString>(QStringLiteral(R"({"printer_name":"Caja","port":9100})")));
+        QTRY_COMPARE(f.controllerLines(),
+                     QStringList{QStringLiteral("[INFO] WindowsBridgeController: compartiendo \"Caja\" en el puerto ") +
+                                 QString::number(port)});
+
+        // A second start moves the share: the first port is released.
+        const quint16 other = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), other));
+        QCOMPARE(controller->state().port, std::optional<int>(other));
+        QVERIFY(portIsFree(port));
+    }
+
+    void failingStartIsShownNotRaisedNorStored() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        auto controller = f.create();
+        QTest::qWait(50);
+        const quint16 port = freePort();
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::AnyIPv4, port));
+        const QString socketText = bindErrorFor(port);
+        QVERIFY(!socketText.isEmpty());
+
+        test::await(controller->start(QStringLiteral("Caja"), port));  // does not throw
+
+        QCOMPARE(controller->state(),
+                 expectedState({QStringLiteral("Caja")}, {},
+                               0, QStringLiteral("No se pudo abrir el puerto %1: %2").arg(port).arg(socketText)));
+        QVERIFY(!f.stored());
+        QTest::qWait(50);
+        QVERIFY(f.controllerLines().isEmpty());
+
+        // The next successful start drops the shown error.
+        holder.close();
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        QCOMPARE(controller->state(), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
+    }
+
+    void stopClearsServingAndTheStoredShare() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja"), QStringLiteral("Cocina")};
+        auto controller = f.create();
+        QTest::qWait(50);
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Cocina"), port));
+        QVERIFY(f.stored());
+
+        test::await(controller->stop());
+
+        QCOMPARE(controller->state(), expectedState(f.spooler->installed, {}, 0, {}));
+        QVERIFY(!f.stored());
+        QVERIFY(portIsFree(port));
+        // The next run of the application shares nothing.
+        controller.reset();
+        auto next = f.create();
+        QTest::qWait(100);
+        QVERIFY(!next->state().servingPrinter);
+        QVERIFY(!next->state().port);
+    }
+
+    void refreshListsPrintersAndClearsAnError() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        auto controller = f.create();
+        QTest::qWait(50);
+        QTcpServer holder;
+        const quint16 port = freePort();
+        QVERIFY(holder.listen(QHostAddress::AnyIPv4, port));
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        QVERIFY(controller->state().errorMessage);
+
+        f.spooler->installed = {QStringLiteral("Cocina"), QStringLiteral("Caja"), QStringLiteral("Barra")};
+        int changes = 0;
+        connect(controller.get(), &WindowsBridgeController::stateChanged, this, [&] { ++changes; });
+        controller->refreshPrinters();
+
+        QCOMPARE(changes, 1);
+        QCOMPARE(controller->state(), expectedState(f.spooler->installed, {}, 0, {}));
+    }
+
+    void failedListingKeepsTheListAndShowsWhy() {
+        QTemporaryDir logs;
+        AppLogger logger(logs.path());
+        test::InMemorySecureStore secure;
+        WindowsBridgeStore store(secure);
+        auto spooler = std::make_shared<UnreachableSpooler>();
+        WindowsBridgeController controller(spooler, store, logger);
+        QCOMPARE(controller.state().availablePrinters, QStringList{QStringLiteral("Caja")});
+
+        spooler->failing = true;
+        controller.refreshPrinters();  // does not throw
+
+        QCOMPARE(controller.state(),
+                 expectedState({QStringLiteral("Caja")}, {}, 0,
+                               QStringLiteral("No se pudo listar impresoras de Windows: spooler detenido")));
+    }
+
+    void disposeStopsServingAndFreezesTheState() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        auto controller = f.create();
+        QTest::qWait(50);
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        const WindowsBridgeState before = controller->state();
+        int changes = 0;
+        connect(controller.get(), &WindowsBridgeController::stateChanged, this, [&] { ++changes; });
+
+        controller->dispose();
+        QVERIFY(portIsFree(port));
+        f.spooler->installed = {QStringLiteral("Cocina")};
+        controller->refreshPrinters();
+        QCOMPARE(changes, 0);
+        QCOMPARE(controller->state(), before);
+        // Quitting while serving keeps the share for the next run.
+        QVERIFY(f.stored());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowsBridgeController)
+#include "tst_windows_bridge_controller.moc"
