@@ -289,6 +289,8 @@ private Q_SLOTS:
         WindowsBridgeStore store(secure);
         auto spooler = std::make_shared<UnreachableSpooler>();
         WindowsBridgeController controller(spooler, store, logger);
+        // Let the restore's read of the store end while the store still exists.
+        QTest::qWait(50);
         QCOMPARE(controller.state().availablePrinters, QStringList{QStringLiteral("Caja")});
 
         spooler->failing = true;
