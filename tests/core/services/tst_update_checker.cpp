@@ -501,6 +501,9 @@ private Q_SLOTS:
         const auto seen = m_otherServer.requests();
         QCOMPARE(seen.back().path, std::string("/cdn/setup.exe"));
         QVERIFY(!seen.back().hasHeader("Authorization"));
+        // The stand-in installer runs detached: its record must be written
+        // now, not into the next test's directory.
+        QTRY_VERIFY(QFile::exists(record));
     }
 
     void installFailures_data() {
