@@ -58,8 +58,6 @@ BrandHeader::BrandHeader(Tone tone, QWidget* parent) : QWidget(parent), m_subtit
 
 BrandHeader::~BrandHeader() = default;
 
-QString BrandHeader::subtitle() const { return m_subtitle->text(); }
-
 void BrandHeader::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     QWidget::changeEvent(event);

@@ -17,7 +17,6 @@ public:
     explicit BrandHeader(Tone tone = Tone::light, QWidget* parent = nullptr);
     ~BrandHeader() override;
 
-    QString subtitle() const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -21,6 +21,4 @@ ErrorBanner::~ErrorBanner() = default;
 
 void ErrorBanner::setMessage(const QString& message) { m_text->setText(message); }
 
-QString ErrorBanner::message() const { return m_text->text(); }
-
 }  // namespace vireo

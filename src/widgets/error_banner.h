@@ -16,7 +16,6 @@ public:
     ~ErrorBanner() override;
 
     void setMessage(const QString& message);
-    QString message() const;
     QLabel* label() const { return m_text; }
 
 private:

@@ -73,8 +73,6 @@ void KitDialog::setTitle(const QString& title) {
     setWindowTitle(title);  // for the task switcher and screen readers only
 }
 
-QString KitDialog::title() const { return m_title->text(); }
-
 VireoButton* KitDialog::addButton(const QString& label, VireoButton::Variant variant, int answer,
                                   const QString& objectName) {
     auto* button = new VireoButton(label, variant, {}, this);

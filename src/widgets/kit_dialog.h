@@ -26,7 +26,6 @@ public:
     ~KitDialog() override;
 
     void setTitle(const QString& title);
-    QString title() const;
     QLabel* titleLabel() const { return m_title; }
     QVBoxLayout* body() const { return m_body; }
     QHBoxLayout* buttonRow() const { return m_buttons; }
@@ -35,7 +34,6 @@ public:
                            const QString& objectName);
     // Whether a click outside the dialog answers like "Cancelar" (default).
     void setClickOutsideCancels(bool cancels) { m_clickOutsideCancels = cancels; }
-    bool clickOutsideCancels() const { return m_clickOutsideCancels; }
     // What a click on the dimmed window does (also for tests).
     void clickOutside();
     // The dimming layer while open (none when the dialog has no window).

@@ -1,5 +1,7 @@
 #include "widgets/scroll_page.h"
 
+#include <QVBoxLayout>
+
 #include "theme/theme.h"
 
 namespace vireo {
@@ -17,5 +19,13 @@ ScrollPage::ScrollPage(QWidget* parent) : QScrollArea(parent) {
 }
 
 ScrollPage::~ScrollPage() = default;
+
+ScrollPage* ScrollPage::filling(QWidget* host) {
+    auto* scroll = new ScrollPage(host);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return scroll;
+}
 
 }  // namespace vireo

@@ -14,6 +14,9 @@ public:
     explicit ScrollPage(QWidget* parent = nullptr);
     ~ScrollPage() override;
 
+    // A scroll page that fills `host` edge to edge.
+    static ScrollPage* filling(QWidget* host);
+
     // The widget that holds the page's layout.
     QWidget* page() const { return widget(); }
 };

@@ -18,7 +18,6 @@ public:
     ~Spinner() override;
 
     VisibleTicker& ticker() { return *m_ticker; }
-    int angle() const { return m_angle; }
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 
     // 30 frames a second: smooth to the eye at half the wake-ups of 60.

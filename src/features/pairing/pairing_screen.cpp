@@ -36,11 +36,7 @@ PairingScreen::PairingScreen(SessionController& session, LocaleController* local
     : QWidget(parent), m_session(session), m_locale(locale), m_lastStatus(session.state().status) {
     setObjectName(QStringLiteral("pairingScreen"));
     // A short or narrow window scrolls the card instead of cutting it.
-    auto* scroll = new ScrollPage(this);
-    QWidget* page = scroll->page();
-    auto* screen = new QVBoxLayout(this);
-    screen->setContentsMargins(0, 0, 0, 0);
-    screen->addWidget(scroll);
+    QWidget* page = ScrollPage::filling(this)->page();
 
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(16, 24, 16, 24);

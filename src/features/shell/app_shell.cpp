@@ -119,12 +119,9 @@ QWidget* AppShell::buildSidebar() {
     bar->setAttribute(Qt::WA_StyledBackground);
     setKitRole(bar, "sidebar");
     // A short window scrolls the sidebar rather than squeezing it.
-    auto* scroll = new ScrollPage(bar);
+    auto* scroll = ScrollPage::filling(bar);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QWidget* content = scroll->page();
-    auto* outer = new QVBoxLayout(bar);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(18, 22, 18, 18);
