@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""Fills src/l10n/vireo_ca.ts from src/l10n/catalan.tsv (Spanish source <TAB> Catalan)
+"""Fills src/l10n/vireo_ca.ts from src/l10n/catalan*.tsv (Spanish source <TAB> Catalan)
 and marks every Spanish entry as its own translation. Run after lupdate."""
 import pathlib
 import xml.etree.ElementTree as ET
 
 root = pathlib.Path(__file__).resolve().parent.parent / "src" / "l10n"
 table = {}
-for line in (root / "catalan.tsv").read_text(encoding="utf-8").splitlines():
-    if line.strip() and not line.startswith("#"):
-        source, catalan = line.split("\t")
-        table[source] = catalan
+# One table per area of the interface, so that people adding screens at the
+# same time do not edit the same file.
+for tsv in sorted(root.glob("catalan*.tsv")):
+    for line in tsv.read_text(encoding="utf-8").splitlines():
+        if line.strip() and not line.startswith("#"):
+            source, catalan = line.split("\t")
+            table[source] = catalan
 
 for name, language in (("vireo_ca.ts", "ca"), ("vireo_es.ts", "es")):
     path = root / name
