@@ -8,6 +8,8 @@
 #include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "app/update_controller.h"
+#include "app/windows_bridge_controller.h"
+#include "core/platform/raw_spooler.h"
 #include "core/platform/secure_store.h"
 #include "core/services/app_logger.h"
 #include "core/services/error_reporter.h"
@@ -16,6 +18,7 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/job_queue_store.h"
 #include "core/storage/locale_store.h"
+#include "core/storage/windows_bridge_store.h"
 
 namespace vireo {
 
@@ -35,6 +38,7 @@ AppServices::AppServices(InstallationSettings settings, AppLogger& logger, std::
 }
 
 AppServices::~AppServices() {
+    m_windowsBridge.reset();
     m_session.reset();
     m_locale.reset();
     m_logger.setReporter(nullptr);
@@ -57,6 +61,15 @@ UpdateController& AppServices::updates() {
             m_logger, m_jobCycleGate);
     }
     return *m_updates;
+}
+
+WindowsBridgeController& AppServices::windowsBridge() {
+    if (!m_windowsBridge) {
+        m_windowsBridgeStore = std::make_unique<WindowsBridgeStore>(*m_secureStore);
+        m_windowsBridge = std::make_unique<WindowsBridgeController>(std::make_shared<SystemRawSpooler>(),
+                                                                    *m_windowsBridgeStore, m_logger);
+    }
+    return *m_windowsBridge;
 }
 
 CurrentScreen& AppServices::currentScreen() {

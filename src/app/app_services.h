@@ -21,6 +21,8 @@ class ErrorReporter;
 class SecureStore;
 class SessionController;
 class UpdateController;
+class WindowsBridgeController;
+class WindowsBridgeStore;
 struct SessionOptions;
 
 // The composition root: owns the application's single instances and hands
@@ -48,6 +50,9 @@ public:
     CurrentScreen& currentScreen();
     // Created at first use, from the update settings.
     UpdateController& updates();
+    // The USB printer bridge, over the system's spooler. Created at first use;
+    // creating it restores the share the operator left running.
+    WindowsBridgeController& windowsBridge();
 
 private:
     InstallationSettings m_settings;
@@ -64,6 +69,8 @@ private:
     std::unique_ptr<BusyController> m_busy;
     std::unique_ptr<CurrentScreen> m_currentScreen;
     std::unique_ptr<UpdateController> m_updates;
+    std::unique_ptr<WindowsBridgeStore> m_windowsBridgeStore;
+    std::unique_ptr<WindowsBridgeController> m_windowsBridge;
 };
 
 }  // namespace vireo

@@ -28,7 +28,7 @@ QString textForm(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("error desconocido");
+        return WindowsBridgeController::tr("error desconocido");
     }
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
     const QPointer<WindowsBridgeController> alive(this);
     std::exception_ptr failure;
     try {
-        if (port < 1 || port > 65535) throw BridgeBindError(QStringLiteral("puerto fuera de rango"));
+        if (port < 1 || port > 65535) throw BridgeBindError(tr("puerto fuera de rango"));
         const auto bridgePort = static_cast<quint16>(port);
         co_await m_bridge->start(bridgePort, printerName);
         if (!alive) co_return;
@@ -86,15 +86,28 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
     }
     if (!failure || !alive) co_return;
     setState(m_state.copyWith(
-        {.errorMessage = QStringLiteral("No se pudo abrir el puerto %1: %2").arg(port).arg(textForm(failure))}));
+        {.errorMessage = tr("No se pudo abrir el puerto %1: %2").arg(port).arg(textForm(failure))}));
 }
 
 QCoro::Task<void> WindowsBridgeController::stop() {
     const QPointer<WindowsBridgeController> alive(this);
     m_bridge->stop();
-    co_await m_store.clear();
+    std::exception_ptr failure;
+    try {
+        co_await m_store.clear();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!alive) co_return;
-    setState(m_state.copyWith({.clearServing = true, .clearError = true}));
+    if (!failure) {
+        setState(m_state.copyWith({.clearServing = true, .clearError = true}));
+        co_return;
+    }
+    // Sharing has stopped either way; the operator must know that the next
+    // start may share the printer again.
+    setState(m_state.copyWith(
+        {.errorMessage = tr("No se pudo olvidar la impresora compartida: %1").arg(textForm(failure)),
+         .clearServing = true}));
 }
 
 void WindowsBridgeController::refreshPrinters() {
@@ -103,7 +116,7 @@ void WindowsBridgeController::refreshPrinters() {
         for (const std::string& name : m_spooler->listInstalledPrinters()) names.append(QString::fromStdString(name));
         setState(m_state.copyWith({.availablePrinters = std::move(names), .clearError = true}));
     } catch (...) {
-        setState(m_state.copyWith({.errorMessage = QStringLiteral("No se pudo listar impresoras de Windows: %1")
+        setState(m_state.copyWith({.errorMessage = tr("No se pudo listar impresoras de Windows: %1")
                                                        .arg(textForm(std::current_exception()))}));
     }
 }

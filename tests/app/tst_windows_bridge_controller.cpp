@@ -262,6 +262,23 @@ private Q_SLOTS:
         QVERIFY(!next->state().port);
     }
 
+    void stopWithAnUnreachableStoreIsShownNotRaised() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        auto controller = f.create();
+        QTest::qWait(50);
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        f.secure.unavailable = true;
+
+        test::await(controller->stop());  // does not throw
+
+        QVERIFY(portIsFree(port));
+        QVERIFY(!controller->state().servingPrinter);
+        QCOMPARE(controller->state().errorMessage.value_or(QString()),
+                 QStringLiteral("No se pudo olvidar la impresora compartida: servicio de secretos no disponible"));
+    }
+
     void refreshListsPrintersAndClearsAnError() {
         Fixture f;
         f.spooler->installed = {QStringLiteral("Caja")};
