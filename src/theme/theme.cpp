@@ -104,6 +104,23 @@ QFrame[kit="card"] { background: {surface}; border: 1px solid {lines}; border-bo
 QFrame[kit="cardHeader"] { border: none; border-bottom: 1px solid {lines}; }
 QFrame[kit="errorBanner"] { background: {dangerTint}; border: none; border-radius: 8px; }
 QFrame[kit="errorBanner"] QLabel { color: {danger}; background: transparent; }
+QFrame[kit="successBox"] { background: {successTint}; border: none; border-radius: 10px; }
+QFrame[kit="successBox"] QLabel { background: transparent; }
+
+QToolButton[kit="icon"] { color: {textSecondary}; background: transparent; border: none; border-radius: 8px;
+                          padding: 6px; }
+QToolButton[kit="icon"]:hover { background: {page}; }
+QToolButton[kit="icon"]:disabled { color: {secondaryFaded}; }
+QToolButton[kit="dangerIcon"] { color: {danger}; background: transparent; border: none; border-radius: 8px;
+                                padding: 6px; }
+QToolButton[kit="dangerIcon"]:hover { background: {dangerTint}; }
+
+QComboBox { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 9px 12px;
+            color: {text}; }
+QComboBox:focus { border: 1.5px solid {brand}; }
+QComboBox:disabled { color: {secondaryFaded}; }
+QComboBox QAbstractItemView { background: {surface}; color: {text}; selection-background-color: {brandTint};
+                              selection-color: {brandText}; border: 1px solid {lines}; }
 QFrame[kit="divider"] { background: {lines}; border: none; min-height: 1px; max-height: 1px; }
 QFrame[kit="dividerOnDark"] { background: {dividerOnDark}; border: none; min-height: 1px; max-height: 1px; }
 

@@ -43,6 +43,7 @@ private:
 KitDialog::KitDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_title(new QLabel(this)),
+      m_titleRow(new QHBoxLayout()),
       m_body(new QVBoxLayout()),
       m_buttons(new QHBoxLayout()) {
     setKitRole(this, "dialog");
@@ -57,7 +58,9 @@ KitDialog::KitDialog(QWidget* parent)
     m_body->setSpacing(12);
     m_buttons->setSpacing(10);
     m_buttons->addStretch(1);
-    column->addWidget(m_title);
+    m_titleRow->setSpacing(12);
+    m_titleRow->addWidget(m_title, 1);
+    column->addLayout(m_titleRow);
     column->addSpacing(10);
     column->addLayout(m_body);
     column->addSpacing(22);
@@ -90,6 +93,8 @@ void KitDialog::clickOutside() {
     raise();
     activateWindow();
 }
+
+void KitDialog::setTitleTrailing(QWidget* widget) { m_titleRow->addWidget(widget, 0, Qt::AlignVCenter); }
 
 QWidget* KitDialog::scrim() const { return m_scrim; }
 

@@ -27,6 +27,8 @@ public:
 
     void setTitle(const QString& title);
     QLabel* titleLabel() const { return m_title; }
+    // A small element at the end of the title's row (a progress indicator).
+    void setTitleTrailing(QWidget* widget);
     QVBoxLayout* body() const { return m_body; }
     QHBoxLayout* buttonRow() const { return m_buttons; }
     // A button that closes the dialog with `answer`.
@@ -53,6 +55,7 @@ private:
     void center();
 
     QLabel* m_title;
+    QHBoxLayout* m_titleRow;
     QVBoxLayout* m_body;
     QHBoxLayout* m_buttons;
     QPointer<DialogScrim> m_scrim;
