@@ -1,0 +1,92 @@
+#include "support/private_cups.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QThread>
+
+namespace vireo::test {
+namespace {
+
+bool writeFile(const QString& path, const QString& text) {
+    QFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+QString PrivateCups::daemonPath() { return QStringLiteral("/usr/sbin/cupsd"); }
+
+QString PrivateCups::adminPath() { return QStringLiteral("/usr/sbin/lpadmin"); }
+
+bool PrivateCups::installed() {
+    return QFileInfo(daemonPath()).isExecutable() && QFileInfo(adminPath()).isExecutable();
+}
+
+PrivateCups::~PrivateCups() {
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+}
+
+QString PrivateCups::start(const QString& root) {
+    m_root = root;
+    for (const char* folder : {"spool", "tmp", "cache", "state", "log"}) {
+        if (!QDir(root).mkpath(QString::fromLatin1(folder))) return QStringLiteral("cannot create folders");
+    }
+    const QString conf = QStringLiteral(
+                             "Listen %1\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                             .arg(socketPath());
+    const QString files = QStringLiteral(
+                              "ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\n"
+                              "StateDir %1/state\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
+                              "PageLog %1/log/page_log\nPrintcap %1/printcap\nUser lp\nGroup lp\n"
+                              "SystemGroup root\nSandboxing Relaxed\n")
+                              .arg(root);
+    if (!writeFile(root + QStringLiteral("/cupsd.conf"), conf) ||
+        !writeFile(root + QStringLiteral("/cups-files.conf"), files)) {
+        return QStringLiteral("cannot write the configuration");
+    }
+    m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+    m_daemon.start(daemonPath(), {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
+                                  QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});
+    if (!m_daemon.waitForStarted(5000)) return m_daemon.errorString();
+    // The socket appears once the daemon accepts requests.
+    QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(socketPath()) && !deadline.hasExpired()) {
+        if (m_daemon.state() == QProcess::NotRunning) return QString::fromUtf8(m_daemon.readAll()) + log();
+        QThread::msleep(50);
+    }
+    return QFileInfo::exists(socketPath()) ? QString() : QStringLiteral("no socket: ") + log();
+}
+
+QString PrivateCups::addRawQueue(const QString& name, quint16 port) {
+    QProcess lpadmin;
+    lpadmin.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), socketPath());
+    lpadmin.setProcessEnvironment(environment);
+    lpadmin.start(adminPath(), {QStringLiteral("-p"), name, QStringLiteral("-v"),
+                                QStringLiteral("socket://127.0.0.1:%1").arg(port), QStringLiteral("-E")});
+    if (!lpadmin.waitForFinished(20000)) return QStringLiteral("lpadmin did not finish");
+    if (lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0) {
+        return QString::fromUtf8(lpadmin.readAll());
+    }
+    return {};
+}
+
+QString PrivateCups::socketPath() const { return m_root + QStringLiteral("/cups.sock"); }
+
+QString PrivateCups::log() const {
+    QFile file(m_root + QStringLiteral("/log/error_log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(2000)) : QString();
+}
+
+}  // namespace vireo::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace vireo::test {
+
+// A CUPS daemon of its own: its configuration, spool and logs live in one
+// folder and it answers only on a local socket there, so the machine's
+// spooler and its queues are never touched. Stopped when destroyed.
+class PrivateCups final {
+public:
+    static QString daemonPath();
+    static QString adminPath();
+    // Whether cupsd and lpadmin are installed; without them nothing here runs.
+    static bool installed();
+
+    PrivateCups() = default;
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    // Starts the daemon with its files under `root`; empty when it answers,
+    // else what went wrong.
+    QString start(const QString& root);
+    // A raw queue (no driver, no filter) whose device is a TCP listener on
+    // 127.0.0.1:`port`; empty when it was added, else lpadmin's complaint.
+    QString addRawQueue(const QString& name, quint16 port);
+    // What CUPS_SERVER must hold for a client to reach this daemon.
+    QString socketPath() const;
+    // The end of the daemon's error log, to explain a failure.
+    QString log() const;
+
+private:
+    QString m_root;
+    QProcess m_daemon;
+};
+
+}  // namespace vireo::test
