@@ -116,6 +116,17 @@
     </message>
 </context>
 <context>
+    <name>TestPrintAction</name>
+    <message>
+        <source>No se pudo enviar la prueba: %1</source>
+        <translation>No s'ha pogut enviar la prova: %1</translation>
+    </message>
+    <message>
+        <source>Prueba enviada a %1</source>
+        <translation>Prova enviada a %1</translation>
+    </message>
+</context>
+<context>
     <name>vireo::AppShell</name>
     <message>
         <source>CENTRO</source>
@@ -166,6 +177,83 @@
     <message>
         <source>Se volverá a intentar automáticamente a las %1.</source>
         <translation>Es tornarà a provar automàticament a les %1.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::DashboardActivityCard</name>
+    <message>
+        <source>Actividad reciente</source>
+        <translation>Activitat recent</translation>
+    </message>
+    <message>
+        <source>Ver todo</source>
+        <translation>Veure tot</translation>
+    </message>
+    <message>
+        <source>Sin actividad todavía en esta sesión.</source>
+        <translation>Encara no hi ha activitat en aquesta sessió.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::DashboardPrintersCard</name>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impressores</translation>
+    </message>
+    <message>
+        <source>Gestionar</source>
+        <translation>Gestionar</translation>
+    </message>
+    <message>
+        <source>Sin impresoras configuradas todavía.</source>
+        <translation>Encara no hi ha impressores configurades.</translation>
+    </message>
+    <message>
+        <source>Probar</source>
+        <translation>Provar</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::DashboardScreen</name>
+    <message>
+        <source>Panel</source>
+        <translation>Panell</translation>
+    </message>
+    <message>
+        <source>Resumen del centro y estado de impresión en tiempo real.</source>
+        <translation>Resum del centre i estat d'impressió en temps real.</translation>
+    </message>
+    <message>
+        <source>CONEXIÓN TPV</source>
+        <translation>CONNEXIÓ TPV</translation>
+    </message>
+    <message>
+        <source>IMPRESORAS ACTIVAS</source>
+        <translation>IMPRESSORES ACTIVES</translation>
+    </message>
+    <message>
+        <source>IMPRIMIENDO AHORA</source>
+        <translation>IMPRIMINT ARA</translation>
+    </message>
+    <message>
+        <source>HOY (esta sesión)</source>
+        <translation>AVUI (aquesta sessió)</translation>
+    </message>
+    <message>
+        <source>Conectado</source>
+        <translation>Connectat</translation>
+    </message>
+    <message>
+        <source>Sin conexión</source>
+        <translation>Sense connexió</translation>
+    </message>
+    <message>
+        <source>%1 vistos</source>
+        <translation>%1 vistos</translation>
+    </message>
+    <message>
+        <source>%1 enviados · %2 inciertos · %3 fallidos</source>
+        <translation>%1 enviats · %2 incerts · %3 fallits</translation>
     </message>
 </context>
 <context>
@@ -317,6 +405,29 @@
     <message>
         <source>Actualizar ahora</source>
         <translation>Actualitzar ara</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::WindowsBridgeController</name>
+    <message>
+        <source>error desconocido</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>puerto fuera de rango</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No se pudo abrir el puerto %1: %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No se pudo olvidar la impresora compartida: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>No se pudo listar impresoras de Windows: %1</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

@@ -116,6 +116,17 @@
     </message>
 </context>
 <context>
+    <name>TestPrintAction</name>
+    <message>
+        <source>No se pudo enviar la prueba: %1</source>
+        <translation>No se pudo enviar la prueba: %1</translation>
+    </message>
+    <message>
+        <source>Prueba enviada a %1</source>
+        <translation>Prueba enviada a %1</translation>
+    </message>
+</context>
+<context>
     <name>vireo::AppShell</name>
     <message>
         <source>CENTRO</source>
@@ -166,6 +177,83 @@
     <message>
         <source>Se volverá a intentar automáticamente a las %1.</source>
         <translation>Se volverá a intentar automáticamente a las %1.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::DashboardActivityCard</name>
+    <message>
+        <source>Actividad reciente</source>
+        <translation>Actividad reciente</translation>
+    </message>
+    <message>
+        <source>Ver todo</source>
+        <translation>Ver todo</translation>
+    </message>
+    <message>
+        <source>Sin actividad todavía en esta sesión.</source>
+        <translation>Sin actividad todavía en esta sesión.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::DashboardPrintersCard</name>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impresoras</translation>
+    </message>
+    <message>
+        <source>Gestionar</source>
+        <translation>Gestionar</translation>
+    </message>
+    <message>
+        <source>Sin impresoras configuradas todavía.</source>
+        <translation>Sin impresoras configuradas todavía.</translation>
+    </message>
+    <message>
+        <source>Probar</source>
+        <translation>Probar</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::DashboardScreen</name>
+    <message>
+        <source>Panel</source>
+        <translation>Panel</translation>
+    </message>
+    <message>
+        <source>Resumen del centro y estado de impresión en tiempo real.</source>
+        <translation>Resumen del centro y estado de impresión en tiempo real.</translation>
+    </message>
+    <message>
+        <source>CONEXIÓN TPV</source>
+        <translation>CONEXIÓN TPV</translation>
+    </message>
+    <message>
+        <source>IMPRESORAS ACTIVAS</source>
+        <translation>IMPRESORAS ACTIVAS</translation>
+    </message>
+    <message>
+        <source>IMPRIMIENDO AHORA</source>
+        <translation>IMPRIMIENDO AHORA</translation>
+    </message>
+    <message>
+        <source>HOY (esta sesión)</source>
+        <translation>HOY (esta sesión)</translation>
+    </message>
+    <message>
+        <source>Conectado</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>Sin conexión</source>
+        <translation>Sin conexión</translation>
+    </message>
+    <message>
+        <source>%1 vistos</source>
+        <translation>%1 vistos</translation>
+    </message>
+    <message>
+        <source>%1 enviados · %2 inciertos · %3 fallidos</source>
+        <translation>%1 enviados · %2 inciertos · %3 fallidos</translation>
     </message>
 </context>
 <context>
@@ -317,6 +405,29 @@
     <message>
         <source>Actualizar ahora</source>
         <translation>Actualizar ahora</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::WindowsBridgeController</name>
+    <message>
+        <source>error desconocido</source>
+        <translation>error desconocido</translation>
+    </message>
+    <message>
+        <source>puerto fuera de rango</source>
+        <translation>puerto fuera de rango</translation>
+    </message>
+    <message>
+        <source>No se pudo abrir el puerto %1: %2</source>
+        <translation>No se pudo abrir el puerto %1: %2</translation>
+    </message>
+    <message>
+        <source>No se pudo olvidar la impresora compartida: %1</source>
+        <translation>No se pudo olvidar la impresora compartida: %1</translation>
+    </message>
+    <message>
+        <source>No se pudo listar impresoras de Windows: %1</source>
+        <translation>No se pudo listar impresoras de Windows: %1</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,90 @@
+#include "features/dashboard/dashboard_activity_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/utils/relative_time.h"
+#include "features/dashboard/card_link.h"
+#include "theme/status_meta.h"
+#include "theme/theme.h"
+#include "widgets/divider.h"
+#include "widgets/vireo_badge.h"
+#include "widgets/vireo_card.h"
+#include "widgets/vireo_card_header.h"
+
+namespace vireo {
+
+DashboardActivityCard::DashboardActivityCard(QWidget* parent)
+    : QWidget(parent), m_showAll(createCardLink(this)), m_empty(new QLabel(this)), m_rows(new QWidget(this)) {
+    setObjectName(QStringLiteral("dashboardActivityCard"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* card = new VireoCard(this);
+    frame->addWidget(card);
+
+    m_showAll->setObjectName(QStringLiteral("showAllActivityLink"));
+    connect(m_showAll, &QPushButton::clicked, this, &DashboardActivityCard::showAllRequested);
+    m_header = new VireoCardHeader(QString(), m_showAll, card);
+    m_empty->setObjectName(QStringLiteral("noActivityText"));
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(20, 18, 20, 18);
+    typography::body(13.5, 400, colors::textSecondary).applyTo(m_empty);
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    card->body()->addWidget(m_header);
+    card->body()->addWidget(m_empty);
+    card->body()->addWidget(m_rows);
+    retranslate();
+}
+
+DashboardActivityCard::~DashboardActivityCard() = default;
+
+void DashboardActivityCard::retranslate() {
+    m_header->setTitle(tr("Actividad reciente"));
+    m_showAll->setText(tr("Ver todo"));
+    m_empty->setText(tr("Sin actividad todavía en esta sesión."));
+    setEntries(m_shown, m_now);
+}
+
+void DashboardActivityCard::setEntries(const QList<JobActivityEntry>& rows, const QDateTime& now) {
+    m_shown = rows.mid(0, kRowsShown);
+    m_now = now;
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_shown.size(); ++i) {
+        if (i > 0) m_rowsLayout->addWidget(new Divider(Divider::Tone::light, m_rows));
+        m_rowsLayout->addWidget(buildRow(m_shown.at(i)));
+    }
+    m_empty->setVisible(m_shown.isEmpty());
+    m_rows->setVisible(!m_shown.isEmpty());
+}
+
+QWidget* DashboardActivityCard::buildRow(const JobActivityEntry& entry) {
+    auto* row = new QWidget(m_rows);
+    row->setObjectName(QStringLiteral("activityRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(20, 12, 20, 12);
+    line->setSpacing(12);
+    const StatusMeta meta = jobResultMeta(entry.status);
+    auto* badge = new VireoBadge(meta.label, meta.color, meta.background, row);
+    badge->setObjectName(QStringLiteral("activityBadge"));
+    auto* printer = new QLabel(entry.printerName, row);
+    printer->setObjectName(QStringLiteral("activityPrinter"));
+    printer->setWordWrap(true);
+    typography::body(13.5, 600).applyTo(printer);
+    auto* when = new QLabel(relativeTime(entry.occurredAt.toQDateTime(), m_now), row);
+    when->setObjectName(QStringLiteral("activityTime"));
+    typography::body(12, 400, colors::textMuted).applyTo(when);
+    line->addWidget(badge, 0, Qt::AlignVCenter);
+    line->addWidget(printer, 1);
+    line->addWidget(when, 0, Qt::AlignVCenter);
+    return row;
+}
+
+}  // namespace vireo
