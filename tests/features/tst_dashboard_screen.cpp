@@ -226,6 +226,24 @@ private Q_SLOTS:
         QVERIFY(DashboardFigures::compute(session, feed, now) == expected);
     }
 
+    void statGridRule_data() {
+        QTest::addColumn<int>("innerWidth");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("1000") << 1000 << 4 << 238;
+        QTest::newRow("500") << 500 << 2 << 242;
+        QTest::newRow("150: one column, however narrow") << 150 << 1 << 150;
+        QTest::newRow("411: not yet two") << 411 << 1 << 411;
+        QTest::newRow("412: two") << 412 << 2 << 198;
+        QTest::newRow("2000: four at most") << 2000 << 4 << 488;
+    }
+    void statGridRule() {
+        QFETCH(int, innerWidth);
+        QFETCH(int, columns);
+        QFETCH(int, cardWidth);
+        QVERIFY((DashboardScreen::statGrid(innerWidth) == DashboardScreen::StatGrid{columns, cardWidth}));
+    }
+
     void statGrid_data() {
         QTest::addColumn<int>("screenWidth");
         QTest::addColumn<bool>("compact");
@@ -234,7 +252,7 @@ private Q_SLOTS:
         // Inner width = screen width − 2 × side margin (44 wide, 16 compact).
         QTest::newRow("inner 1000: 4 of 238") << 1088 << false << 4 << 238;
         QTest::newRow("inner 500: 2 of 242") << 532 << true << 2 << 242;
-        QTest::newRow("inner 150: 1 of 150") << 182 << true << 1 << 150;
+        QTest::newRow("a phone-wide screen: one column across") << 360 << true << 1 << 328;
         QTest::newRow("a 900 window beside the 256 sidebar") << 644 << true << 2 << 298;
         QTest::newRow("720 is wide: inner 632, 3 of 200") << 720 << false << 3 << 200;
         QTest::newRow("never more than four columns") << 1400 << false << 4 << 316;

@@ -5,8 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/utils/relative_time.h"
 #include "features/dashboard/card_link.h"
+#include "features/dashboard/elided_label.h"
 #include "theme/status_meta.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
@@ -19,7 +22,7 @@ namespace vireo {
 DashboardActivityCard::DashboardActivityCard(QWidget* parent)
     : QWidget(parent), m_showAll(createCardLink(this)), m_empty(new QLabel(this)), m_rows(new QWidget(this)) {
     setObjectName(QStringLiteral("dashboardActivityCard"));
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     auto* card = new VireoCard(this);
@@ -42,6 +45,10 @@ DashboardActivityCard::DashboardActivityCard(QWidget* parent)
 }
 
 DashboardActivityCard::~DashboardActivityCard() = default;
+
+// The screen shares its row out between the cards; a card asks only for the
+// room its contents cannot do without.
+QSize DashboardActivityCard::sizeHint() const { return {minimumSizeHint().width(), QWidget::sizeHint().height()}; }
 
 void DashboardActivityCard::retranslate() {
     m_header->setTitle(tr("Actividad reciente"));
@@ -74,9 +81,18 @@ QWidget* DashboardActivityCard::buildRow(const JobActivityEntry& entry) {
     const StatusMeta meta = jobResultMeta(entry.status);
     auto* badge = new VireoBadge(meta.label, meta.color, meta.background, row);
     badge->setObjectName(QStringLiteral("activityBadge"));
-    auto* printer = new QLabel(entry.printerName, row);
+    // As wide as the widest result's badge, so that the names line up.
+    int widest = 0;
+    for (const JobResultStatus status : {JobResultStatus::sent, JobResultStatus::uncertain, JobResultStatus::failed}) {
+        badge->setText(jobResultMeta(status).label);
+        widest = std::max(widest, badge->sizeHint().width());
+    }
+    badge->setText(meta.label);
+    badge->setMinimumWidth(widest);
+    badge->setAlignment(Qt::AlignCenter);
+    // The name gives way first when the card is narrow.
+    auto* printer = new ElidedLabel(entry.printerName, row);
     printer->setObjectName(QStringLiteral("activityPrinter"));
-    printer->setWordWrap(true);
     typography::body(13.5, 600).applyTo(printer);
     auto* when = new QLabel(relativeTime(entry.occurredAt.toQDateTime(), m_now), row);
     when->setObjectName(QStringLiteral("activityTime"));

@@ -31,6 +31,8 @@ public:
     // For a change of the interface language: the texts and the rows.
     void retranslate();
 
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     void showAllRequested();
 

@@ -17,7 +17,7 @@ namespace vireo {
 DashboardPrintersCard::DashboardPrintersCard(QWidget* parent)
     : QWidget(parent), m_manage(createCardLink(this)), m_empty(new QLabel(this)), m_rows(new QWidget(this)) {
     setObjectName(QStringLiteral("dashboardPrintersCard"));
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     auto* card = new VireoCard(this);
@@ -40,6 +40,10 @@ DashboardPrintersCard::DashboardPrintersCard(QWidget* parent)
 }
 
 DashboardPrintersCard::~DashboardPrintersCard() = default;
+
+// The screen shares its row out between the cards; a card asks only for the
+// room its contents cannot do without.
+QSize DashboardPrintersCard::sizeHint() const { return {minimumSizeHint().width(), QWidget::sizeHint().height()}; }
 
 void DashboardPrintersCard::retranslate() {
     m_header->setTitle(tr("Impresoras"));

@@ -140,13 +140,17 @@ void DashboardScreen::setCompact(bool compact) {
     placeStatCards();
 }
 
+DashboardScreen::StatGrid DashboardScreen::statGrid(int innerWidth) {
+    const int columns = std::clamp(innerWidth / kCellWidth, 1, kMaxColumns);
+    return {columns, (innerWidth - (columns - 1) * kGap) / columns};
+}
+
 void DashboardScreen::placeStatCards() {
     const int side = m_compact ? kSideCompact : kSideWide;
-    const int inner = m_scroll->page()->width() - 2 * side;
-    const int columns = std::clamp(inner / kCellWidth, 1, kMaxColumns);
+    const int columns = statGrid(m_scroll->page()->width() - 2 * side).columns;
     if (columns == m_columns) return;
     m_columns = columns;
-    // The layout shares the row out evenly: (inner − (columns − 1) × gap) ÷ columns each.
+    // The cards' widths follow from the layout, which shares the row out evenly.
     for (StatCard* card : m_statCards) m_grid->removeWidget(card);
     for (int i = 0; i < m_statCards.size(); ++i) m_grid->addWidget(m_statCards.at(i), i / columns, i % columns);
     for (int column = 0; column < kMaxColumns; ++column) m_grid->setColumnStretch(column, column < columns ? 1 : 0);

@@ -31,6 +31,15 @@ class DashboardScreen final : public QWidget {
 public:
     static constexpr int kCompactBelow = 720;
 
+    // The stat cards' grid over an inner width: ⌊w ÷ 206⌋ columns, 1 to 4,
+    // each (w − (columns − 1) × 16) ÷ columns wide.
+    struct StatGrid {
+        int columns = 1;
+        int cardWidth = 0;
+        bool operator==(const StatGrid&) const = default;
+    };
+    static StatGrid statGrid(int innerWidth);
+
     DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current, BusyController& busy,
                     QWidget* parent = nullptr);
     ~DashboardScreen() override;

@@ -33,6 +33,7 @@ StatCard::StatCard(bool withDot, QWidget* parent)
     top->addWidget(m_label, 1);
 
     m_value->setObjectName(QStringLiteral("statValue"));
+    m_value->setWordWrap(true);  // a one-column grid may be narrower than "Sin conexión"
     typography::heading(24).applyTo(m_value);
     m_caption->setObjectName(QStringLiteral("statCaption"));
     m_caption->setWordWrap(true);
