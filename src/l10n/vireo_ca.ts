@@ -312,6 +312,121 @@
     </message>
 </context>
 <context>
+    <name>vireo::PrinterFormDrawer</name>
+    <message>
+        <source>Este campo es obligatorio.</source>
+        <translation>Aquest camp és obligatori.</translation>
+    </message>
+    <message>
+        <source>Introduce una IP (v4 o v6) o un nombre de host válido.</source>
+        <translation>Introdueix una IP (v4 o v6) o un nom de host vàlid.</translation>
+    </message>
+    <message>
+        <source>El puerto debe ser un número entre 1 y 65535.</source>
+        <translation>El port ha de ser un número entre 1 i 65535.</translation>
+    </message>
+    <message>
+        <source>Editar impresora</source>
+        <translation>Edita la impressora</translation>
+    </message>
+    <message>
+        <source>Añadir impresora</source>
+        <translation>Afegir impressora</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·lar</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tanca</translation>
+    </message>
+    <message>
+        <source>Caja principal</source>
+        <translation>Caixa principal</translation>
+    </message>
+    <message>
+        <source>Nombre visible</source>
+        <translation>Nom visible</translation>
+    </message>
+    <message>
+        <source>Función</source>
+        <translation>Funció</translation>
+    </message>
+    <message>
+        <source>192.168.1.50, fe80::1 o impresora.local</source>
+        <translation>192.168.1.50, fe80::1 o impressora.local</translation>
+    </message>
+    <message>
+        <source>Dirección IP / host</source>
+        <translation>Adreça IP / host</translation>
+    </message>
+    <message>
+        <source>Puerto</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Ancho de papel</source>
+        <translation>Ample de paper</translation>
+    </message>
+    <message>
+        <source>Columnas</source>
+        <translation>Columnes</translation>
+    </message>
+    <message>
+        <source>Solo si el papel sale descuadrado hacia un lado. 0 = sin ajuste.</source>
+        <translation>Només si el paper surt descentrat cap a un costat. 0 = sense ajust.</translation>
+    </message>
+    <message>
+        <source>Margen izquierdo</source>
+        <translation>Marge esquerre</translation>
+    </message>
+    <message>
+        <source>Margen derecho</source>
+        <translation>Marge dret</translation>
+    </message>
+    <message>
+        <source>Copias</source>
+        <translation>Còpies</translation>
+    </message>
+    <message>
+        <source>Líneas en blanco al pie</source>
+        <translation>Línies en blanc al peu</translation>
+    </message>
+    <message>
+        <source>Abrir cajón</source>
+        <translation>Obrir calaix</translation>
+    </message>
+    <message>
+        <source>Cortar papel</source>
+        <translation>Talla el paper</translation>
+    </message>
+    <message>
+        <source>Perfil de impresión</source>
+        <translation>Perfil d'impressió</translation>
+    </message>
+    <message>
+        <source>Solo texto</source>
+        <translation>Només text</translation>
+    </message>
+    <message>
+        <source>Térmica</source>
+        <translation>Tèrmica</translation>
+    </message>
+    <message>
+        <source>Térmica + logo del centro</source>
+        <translation>Tèrmica + logo del centre</translation>
+    </message>
+    <message>
+        <source>Guardando…</source>
+        <translation>Desant…</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Guardar</translation>
+    </message>
+</context>
+<context>
     <name>vireo::RootWindow</name>
     <message>
         <source>¿Desvincular este equipo?</source>
@@ -428,6 +543,17 @@
     <message>
         <source>No se pudo listar impresoras de Windows: %1</source>
         <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>vireo::printers::MarginStepper</name>
+    <message>
+        <source>Medio milímetro menos</source>
+        <translation>Mig mil·límetre menys</translation>
+    </message>
+    <message>
+        <source>Medio milímetro más</source>
+        <translation>Mig mil·límetre més</translation>
     </message>
 </context>
 </TS>

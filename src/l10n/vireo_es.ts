@@ -312,6 +312,121 @@
     </message>
 </context>
 <context>
+    <name>vireo::PrinterFormDrawer</name>
+    <message>
+        <source>Este campo es obligatorio.</source>
+        <translation>Este campo es obligatorio.</translation>
+    </message>
+    <message>
+        <source>Introduce una IP (v4 o v6) o un nombre de host válido.</source>
+        <translation>Introduce una IP (v4 o v6) o un nombre de host válido.</translation>
+    </message>
+    <message>
+        <source>El puerto debe ser un número entre 1 y 65535.</source>
+        <translation>El puerto debe ser un número entre 1 y 65535.</translation>
+    </message>
+    <message>
+        <source>Editar impresora</source>
+        <translation>Editar impresora</translation>
+    </message>
+    <message>
+        <source>Añadir impresora</source>
+        <translation>Añadir impresora</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Caja principal</source>
+        <translation>Caja principal</translation>
+    </message>
+    <message>
+        <source>Nombre visible</source>
+        <translation>Nombre visible</translation>
+    </message>
+    <message>
+        <source>Función</source>
+        <translation>Función</translation>
+    </message>
+    <message>
+        <source>192.168.1.50, fe80::1 o impresora.local</source>
+        <translation>192.168.1.50, fe80::1 o impresora.local</translation>
+    </message>
+    <message>
+        <source>Dirección IP / host</source>
+        <translation>Dirección IP / host</translation>
+    </message>
+    <message>
+        <source>Puerto</source>
+        <translation>Puerto</translation>
+    </message>
+    <message>
+        <source>Ancho de papel</source>
+        <translation>Ancho de papel</translation>
+    </message>
+    <message>
+        <source>Columnas</source>
+        <translation>Columnas</translation>
+    </message>
+    <message>
+        <source>Solo si el papel sale descuadrado hacia un lado. 0 = sin ajuste.</source>
+        <translation>Solo si el papel sale descuadrado hacia un lado. 0 = sin ajuste.</translation>
+    </message>
+    <message>
+        <source>Margen izquierdo</source>
+        <translation>Margen izquierdo</translation>
+    </message>
+    <message>
+        <source>Margen derecho</source>
+        <translation>Margen derecho</translation>
+    </message>
+    <message>
+        <source>Copias</source>
+        <translation>Copias</translation>
+    </message>
+    <message>
+        <source>Líneas en blanco al pie</source>
+        <translation>Líneas en blanco al pie</translation>
+    </message>
+    <message>
+        <source>Abrir cajón</source>
+        <translation>Abrir cajón</translation>
+    </message>
+    <message>
+        <source>Cortar papel</source>
+        <translation>Cortar papel</translation>
+    </message>
+    <message>
+        <source>Perfil de impresión</source>
+        <translation>Perfil de impresión</translation>
+    </message>
+    <message>
+        <source>Solo texto</source>
+        <translation>Solo texto</translation>
+    </message>
+    <message>
+        <source>Térmica</source>
+        <translation>Térmica</translation>
+    </message>
+    <message>
+        <source>Térmica + logo del centro</source>
+        <translation>Térmica + logo del centro</translation>
+    </message>
+    <message>
+        <source>Guardando…</source>
+        <translation>Guardando…</translation>
+    </message>
+    <message>
+        <source>Guardar</source>
+        <translation>Guardar</translation>
+    </message>
+</context>
+<context>
     <name>vireo::RootWindow</name>
     <message>
         <source>¿Desvincular este equipo?</source>
@@ -428,6 +543,17 @@
     <message>
         <source>No se pudo listar impresoras de Windows: %1</source>
         <translation>No se pudo listar impresoras de Windows: %1</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::printers::MarginStepper</name>
+    <message>
+        <source>Medio milímetro menos</source>
+        <translation>Medio milímetro menos</translation>
+    </message>
+    <message>
+        <source>Medio milímetro más</source>
+        <translation>Medio milímetro más</translation>
     </message>
 </context>
 </TS>

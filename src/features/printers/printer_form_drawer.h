@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "features/printers/printer_draft.h"
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace vireo {
+
+class IconButton;
+class ScrollPage;
+class VireoButton;
+class VireoChip;
+class VireoSwitch;
+
+namespace printers {
+class MarginStepper;
+class NumberField;
+}  // namespace printers
+
+// The drawer in which the operator types every value of one printer. It holds
+// the draft and replaces it with a copy at every change; the printers screen
+// places it against its right edge over a backdrop, reads the draft when
+// saveRequested arrives and reports a running save with setSaving.
+class PrinterFormDrawer final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 420;
+
+    explicit PrinterFormDrawer(QWidget* parent = nullptr);
+    ~PrinterFormDrawer() override;
+
+    // Builds the fields again from `draft` (the text fields take their first
+    // text from it) and the title for a new or an edited printer.
+    void open(const printers::PrinterDraft& draft, bool editing);
+    const printers::PrinterDraft& draft() const { return m_draft; }
+    // Runs the name, host and port checks, shows every message and answers
+    // whether all passed.
+    bool validateAll();
+    void setSaving(bool saving);
+
+Q_SIGNALS:
+    void closeRequested();
+    void saveRequested();
+    void draftChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // A chip and whether the draft holds its value.
+    struct ChipBinding {
+        VireoChip* chip;
+        std::function<bool(const printers::PrinterDraft&)> holds;
+    };
+    struct Choice {
+        QString label;
+        QString name;
+        std::function<bool(const printers::PrinterDraft&)> holds;
+        printers::PrinterDraftChanges changes;
+    };
+    // The three checked fields: their error line and whether the operator
+    // has touched them.
+    struct Checked {
+        QLineEdit* edit = nullptr;
+        QLabel* error = nullptr;
+        bool touched = false;
+        QString (*message)(const QString& text) = nullptr;  // empty when the text passes
+    };
+
+    QWidget* buildHeader();
+    QWidget* buildFooter();
+    QWidget* buildForm();
+    QWidget* field(const QString& label, QWidget* control, QWidget* parent);
+    QWidget* chipRow(std::vector<Choice> choices, Qt::Orientation orientation, QWidget* parent);
+    QWidget* switchRow(const QString& label, VireoSwitch* toggle, QWidget* parent);
+    QWidget* checkedField(Checked& checked, const QString& name, QWidget* parent);
+    void change(const printers::PrinterDraftChanges& changes);
+    void refresh();
+    // Shows the field's message; answers whether it passed.
+    static bool check(const Checked& checked);
+    void checkTouched();
+
+    printers::PrinterDraft m_draft;
+    bool m_saving = false;
+    QLabel* m_title;
+    IconButton* m_close = nullptr;
+    ScrollPage* m_scroll;
+    VireoButton* m_cancel;
+    VireoButton* m_save;
+
+    // The form of one open; rebuilt by every open.
+    QWidget* m_form = nullptr;
+    Checked m_name;
+    Checked m_host;
+    Checked m_port;
+    qint64 m_shownPort = 0;
+    std::vector<ChipBinding> m_chips;
+    QWidget* m_columnsRow = nullptr;
+    printers::MarginStepper* m_leftMargin = nullptr;
+    printers::MarginStepper* m_rightMargin = nullptr;
+    printers::NumberField* m_copies = nullptr;
+    printers::NumberField* m_blankLines = nullptr;
+    VireoSwitch* m_drawerSwitch = nullptr;
+    VireoSwitch* m_cutSwitch = nullptr;
+};
+
+}  // namespace vireo
