@@ -245,19 +245,21 @@ private Q_SLOTS:
     }
 
     void statGrid_data() {
+        QTest::addColumn<int>("openedAt");  // the width the screen is built with, then resized from
         QTest::addColumn<int>("screenWidth");
         QTest::addColumn<bool>("compact");
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("cardWidth");
         // Inner width = screen width − 2 × side margin (44 wide, 16 compact).
-        QTest::newRow("inner 1000: 4 of 238") << 1088 << false << 4 << 238;
-        QTest::newRow("inner 500: 2 of 242") << 532 << true << 2 << 242;
-        QTest::newRow("a phone-wide screen: one column across") << 360 << true << 1 << 328;
-        QTest::newRow("a 900 window beside the 256 sidebar") << 644 << true << 2 << 298;
-        QTest::newRow("720 is wide: inner 632, 3 of 200") << 720 << false << 3 << 200;
-        QTest::newRow("never more than four columns") << 1400 << false << 4 << 316;
+        QTest::newRow("inner 1000: 4 of 238") << 1088 << 1088 << false << 4 << 238;
+        QTest::newRow("inner 500: 2 of 242") << 532 << 532 << true << 2 << 242;
+        QTest::newRow("a phone-wide screen: one column across") << 1088 << 360 << true << 1 << 328;
+        QTest::newRow("a 900 window beside the 256 sidebar") << 1088 << 644 << true << 2 << 298;
+        QTest::newRow("720 is wide: inner 632, 3 of 200") << 644 << 720 << false << 3 << 200;
+        QTest::newRow("never more than four columns") << 360 << 1400 << false << 4 << 316;
     }
     void statGrid() {
+        QFETCH(int, openedAt);
         QFETCH(int, screenWidth);
         QFETCH(bool, compact);
         QFETCH(int, columns);
@@ -266,11 +268,14 @@ private Q_SLOTS:
         QVERIFY(sim.start(kHost));
         Desk d;
         QVERIFY(d.startSession("tok-g"));
-        d.open(QSize(screenWidth, 2400));
+        d.open(QSize(openedAt, 2400));
+        d.screen->resize(screenWidth, 2400);
+        // A resize is laid out by the event loop.
+        QTRY_COMPARE(d.screen->statColumns(), columns);
+        QTRY_COMPARE(d.find<StatCard>(QStringLiteral("statConnection"))->width(), cardWidth);
         auto* scroll = d.screen->findChild<QScrollArea*>();
         QVERIFY(!scroll->verticalScrollBar()->isVisible());  // the whole width is the page's
         QCOMPARE(d.screen->isCompact(), compact);
-        QCOMPARE(d.screen->statColumns(), columns);
         const int side = compact ? 16 : 44;
         const QWidget* page = scroll->widget();
         const char* names[] = {"statConnection", "statActivePrinters", "statPrintingNow", "statToday"};
