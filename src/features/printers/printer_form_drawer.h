@@ -24,9 +24,10 @@ class NumberField;
 }  // namespace printers
 
 // The drawer in which the operator types every value of one printer. It holds
-// the draft and replaces it with a copy at every change; the printers screen
-// places it against its right edge over a backdrop, reads the draft when
-// saveRequested arrives and reports a running save with setSaving.
+// the draft and replaces it with a copy at every change. The printers screen
+// places it against its right edge over a backdrop, checks validateAll() and
+// sends draft().toRequest() when saveRequested arrives, and reports a running
+// save with setSaving.
 class PrinterFormDrawer final : public QWidget {
     Q_OBJECT
 
@@ -37,7 +38,9 @@ public:
     ~PrinterFormDrawer() override;
 
     // Builds the fields again from `draft` (the text fields take their first
-    // text from it) and the title for a new or an edited printer.
+    // text from it) and the title for a new or an edited printer. The old
+    // fields are deleted at once: call it from the screen's own actions, not
+    // from a handler of draftChanged.
     void open(const printers::PrinterDraft& draft, bool editing);
     const printers::PrinterDraft& draft() const { return m_draft; }
     // Runs the name, host and port checks, shows every message and answers
