@@ -65,6 +65,7 @@ QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo
     vireo::RootDesktop desktop;
     desktop.updates = &services->updates();
     desktop.locale = &services->locale();
+    desktop.screens = vireo::productScreens(*services);
     window = std::make_unique<vireo::RootWindow>(services->session(), services->busy(), services->currentScreen(),
                                                  desktop);
     // The tray works on the window, and the window starts it when first shown.

@@ -50,9 +50,10 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Takes its natural size and stands in the middle of its window.
+    void center();
 
 private:
-    void center();
 
     QLabel* m_title;
     QHBoxLayout* m_titleRow;

@@ -166,6 +166,38 @@ private Q_SLOTS:
         QCOMPARE(shell->findChild<QLabel*>(QStringLiteral("sidebarCenter"))->text(), QStringLiteral("—"));
     }
 
+    // Each time an entry is shown its screen is built anew and the one it
+    // replaces goes; an entry with no screen of its own shows its name.
+    void shellBuildsTheCurrentScreenAfresh() {
+        Desk d;
+        d.open();
+        QList<AppScreen> built;
+        AppShell shell(*d.session, d.current, [&built](AppScreen screen, QWidget* parent) -> QWidget* {
+            if (screen == AppScreen::settings) return nullptr;
+            built.append(screen);
+            auto* page = new QWidget(parent);
+            page->setObjectName(QStringLiteral("screen-%1").arg(int(screen)));
+            return page;
+        });
+        shell.resize(1000, 700);
+        shell.show();
+        QCOMPARE(built, QList<AppScreen>{AppScreen::dashboard});
+        QPointer<QWidget> dashboard = shell.currentScreenWidget();
+        QCOMPARE(dashboard->objectName(), QStringLiteral("screen-%1").arg(int(AppScreen::dashboard)));
+
+        QTest::mouseClick(shell.findChild<QToolButton*>(QStringLiteral("nav-%1").arg(int(AppScreen::printers))),
+                          Qt::LeftButton);
+        QCOMPARE(d.current.state(), AppScreen::printers);
+        QCOMPARE(shell.currentScreenWidget()->objectName(), QStringLiteral("screen-%1").arg(int(AppScreen::printers)));
+        QTRY_VERIFY(!dashboard);  // the old screen is gone, not hidden
+
+        d.current.set(AppScreen::dashboard);
+        QCOMPARE(built, (QList<AppScreen>{AppScreen::dashboard, AppScreen::printers, AppScreen::dashboard}));
+        d.current.set(AppScreen::settings);
+        QCOMPARE(shell.currentScreenWidget()->findChild<QLabel*>(QStringLiteral("placeholderName"))->text(),
+                 QStringLiteral("Ajustes"));
+    }
+
     void busyLayerSwallowsClicksUntilEveryOperationEnds() {
         Desk d;
         d.open();

@@ -13,6 +13,7 @@
 #include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "features/shell/placeholder_screen.h"
+#include "features/shell/screen_error_box.h"
 #include "theme/theme.h"
 #include "widgets/brand_header.h"
 #include "widgets/divider.h"
@@ -88,8 +89,12 @@ QLabel* logo(int size, QWidget* parent) {
 
 }  // namespace
 
-AppShell::AppShell(SessionController& session, CurrentScreen& current, QWidget* parent)
-    : QWidget(parent), m_session(session), m_current(current), m_screen(new PlaceholderScreen(this)) {
+AppShell::AppShell(SessionController& session, CurrentScreen& current, ScreenFactory screens, QWidget* parent)
+    : QWidget(parent),
+      m_session(session),
+      m_current(current),
+      m_screens(std::move(screens)),
+      m_screenHost(new QWidget(this)) {
     setObjectName(QStringLiteral("appShell"));
     m_sidebar = buildSidebar();
     m_topBar = buildTopBar();
@@ -100,7 +105,9 @@ AppShell::AppShell(SessionController& session, CurrentScreen& current, QWidget* 
     auto* column = new QVBoxLayout();
     column->setSpacing(0);
     column->addWidget(m_topBar);
-    column->addWidget(m_screen, 1);
+    auto* host = new QVBoxLayout(m_screenHost);
+    host->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_screenHost, 1);
     column->addWidget(m_bottomBar);
     row->addWidget(m_sidebar);
     row->addLayout(column, 1);
@@ -291,7 +298,31 @@ void AppShell::refresh() {
             button->setChecked(entry.screen == m_current.state());
         }
     }
-    m_screen->setName(entryLabel(m_current.state()));
+    showCurrentScreen();
+    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(m_screen.data())) {
+        placeholder->setName(entryLabel(m_current.state()));
+    }
+}
+
+void AppShell::showCurrentScreen() {
+    const AppScreen screen = m_current.state();
+    if (m_shown == screen && m_screen) return;
+    m_shown = screen;
+    if (m_screen) {
+        // Later: the switch may come from a click inside the old screen.
+        m_screen->hide();
+        m_screenHost->layout()->removeWidget(m_screen);
+        m_screen->deleteLater();
+    }
+    QWidget* next = buildScreen(
+        [this, screen]() -> QWidget* {
+            QWidget* built = m_screens ? m_screens(screen, m_screenHost) : nullptr;
+            return built != nullptr ? built : new PlaceholderScreen(m_screenHost);
+        },
+        m_screenHost);
+    m_screen = next;
+    m_screenHost->layout()->addWidget(next);
+    next->show();
 }
 
 }  // namespace vireo

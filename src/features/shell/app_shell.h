@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
+
+#include "features/shell/screen_factory.h"
 
 class QButtonGroup;
 class QHBoxLayout;
@@ -11,7 +16,6 @@ class QToolButton;
 namespace vireo {
 
 class CurrentScreen;
-class PlaceholderScreen;
 class SessionController;
 class StatusDot;
 
@@ -23,10 +27,13 @@ class AppShell final : public QWidget {
 public:
     static constexpr int kCompactBelow = 720;
 
-    AppShell(SessionController& session, CurrentScreen& current, QWidget* parent = nullptr);
+    AppShell(SessionController& session, CurrentScreen& current, ScreenFactory screens = {},
+             QWidget* parent = nullptr);
     ~AppShell() override;
 
     bool isCompact() const { return m_compact; }
+    // The screen of the current entry.
+    QWidget* currentScreenWidget() const { return m_screen; }
 
 Q_SIGNALS:
     void unpairRequested();
@@ -37,6 +44,8 @@ protected:
 
 private:
     void refresh();
+    // Replaces the shown screen when the current entry changed.
+    void showCurrentScreen();
     void setCompact(bool compact);
     QWidget* buildSidebar();
     QWidget* buildTopBar();
@@ -48,7 +57,10 @@ private:
     QWidget* m_sidebar;
     QWidget* m_topBar;
     QWidget* m_bottomBar;
-    PlaceholderScreen* m_screen;
+    ScreenFactory m_screens;
+    QWidget* m_screenHost;
+    QPointer<QWidget> m_screen;
+    std::optional<AppScreen> m_shown;
     QLabel* m_centerCaption = nullptr;
     QLabel* m_agentCaption = nullptr;
     QLabel* m_centerName = nullptr;

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "features/shell/screen_factory.h"
+
 class QStackedWidget;
 
 namespace vireo {
@@ -31,6 +33,8 @@ struct RootDesktop {
     UpdateController* updates = nullptr;
     LocaleController* locale = nullptr;  // the pairing screen's language switch
     std::chrono::milliseconds firstUpdateCheck{5000};
+    // The screens behind the navigation; without it every entry shows its name.
+    ScreenFactory screens = {};
 };
 
 // The top-level window: the screen chosen by the session status, the busy

@@ -1,0 +1,100 @@
+#include "features/printers/printer_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "theme/status_meta.h"
+#include "theme/theme.h"
+#include "widgets/icon_button.h"
+#include "widgets/vireo_badge.h"
+#include "widgets/vireo_button.h"
+
+namespace vireo {
+
+namespace {
+
+constexpr QChar kEditGlyph(0xE3C9);    // edit
+constexpr QChar kDeleteGlyph(0xE872);  // delete
+constexpr QChar kDrawerGlyph(0xF0E1);  // point_of_sale
+constexpr QChar kBlockedGlyph(0xE14B); // block
+
+// The details between the name and the actions, wrapping when short of room.
+QWidget* details(const Printer& printer, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    line->addWidget(new VireoBadge(printerFunctionLabel(printerFunctionToWire(printer.function)), colors::brandText,
+                                   colors::brandTint, box));
+    auto* address = new QLabel(printer.host + QLatin1Char(':') + QString::number(printer.port), box);
+    address->setObjectName(QStringLiteral("printerAddress"));
+    typography::mono(12.5, colors::textSecondary).applyTo(address);
+    line->addWidget(address);
+    line->addWidget(new VireoBadge(QString::number(printer.widthMm) + QStringLiteral(" mm"),  // l10n: unit
+                                   colors::textSecondary, colors::page, box));
+    auto* drawerIcon = new QLabel(QString(printer.drawerEnabled ? kDrawerGlyph : kBlockedGlyph), box);
+    drawerIcon->setFont(iconFont(16));
+    QPalette tone = drawerIcon->palette();
+    tone.setColor(QPalette::WindowText, colors::textMuted);
+    drawerIcon->setPalette(tone);
+    auto* drawer = new QLabel(printer.drawerEnabled ? PrinterRow::tr("Cajón") : PrinterRow::tr("Sin cajón"), box);
+    drawer->setObjectName(QStringLiteral("printerDrawer"));
+    typography::body(12.5, 500, colors::textSecondary).applyTo(drawer);
+    line->addSpacing(2);
+    line->addWidget(drawerIcon);
+    line->addWidget(drawer);
+    line->addStretch();
+    return box;
+}
+
+}  // namespace
+
+PrinterRow::PrinterRow(const Printer& printer, bool compact, QWidget* parent) : QWidget(parent), m_printer(printer) {
+    setObjectName(QStringLiteral("printerRow-%1").arg(printer.id));
+    auto* name = new QLabel(this);
+    name->setObjectName(QStringLiteral("printerName"));
+    typography::body(14, 700).applyTo(name);
+    const int nameWidth = compact ? 400 : kNameColumn;
+    name->setText(name->fontMetrics().elidedText(printer.name, Qt::ElideRight, nameWidth));
+    name->setToolTip(printer.name);
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(4);
+    auto* test = new VireoButton(tr("Probar"), VireoButton::Variant::ghost, {}, this);
+    test->setObjectName(QStringLiteral("printerTest"));
+    test->setAction([this] { Q_EMIT testRequested(m_printer); });
+    auto* edit = new IconButton(kEditGlyph, IconButton::Tone::normal, this);
+    edit->setObjectName(QStringLiteral("printerEdit"));
+    edit->setToolTip(tr("Editar"));
+    connect(edit, &QToolButton::clicked, this, [this] { Q_EMIT editRequested(m_printer); });
+    auto* remove = new IconButton(kDeleteGlyph, IconButton::Tone::danger, this);
+    remove->setObjectName(QStringLiteral("printerDelete"));
+    remove->setToolTip(tr("Eliminar"));
+    connect(remove, &QToolButton::clicked, this, [this] { Q_EMIT deleteRequested(m_printer); });
+    actions->addWidget(test);
+    actions->addWidget(edit);
+    actions->addWidget(remove);
+
+    if (compact) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 12, 12, 12);
+        column->setSpacing(8);
+        column->addWidget(name);
+        column->addWidget(details(printer, this));
+        actions->insertStretch(0);
+        column->addLayout(actions);
+    } else {
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(20, 12, 14, 12);
+        line->setSpacing(14);
+        name->setFixedWidth(kNameColumn);
+        line->addWidget(name);
+        line->addWidget(details(printer, this), 1);
+        line->addLayout(actions);
+    }
+}
+
+PrinterRow::~PrinterRow() = default;
+
+}  // namespace vireo

@@ -1,0 +1,247 @@
+#include "features/printers/printers_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <QCoroSignal>
+
+#include "app/busy_controller.h"
+#include "app/session_controller.h"
+#include "core/network/api_exception.h"
+#include "core/services/app_logger.h"
+#include "core/services/network_printer_scanner.h"
+#include "core/utils/unhandled.h"
+#include "features/printers/network_scan_dialog.h"
+#include "features/printers/printer_row.h"
+#include "features/printers/windows_bridge_card.h"
+#include "theme/theme.h"
+#include "widgets/divider.h"
+#include "widgets/kit_dialog.h"
+#include "widgets/scroll_page.h"
+#include "widgets/toast.h"
+#include "widgets/vireo_button.h"
+#include "widgets/vireo_card.h"
+
+namespace vireo {
+
+namespace {
+
+const QString kTag = QStringLiteral("PrintersScreen");
+constexpr QChar kAddGlyph(0xE145);     // add
+constexpr QChar kSearchGlyph(0xE1BA);  // wifi_find
+
+QCoro::Task<void> removeAndReload(SessionController& session, qint64 printerId, QString etag) {
+    co_await session.repository()->deletePrinter(printerId, etag);
+    co_await session.reloadConfig();
+}
+
+QList<Printer> configuredPrinters(const SessionController& session) {
+    const auto& config = session.state().config;
+    return config ? config->printers : QList<Printer>{};
+}
+
+}  // namespace
+
+PrintersScreen::PrintersScreen(Services services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)) {
+    setObjectName(QStringLiteral("printersScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    setKitRole(this, "screen");
+    if (!m_services.makeScanner) m_services.makeScanner = [] { return new NetworkPrinterScanner(); };
+
+    auto* scroll = ScrollPage::filling(this);
+    QWidget* page = scroll->page();
+    m_column = new QVBoxLayout(page);
+    m_column->setSpacing(0);
+
+    m_title = new QLabel(page);
+    m_title->setObjectName(QStringLiteral("printersTitle"));
+    m_subtitle = new QLabel(page);
+    m_subtitle->setObjectName(QStringLiteral("printersSubtitle"));
+    m_subtitle->setWordWrap(true);
+    typography::body(14, 400, colors::textSecondary).applyTo(m_subtitle);
+    m_column->addWidget(m_title);
+    m_column->addSpacing(4);
+    m_column->addWidget(m_subtitle);
+    m_column->addSpacing(18);
+
+    m_actions = new QWidget(page);
+    m_add = new VireoButton(QString(), VireoButton::Variant::primary, kAddGlyph, m_actions);
+    m_add->setObjectName(QStringLiteral("printersAdd"));
+    m_add->setAction([this] { openCreate(); });
+    m_scan = new VireoButton(QString(), VireoButton::Variant::ghost, kSearchGlyph, m_actions);
+    m_scan->setObjectName(QStringLiteral("printersScan"));
+    m_scan->setAction([this] { spawn(openScanDialog(), QStringLiteral("PrintersScreen.openScanDialog")); });
+    m_column->addWidget(m_actions);
+    m_column->addSpacing(18);
+
+    m_listCard = new VireoCard(page);
+    m_listCard->setObjectName(QStringLiteral("printersList"));
+    m_empty = new QLabel(m_listCard);
+    m_empty->setObjectName(QStringLiteral("printersEmpty"));
+    m_empty->setContentsMargins(20, 18, 20, 18);
+    typography::body(14, 400, colors::textSecondary).applyTo(m_empty);
+    m_listCard->body()->addWidget(m_empty);
+    m_rows = new QWidget(m_listCard);
+    auto* rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+    m_listCard->body()->addWidget(m_rows);
+    m_column->addWidget(m_listCard);
+    m_column->addSpacing(18);
+
+    m_bridgeCard = new WindowsBridgeCard(m_services.bridge, page);
+    m_column->addWidget(m_bridgeCard);
+    m_column->addStretch();
+
+    connect(&m_services.session, &SessionController::stateChanged, this, &PrintersScreen::followPrinters);
+    m_compact = width() < kCompactBelow;
+    retranslate();
+    followPrinters();
+}
+
+PrintersScreen::~PrintersScreen() = default;
+
+void PrintersScreen::retranslate() {
+    m_title->setText(tr("Impresoras"));
+    typography::heading(m_compact ? 21 : 25).applyTo(m_title);
+    m_subtitle->setText(tr("Impresoras físicas vinculadas a este centro."));
+    m_add->setText(tr("Añadir impresora"));
+    m_scan->setText(tr("Buscar en la red"));
+    m_empty->setText(tr("Sin impresoras todavía."));
+}
+
+void PrintersScreen::followPrinters() {
+    // Only the list matters here, not every change of the session.
+    QList<Printer> printers = configuredPrinters(m_services.session);
+    if (m_rowsBuilt && printers == m_shown) return;
+    m_shown = std::move(printers);
+    rebuildRows();
+}
+
+void PrintersScreen::rebuildRows() {
+    m_rowsBuilt = true;
+    QLayout* rows = m_rows->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    m_empty->setVisible(m_shown.isEmpty());
+    m_rows->setVisible(!m_shown.isEmpty());
+    bool first = true;
+    for (const Printer& printer : m_shown) {
+        if (!first) rows->addWidget(new Divider(Divider::Tone::light, m_rows));
+        first = false;
+        auto* row = new PrinterRow(printer, m_compact, m_rows);
+        connect(row, &PrinterRow::deleteRequested, this, [this](const Printer& target) {
+            spawn(deletePrinter(target), QStringLiteral("PrintersScreen.delete"));
+        });
+        rows->addWidget(row);
+    }
+}
+
+void PrintersScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool compact = width() < kCompactBelow;
+    const int side = compact ? 16 : 44;
+    m_column->setContentsMargins(side, compact ? 18 : 36, side, 28);
+    // The two buttons share a row when wide, and stand full width when compact.
+    if (m_actions->layout() == nullptr || compact != m_compact) {
+        delete m_actions->layout();
+        QBoxLayout* buttons = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(m_actions))
+                                      : static_cast<QBoxLayout*>(new QHBoxLayout(m_actions));
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->setSpacing(10);
+        buttons->addWidget(m_add);
+        buttons->addWidget(m_scan);
+        if (!compact) buttons->addStretch();
+    }
+    if (compact != m_compact) {
+        m_compact = compact;
+        retranslate();
+        rebuildRows();
+    }
+}
+
+void PrintersScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        if (m_rowsBuilt) rebuildRows();
+    }
+    QWidget::changeEvent(event);
+}
+
+void PrintersScreen::showToast(const QString& message, bool error) {
+    showVireoToast(this, message, error ? VireoToastType::error : VireoToastType::success);
+}
+
+void PrintersScreen::openCreate(std::optional<QString> host, std::optional<int> port, std::optional<QString> name) {
+    Q_UNUSED(host);
+    Q_UNUSED(port);
+    Q_UNUSED(name);
+}
+
+QCoro::Task<void> PrintersScreen::openScanDialog() {
+    const QPointer<PrintersScreen> alive(this);
+    auto* dialog = new NetworkScanDialog(m_services.makeScanner(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    const std::optional<PrinterCandidate> picked = dialog->picked();
+    if (!alive || !picked) co_return;
+    openCreate(picked->host, picked->port, picked->hostname);
+}
+
+QCoro::Task<void> PrintersScreen::deletePrinter(Printer printer) {
+    const QPointer<PrintersScreen> alive(this);
+    auto* dialog = new KitDialog(this);
+    dialog->setObjectName(QStringLiteral("deletePrinterDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setTitle(tr("¿Eliminar \"%1\"?").arg(printer.name));
+    auto* content = new QLabel(
+        tr("Los trabajos que apunten a esta impresora dejarán de poder imprimirse hasta que se reasignen a otra."),
+        dialog);
+    content->setWordWrap(true);
+    typography::body(14, 400, colors::textSecondary).applyTo(content);
+    dialog->body()->addWidget(content);
+    constexpr int kCancel = 2;
+    constexpr int kConfirm = 3;
+    dialog->addButton(tr("Cancelar"), VireoButton::Variant::ghost, kCancel, QStringLiteral("deleteCancel"));
+    dialog->addButton(QStringLiteral("Eliminar"), VireoButton::Variant::danger, kConfirm,  // l10n: same in both
+                      QStringLiteral("deleteConfirm"));
+    dialog->open();
+    const int answer = co_await qCoro(dialog, &QDialog::finished);
+    if (answer != kConfirm || !alive) co_return;
+
+    const std::optional<HardwareConfig> config = m_services.session.state().config;
+    if (!config) co_return;
+    SessionController& session = m_services.session;
+    AppLogger& logger = m_services.logger;
+    std::optional<ApiException> refused;
+    try {
+        co_await m_services.busy.busy(removeAndReload(session, printer.id, config->etag()));
+    } catch (const ApiException& e) {
+        refused = e;
+    }
+    if (!refused) {
+        logger.info(kTag, QStringLiteral("impresora \"%1\" eliminada").arg(printer.name));
+        if (alive) showToast(tr("Impresora \"%1\" eliminada.").arg(printer.name));
+        co_return;
+    }
+    if (!alive) co_return;
+    if (refused->isGenerationConflict()) {
+        co_await session.reloadConfig();
+        if (alive) {
+            showToast(tr("Otro equipo cambió la configuración. Se recargó — repite la acción si todavía hace falta."),
+                      true);
+        }
+        co_return;
+    }
+    logger.warn(kTag, QStringLiteral("fallo al eliminar \"%1\": %2").arg(printer.name, refused->message()));
+    showToast(refused->message(), true);
+}
+
+}  // namespace vireo

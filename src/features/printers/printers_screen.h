@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/models/printer.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace vireo {
+
+class AppLogger;
+class BusyController;
+class NetworkPrinterScanner;
+class NetworkScanDialog;
+class SessionController;
+class VireoButton;
+class VireoCard;
+class WindowsBridgeCard;
+class WindowsBridgeController;
+
+// The centre's printers on the server: the list with test, edit and delete,
+// adding one by hand or from a scan of the local network, and the USB
+// printer bridge of this computer under the list.
+class PrintersScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kCompactBelow = 720;
+
+    struct Services {
+        SessionController& session;
+        BusyController& busy;
+        AppLogger& logger;
+        WindowsBridgeController& bridge;
+        // The scanner of one scan of the local network.
+        std::function<NetworkPrinterScanner*()> makeScanner = {};
+    };
+
+    explicit PrintersScreen(Services services, QWidget* parent = nullptr);
+    ~PrintersScreen() override;
+
+    bool isCompact() const { return m_compact; }
+    // The printers the list shows, in the configuration's order.
+    const QList<Printer>& shownPrinters() const { return m_shown; }
+    WindowsBridgeCard* bridgeCard() const { return m_bridgeCard; }
+
+    // Starts a new printer, with what a scan found when given.
+    void openCreate(std::optional<QString> host = std::nullopt, std::optional<int> port = std::nullopt,
+                    std::optional<QString> name = std::nullopt);
+    // Scans the network; a device picked in the dialog starts a new printer.
+    QCoro::Task<void> openScanDialog();
+    // Asks for a confirmation, then deletes the printer on the server.
+    QCoro::Task<void> deletePrinter(Printer printer);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    // Rebuilds the rows when the configuration's printers changed.
+    void followPrinters();
+    void rebuildRows();
+    void showToast(const QString& message, bool error = false);
+
+    Services m_services;
+    bool m_compact = false;
+    QList<Printer> m_shown;
+    bool m_rowsBuilt = false;
+    QVBoxLayout* m_column;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QWidget* m_actions;
+    VireoButton* m_add;
+    VireoButton* m_scan;
+    VireoCard* m_listCard;
+    QLabel* m_empty;
+    QWidget* m_rows;
+    WindowsBridgeCard* m_bridgeCard;
+};
+
+}  // namespace vireo

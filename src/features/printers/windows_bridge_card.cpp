@@ -1,0 +1,216 @@
+#include "features/printers/windows_bridge_card.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QNetworkInterface>
+#include <QVBoxLayout>
+
+#include "app/windows_bridge_controller.h"
+#include "core/utils/unhandled.h"
+#include "theme/theme.h"
+#include "widgets/error_banner.h"
+#include "widgets/icon_button.h"
+#include "widgets/status_dot.h"
+#include "widgets/vireo_button.h"
+#include "widgets/vireo_card.h"
+#include "widgets/vireo_card_header.h"
+
+namespace vireo {
+
+namespace {
+
+constexpr QChar kRefreshGlyph(0xE5D5);  // refresh
+constexpr int kPrinterNameChars = 28;   // longer names end in an ellipsis
+
+bool isLinkLocal(const QHostAddress& address) { return address.isInSubnet(QHostAddress(QStringLiteral("169.254.0.0")), 16); }
+
+}  // namespace
+
+WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidget* parent,
+                                     const InterfaceSource& interfaces, int port)
+    : QWidget(parent), m_controller(controller), m_sharePort(port) {
+    setObjectName(QStringLiteral("windowsBridgeCard"));
+    // Any failure to list the interfaces leaves the address unknown.
+    try {
+        m_address = lanAddress(interfaces());
+    } catch (...) {
+        m_address.reset();
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new VireoCard(this);
+    outer->addWidget(card);
+
+    auto* refreshButton = new IconButton(kRefreshGlyph, IconButton::Tone::normal, card);
+    refreshButton->setObjectName(QStringLiteral("bridgeRefresh"));
+    connect(refreshButton, &QToolButton::clicked, this, [this] { m_controller.refreshPrinters(); });
+    m_refresh = refreshButton;
+    m_header = new VireoCardHeader(QString(), refreshButton, card);
+    card->body()->addWidget(m_header);
+
+    auto* content = new QWidget(card);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(12);
+    card->body()->addWidget(content);
+
+    m_explanation = new QLabel(content);
+    m_explanation->setObjectName(QStringLiteral("bridgeExplanation"));
+    m_explanation->setWordWrap(true);
+    typography::body(13, 400, colors::textSecondary).applyTo(m_explanation);
+    column->addWidget(m_explanation);
+
+    m_error = new ErrorBanner(content);
+    m_error->setObjectName(QStringLiteral("bridgeError"));
+    column->addWidget(m_error);
+
+    // Idle: the choice of printer and the start button.
+    m_idle = new QWidget(content);
+    auto* idle = new QVBoxLayout(m_idle);
+    idle->setContentsMargins(0, 0, 0, 0);
+    m_noPrinters = new QLabel(m_idle);
+    m_noPrinters->setObjectName(QStringLiteral("bridgeNoPrinters"));
+    m_noPrinters->setWordWrap(true);
+    typography::body(13.5, 400, colors::textMuted).applyTo(m_noPrinters);
+    idle->addWidget(m_noPrinters);
+    m_choice = new QWidget(m_idle);
+    auto* choice = new QHBoxLayout(m_choice);
+    choice->setContentsMargins(0, 0, 0, 0);
+    choice->setSpacing(10);
+    m_printers = new QComboBox(m_choice);
+    m_printers->setObjectName(QStringLiteral("bridgePrinters"));
+    m_printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_printers->setMinimumContentsLength(kPrinterNameChars);
+    m_printers->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* list = new QListView(m_printers);
+    list->setTextElideMode(Qt::ElideRight);
+    m_printers->setView(list);
+    connect(m_printers, &QComboBox::activated, this, [this](int index) {
+        const QString name = m_printers->itemText(index);
+        if (!name.isEmpty()) m_selected = name;
+        refresh();
+    });
+    choice->addWidget(m_printers, 1);
+    m_start = new VireoButton(QString(), VireoButton::Variant::primary, {}, m_choice);
+    m_start->setObjectName(QStringLiteral("bridgeStart"));
+    choice->addWidget(m_start);
+    idle->addWidget(m_choice);
+    column->addWidget(m_idle);
+
+    // Serving: in a light green box, what is shared and where.
+    auto* running = new QFrame(content);
+    running->setObjectName(QStringLiteral("bridgeRunning"));
+    setKitRole(running, "successBox");
+    m_running = running;
+    auto* line = new QHBoxLayout(running);
+    line->setContentsMargins(14, 12, 12, 12);
+    line->setSpacing(12);
+    m_dot = new StatusDot(colors::success, true, running);
+    line->addWidget(m_dot, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(3);
+    m_serving = new QLabel(running);
+    m_serving->setObjectName(QStringLiteral("bridgeServing"));
+    m_serving->setWordWrap(true);
+    typography::body(14, 700).applyTo(m_serving);
+    m_where = new QLabel(running);
+    m_where->setObjectName(QStringLiteral("bridgeAddress"));
+    m_where->setWordWrap(true);
+    m_where->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the technician copies it
+    typography::body(12.5, 400, colors::textSecondary).applyTo(m_where);
+    texts->addWidget(m_serving);
+    texts->addWidget(m_where);
+    line->addLayout(texts, 1);
+    m_stop = new VireoButton(QString(), VireoButton::Variant::ghost, {}, running);
+    m_stop->setObjectName(QStringLiteral("bridgeStop"));
+    m_stop->setAction([this] { spawn(m_controller.stop(), QStringLiteral("WindowsBridgeController.stop")); });
+    line->addWidget(m_stop, 0, Qt::AlignVCenter);
+    column->addWidget(m_running);
+
+    connect(&m_controller, &WindowsBridgeController::stateChanged, this, &WindowsBridgeCard::refresh);
+    refresh();
+}
+
+WindowsBridgeCard::~WindowsBridgeCard() = default;
+
+std::optional<QString> WindowsBridgeCard::lanAddress(const QList<InterfaceAddress>& addresses) {
+    for (const InterfaceAddress& entry : addresses) {
+        const QHostAddress& address = entry.address;
+        if (address.protocol() != QAbstractSocket::IPv4Protocol) continue;
+        if (address.isLoopback() || (entry.flags & QNetworkInterface::IsLoopBack) || isLinkLocal(address)) continue;
+        return address.toString();
+    }
+    return std::nullopt;
+}
+
+QList<InterfaceAddress> WindowsBridgeCard::systemInterfaces() {
+    QList<InterfaceAddress> addresses;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            addresses.append({entry.ip(), interface.flags()});
+        }
+    }
+    return addresses;
+}
+
+void WindowsBridgeCard::startSharing() {
+    if (!m_selected) return;
+    spawn(m_controller.start(*m_selected, m_sharePort), QStringLiteral("WindowsBridgeController.start"));
+}
+
+void WindowsBridgeCard::refresh() {
+    const WindowsBridgeState& state = m_controller.state();
+    m_header->setTitle(tr("Puente de impresora USB"));
+    m_refresh->setToolTip(tr("Actualizar lista"));
+    m_explanation->setText(
+        tr("Para térmicas conectadas solo por USB, sin puerto de red propio: este equipo la sirve en su IP de la "
+           "red local, puerto 9100 — igual que una impresora de red."));
+    m_error->setVisible(state.errorMessage.has_value());
+    m_error->setMessage(state.errorMessage.value_or(QString()));
+
+    const bool serving = state.servingPrinter.has_value();
+    m_idle->setVisible(!serving);
+    m_running->setVisible(serving);
+    if (!serving) {
+        const QStringList& printers = state.availablePrinters;
+        m_noPrinters->setVisible(printers.isEmpty());
+        m_noPrinters->setText(tr("No se detectaron impresoras instaladas en Windows."));
+        m_choice->setVisible(!printers.isEmpty());
+        // The first printer is chosen until the operator chooses; a chosen
+        // printer that is no longer installed gives way to the first again.
+        if (!printers.isEmpty() && (!m_selected || !printers.contains(*m_selected))) m_selected = printers.first();
+        if (printers.isEmpty()) m_selected.reset();
+        QStringList shown;
+        for (int i = 0; i < m_printers->count(); ++i) shown.append(m_printers->itemText(i));
+        if (shown != printers) {
+            m_printers->clear();
+            m_printers->addItems(printers);
+        }
+        if (m_selected) m_printers->setCurrentIndex(printers.indexOf(*m_selected));
+        m_start->setText(tr("Empezar a compartir"));
+        if (m_selected) {
+            m_start->setAction([this] { startSharing(); });
+        } else {
+            m_start->setAction({});
+        }
+        return;
+    }
+    m_dot->set(colors::success, true);
+    m_serving->setText(tr("Sirviendo \"%1\"").arg(*state.servingPrinter));
+    const int port = state.port.value_or(9100);
+    const QString address = m_address ? *m_address + QLatin1Char(':') + QString::number(port)
+                                      : tr("puerto %1").arg(port);
+    m_where->setText(tr("En %1 — usa esta dirección al añadir la impresora en el centro.").arg(address));
+    m_stop->setText(tr("Detener"));
+}
+
+void WindowsBridgeCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) refresh();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace vireo

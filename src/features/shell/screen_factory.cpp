@@ -1,0 +1,26 @@
+#include "features/shell/screen_factory.h"
+
+#include "app/app_services.h"
+#include "features/printers/printers_screen.h"
+
+namespace vireo {
+
+ScreenFactory productScreens(AppServices& services) {
+    return [&services](AppScreen screen, QWidget* parent) -> QWidget* {
+        switch (screen) {
+            case AppScreen::printers: {
+                PrintersScreen::Services deps{services.session(), services.busy(), services.logger(),
+                                              services.windowsBridge()};
+                return new PrintersScreen(deps, parent);
+            }
+            case AppScreen::dashboard:
+            case AppScreen::templates:
+            case AppScreen::activity:
+            case AppScreen::settings:
+                break;
+        }
+        return nullptr;
+    };
+}
+
+}  // namespace vireo

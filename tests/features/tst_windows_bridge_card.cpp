@@ -1,0 +1,174 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTest>
+
+#include <memory>
+
+#include "app/windows_bridge_controller.h"
+#include "core/services/app_logger.h"
+#include "core/storage/windows_bridge_store.h"
+#include "features/printers/windows_bridge_card.h"
+#include "support/catalan.h"
+#include "support/fake_raw_spooler.h"
+#include "support/in_memory_secure_store.h"
+#include "widgets/vireo_button.h"
+
+using namespace vireo;
+
+using Interfaces = QList<InterfaceAddress>;
+Q_DECLARE_METATYPE(Interfaces)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+quint16 freePort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::AnyIPv4, 0) ? probe.serverPort() : 0;
+}
+
+InterfaceAddress entry(const char* address, QNetworkInterface::InterfaceFlags flags = QNetworkInterface::IsUp) {
+    return {QHostAddress(QLatin1String(address)), flags};
+}
+
+// The card over a controller with a fake spooler; it shares on a free port.
+struct Fixture {
+    QTemporaryDir logs;
+    AppLogger logger{logs.path()};
+    test::InMemorySecureStore secure;
+    WindowsBridgeStore store{secure};
+    std::shared_ptr<test::FakeRawSpooler> spooler = std::make_shared<test::FakeRawSpooler>();
+    std::unique_ptr<WindowsBridgeController> controller;
+    std::unique_ptr<WindowsBridgeCard> card;
+    quint16 port = freePort();
+
+    explicit Fixture(QStringList installed, Interfaces interfaces = {entry("192.168.1.20")}) {
+        spooler->installed = std::move(installed);
+        controller = std::make_unique<WindowsBridgeController>(spooler, store, logger);
+        card = std::make_unique<WindowsBridgeCard>(*controller, nullptr, [interfaces] { return interfaces; }, port);
+        card->resize(640, 300);
+        card->show();
+    }
+    ~Fixture() { card.reset(); }
+
+    QString text(const char* name) const {
+        const auto* label = card->findChild<QLabel*>(QLatin1String(name));
+        return label != nullptr && label->isVisibleTo(card.get()) ? label->text() : QString();
+    }
+    bool shown(const char* name) const {
+        const auto* widget = card->findChild<QWidget*>(QLatin1String(name));
+        return widget != nullptr && widget->isVisibleTo(card.get());
+    }
+    QComboBox* printers() const { return card->findChild<QComboBox*>(QStringLiteral("bridgePrinters")); }
+    VireoButton* button(const char* name) const { return card->findChild<VireoButton*>(QLatin1String(name)); }
+};
+
+}  // namespace
+
+class TestWindowsBridgeCard final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lanAddressSkipsLoopbackAndLinkLocal_data() {
+        QTest::addColumn<Interfaces>("interfaces");
+        QTest::addColumn<std::optional<QString>>("address");
+        QTest::newRow("private LAN") << Interfaces{entry("127.0.0.1", QNetworkInterface::IsLoopBack),
+                                                   entry("192.168.1.20")}
+                                     << std::optional<QString>(QStringLiteral("192.168.1.20"));
+        QTest::newRow("link-local only") << Interfaces{entry("169.254.10.3")} << std::optional<QString>();
+        QTest::newRow("IPv6 first, then IPv4") << Interfaces{entry("fe80::1"), entry("2001:db8::5"), entry("10.0.0.7")}
+                                               << std::optional<QString>(QStringLiteral("10.0.0.7"));
+        QTest::newRow("first of two") << Interfaces{entry("10.1.2.3"), entry("192.168.0.9")}
+                                      << std::optional<QString>(QStringLiteral("10.1.2.3"));
+        QTest::newRow("nothing") << Interfaces{} << std::optional<QString>();
+    }
+    void lanAddressSkipsLoopbackAndLinkLocal() {
+        QFETCH(Interfaces, interfaces);
+        QFETCH(std::optional<QString>, address);
+        QCOMPARE(WindowsBridgeCard::lanAddress(interfaces), address);
+    }
+
+    // Two printers and nothing stored: the first is chosen and can be shared
+    // at once; the operator's choice is what gets shared.
+    void sharesTheChosenPrinterAndSaysWhere() {
+        Fixture f({QStringLiteral("Caja USB"), QStringLiteral("Cocina USB")});
+        QCOMPARE(f.printers()->count(), 2);
+        QCOMPARE(f.printers()->currentText(), QStringLiteral("Caja USB"));
+        QVERIFY(f.button("bridgeStart")->hasAction());
+        QVERIFY(!f.shown("bridgeRunning"));
+
+        f.printers()->setCurrentIndex(1);
+        Q_EMIT f.printers()->activated(1);
+        QCOMPARE(f.card->selectedPrinter(), std::optional<QString>(QStringLiteral("Cocina USB")));
+        f.button("bridgeStart")->click();
+
+        QTRY_VERIFY(f.shown("bridgeRunning"));
+        QVERIFY(!f.shown("bridgePrinters"));
+        QCOMPARE(f.controller->state().servingPrinter, std::optional<QString>(QStringLiteral("Cocina USB")));
+        QCOMPARE(f.text("bridgeServing"), QStringLiteral("Sirviendo \"Cocina USB\""));
+        QCOMPARE(f.text("bridgeAddress"),
+                 QStringLiteral("En 192.168.1.20:%1 — usa esta dirección al añadir la impresora en el centro.")
+                     .arg(f.port));
+
+        f.button("bridgeStop")->click();
+        QTRY_VERIFY(!f.shown("bridgeRunning"));
+        QVERIFY(f.shown("bridgePrinters"));
+        QVERIFY(!f.controller->state().servingPrinter);
+    }
+
+    void withoutALanAddressTheLineNamesThePortOnly() {
+        Fixture f({QStringLiteral("Caja USB")}, {entry("169.254.10.3")});
+        f.button("bridgeStart")->click();
+        QTRY_VERIFY(f.shown("bridgeRunning"));
+        QCOMPARE(f.text("bridgeAddress"),
+                 QStringLiteral("En puerto %1 — usa esta dirección al añadir la impresora en el centro.").arg(f.port));
+    }
+
+    void aTakenPortIsShownAndTheCardStaysIdle() {
+        Fixture f({QStringLiteral("Caja USB")});
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::AnyIPv4, f.port));
+        QVERIFY(!f.shown("bridgeError"));
+        f.button("bridgeStart")->click();
+        QTRY_VERIFY(f.shown("bridgeError"));
+        QVERIFY(f.controller->state().errorMessage->startsWith(
+            QStringLiteral("No se pudo abrir el puerto %1: ").arg(f.port)));
+        QVERIFY(f.shown("bridgePrinters"));
+        QVERIFY(!f.shown("bridgeRunning"));
+        // The next change of state clears it.
+        f.card->findChild<QToolButton*>(QStringLiteral("bridgeRefresh"))->click();
+        QVERIFY(!f.shown("bridgeError"));
+    }
+
+    void aPrinterPluggedInAppearsOnRefresh() {
+        Fixture f({});
+        QCOMPARE(f.text("bridgeNoPrinters"), QStringLiteral("No se detectaron impresoras instaladas en Windows."));
+        QVERIFY(!f.shown("bridgePrinters"));
+        f.spooler->installed = {QStringLiteral("Nueva USB")};
+        f.card->findChild<QToolButton*>(QStringLiteral("bridgeRefresh"))->click();
+        QVERIFY(f.text("bridgeNoPrinters").isEmpty());
+        QCOMPARE(f.printers()->currentText(), QStringLiteral("Nueva USB"));
+        QVERIFY(f.button("bridgeStart")->hasAction());
+    }
+
+    void speaksCatalan() {
+        test::Catalan catalan;
+        QVERIFY(catalan.loaded());
+        Fixture f({QStringLiteral("Caja USB")}, {entry("169.254.1.1")});
+        QCOMPARE(f.card->findChild<QLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Pont d'impressora USB"));
+        QCOMPARE(f.card->findChild<QToolButton*>(QStringLiteral("bridgeRefresh"))->toolTip(),
+                 QStringLiteral("Actualitza la llista"));
+        QCOMPARE(f.button("bridgeStart")->text(), QStringLiteral("Comença a compartir"));
+        f.button("bridgeStart")->click();
+        QTRY_VERIFY(f.shown("bridgeRunning"));
+        QCOMPARE(f.text("bridgeServing"), QStringLiteral("Servint \"Caja USB\""));
+        QCOMPARE(f.text("bridgeAddress"),
+                 QStringLiteral("A port %1 — fes servir aquesta adreça en afegir la impressora al centre.").arg(f.port));
+        QCOMPARE(f.button("bridgeStop")->text(), QStringLiteral("Atura"));
+    }
+};
+
+QTEST_MAIN(TestWindowsBridgeCard)
+#include "tst_windows_bridge_card.moc"
