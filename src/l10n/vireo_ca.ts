@@ -257,6 +257,45 @@
     </message>
 </context>
 <context>
+    <name>vireo::NetworkScanDialog</name>
+    <message>
+        <source>Agregar</source>
+        <translation>Afegir</translation>
+    </message>
+    <message>
+        <source>Dispositivos en la red</source>
+        <translation>Dispositius a la xarxa</translation>
+    </message>
+    <message>
+        <source>Buscando impresoras en la red local… puede tardar unos segundos.</source>
+        <translation>Cercant impressores a la xarxa local… pot trigar uns segons.</translation>
+    </message>
+    <message>
+        <source>Ningún dispositivo encontrado</source>
+        <translation>Cap dispositiu trobat</translation>
+    </message>
+    <message>
+        <source>1 dispositivo encontrado</source>
+        <translation>1 dispositiu trobat</translation>
+    </message>
+    <message>
+        <source>%1 dispositivos encontrados</source>
+        <translation>%1 dispositius trobats</translation>
+    </message>
+    <message>
+        <source>No se encontró ningún dispositivo. Probá agregarla manualmente con su IP y puerto.</source>
+        <translation>No s'ha trobat cap dispositiu. Prova d'afegir-la manualment amb la IP i el port.</translation>
+    </message>
+    <message>
+        <source>¿No aparece la que buscás? Se puede agregar igual con "Añadir impresora" y su IP a mano.</source>
+        <translation>No apareix la que busques? Es pot afegir igualment amb "Afegir impressora" i la IP a mà.</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Tancar</translation>
+    </message>
+</context>
+<context>
     <name>vireo::PairingScreen</name>
     <message>
         <source>Vincula este equipo</source>
@@ -339,7 +378,7 @@
     </message>
     <message>
         <source>Cerrar</source>
-        <translation>Tanca</translation>
+        <translation>Tancar</translation>
     </message>
     <message>
         <source>Caja principal</source>
@@ -424,6 +463,80 @@
     <message>
         <source>Guardar</source>
         <translation>Guardar</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::PrinterRow</name>
+    <message>
+        <source>Cajón</source>
+        <translation>Calaix</translation>
+    </message>
+    <message>
+        <source>Sin cajón</source>
+        <translation>Sense calaix</translation>
+    </message>
+    <message>
+        <source>Probar</source>
+        <translation>Provar</translation>
+    </message>
+    <message>
+        <source>Editar</source>
+        <translation>Edita</translation>
+    </message>
+    <message>
+        <source>Eliminar</source>
+        <translation>Eliminar</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::PrintersScreen</name>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impressores</translation>
+    </message>
+    <message>
+        <source>Impresoras físicas vinculadas a este centro.</source>
+        <translation>Impressores físiques vinculades a aquest centre.</translation>
+    </message>
+    <message>
+        <source>Añadir impresora</source>
+        <translation>Afegir impressora</translation>
+    </message>
+    <message>
+        <source>Buscar en la red</source>
+        <translation>Cerca a la xarxa</translation>
+    </message>
+    <message>
+        <source>Sin impresoras todavía.</source>
+        <translation>Encara no hi ha impressores.</translation>
+    </message>
+    <message>
+        <source>Impresora "%1" guardada.</source>
+        <translation>Impressora "%1" guardada.</translation>
+    </message>
+    <message>
+        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
+        <translation>Un altre equip ha canviat la configuració. S'ha recarregat — revisa-ho i desa de nou.</translation>
+    </message>
+    <message>
+        <source>¿Eliminar "%1"?</source>
+        <translation>Vols eliminar "%1"?</translation>
+    </message>
+    <message>
+        <source>Los trabajos que apunten a esta impresora dejarán de poder imprimirse hasta que se reasignen a otra.</source>
+        <translation>Els treballs que apuntin a aquesta impressora deixaran de poder imprimir-se fins que es reassignin a una altra.</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel·lar</translation>
+    </message>
+    <message>
+        <source>Impresora "%1" eliminada.</source>
+        <translation>Impressora "%1" eliminada.</translation>
+    </message>
+    <message>
+        <source>Otro equipo cambió la configuración. Se recargó — repite la acción si todavía hace falta.</source>
+        <translation>Un altre equip ha canviat la configuració. S'ha recarregat — repeteix l'acció si encara cal.</translation>
     </message>
 </context>
 <context>
@@ -523,26 +636,65 @@
     </message>
 </context>
 <context>
+    <name>vireo::WindowsBridgeCard</name>
+    <message>
+        <source>Puente de impresora USB</source>
+        <translation>Pont d'impressora USB</translation>
+    </message>
+    <message>
+        <source>Actualizar lista</source>
+        <translation>Actualitza la llista</translation>
+    </message>
+    <message>
+        <source>Para térmicas conectadas solo por USB, sin puerto de red propio: este equipo la sirve en su IP de la red local, puerto 9100 — igual que una impresora de red.</source>
+        <translation>Per a tèrmiques connectades només per USB, sense port de xarxa propi: aquest equip la serveix a la seva IP de la xarxa local, port 9100 — igual que una impressora de xarxa.</translation>
+    </message>
+    <message>
+        <source>No se detectaron impresoras instaladas en Windows.</source>
+        <translation>No s'han detectat impressores instal·lades a Windows.</translation>
+    </message>
+    <message>
+        <source>Empezar a compartir</source>
+        <translation>Comença a compartir</translation>
+    </message>
+    <message>
+        <source>Sirviendo "%1"</source>
+        <translation>Servint "%1"</translation>
+    </message>
+    <message>
+        <source>puerto %1</source>
+        <translation>port %1</translation>
+    </message>
+    <message>
+        <source>En %1 — usa esta dirección al añadir la impresora en el centro.</source>
+        <translation>A %1 — fes servir aquesta adreça en afegir la impressora al centre.</translation>
+    </message>
+    <message>
+        <source>Detener</source>
+        <translation>Atura</translation>
+    </message>
+</context>
+<context>
     <name>vireo::WindowsBridgeController</name>
     <message>
         <source>error desconocido</source>
-        <translation type="unfinished" />
+        <translation>error desconegut</translation>
     </message>
     <message>
         <source>puerto fuera de rango</source>
-        <translation type="unfinished" />
+        <translation>port fora de rang</translation>
     </message>
     <message>
         <source>No se pudo abrir el puerto %1: %2</source>
-        <translation type="unfinished" />
+        <translation>No s'ha pogut obrir el port %1: %2</translation>
     </message>
     <message>
         <source>No se pudo olvidar la impresora compartida: %1</source>
-        <translation type="unfinished" />
+        <translation>No s'ha pogut oblidar la impressora compartida: %1</translation>
     </message>
     <message>
         <source>No se pudo listar impresoras de Windows: %1</source>
-        <translation type="unfinished" />
+        <translation>No s'han pogut llistar les impressores de Windows: %1</translation>
     </message>
 </context>
 <context>

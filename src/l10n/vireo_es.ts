@@ -257,6 +257,45 @@
     </message>
 </context>
 <context>
+    <name>vireo::NetworkScanDialog</name>
+    <message>
+        <source>Agregar</source>
+        <translation>Agregar</translation>
+    </message>
+    <message>
+        <source>Dispositivos en la red</source>
+        <translation>Dispositivos en la red</translation>
+    </message>
+    <message>
+        <source>Buscando impresoras en la red local… puede tardar unos segundos.</source>
+        <translation>Buscando impresoras en la red local… puede tardar unos segundos.</translation>
+    </message>
+    <message>
+        <source>Ningún dispositivo encontrado</source>
+        <translation>Ningún dispositivo encontrado</translation>
+    </message>
+    <message>
+        <source>1 dispositivo encontrado</source>
+        <translation>1 dispositivo encontrado</translation>
+    </message>
+    <message>
+        <source>%1 dispositivos encontrados</source>
+        <translation>%1 dispositivos encontrados</translation>
+    </message>
+    <message>
+        <source>No se encontró ningún dispositivo. Probá agregarla manualmente con su IP y puerto.</source>
+        <translation>No se encontró ningún dispositivo. Probá agregarla manualmente con su IP y puerto.</translation>
+    </message>
+    <message>
+        <source>¿No aparece la que buscás? Se puede agregar igual con "Añadir impresora" y su IP a mano.</source>
+        <translation>¿No aparece la que buscás? Se puede agregar igual con "Añadir impresora" y su IP a mano.</translation>
+    </message>
+    <message>
+        <source>Cerrar</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
     <name>vireo::PairingScreen</name>
     <message>
         <source>Vincula este equipo</source>
@@ -427,6 +466,80 @@
     </message>
 </context>
 <context>
+    <name>vireo::PrinterRow</name>
+    <message>
+        <source>Cajón</source>
+        <translation>Cajón</translation>
+    </message>
+    <message>
+        <source>Sin cajón</source>
+        <translation>Sin cajón</translation>
+    </message>
+    <message>
+        <source>Probar</source>
+        <translation>Probar</translation>
+    </message>
+    <message>
+        <source>Editar</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Eliminar</source>
+        <translation>Eliminar</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::PrintersScreen</name>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impresoras</translation>
+    </message>
+    <message>
+        <source>Impresoras físicas vinculadas a este centro.</source>
+        <translation>Impresoras físicas vinculadas a este centro.</translation>
+    </message>
+    <message>
+        <source>Añadir impresora</source>
+        <translation>Añadir impresora</translation>
+    </message>
+    <message>
+        <source>Buscar en la red</source>
+        <translation>Buscar en la red</translation>
+    </message>
+    <message>
+        <source>Sin impresoras todavía.</source>
+        <translation>Sin impresoras todavía.</translation>
+    </message>
+    <message>
+        <source>Impresora "%1" guardada.</source>
+        <translation>Impresora "%1" guardada.</translation>
+    </message>
+    <message>
+        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
+        <translation>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</translation>
+    </message>
+    <message>
+        <source>¿Eliminar "%1"?</source>
+        <translation>¿Eliminar "%1"?</translation>
+    </message>
+    <message>
+        <source>Los trabajos que apunten a esta impresora dejarán de poder imprimirse hasta que se reasignen a otra.</source>
+        <translation>Los trabajos que apunten a esta impresora dejarán de poder imprimirse hasta que se reasignen a otra.</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Impresora "%1" eliminada.</source>
+        <translation>Impresora "%1" eliminada.</translation>
+    </message>
+    <message>
+        <source>Otro equipo cambió la configuración. Se recargó — repite la acción si todavía hace falta.</source>
+        <translation>Otro equipo cambió la configuración. Se recargó — repite la acción si todavía hace falta.</translation>
+    </message>
+</context>
+<context>
     <name>vireo::RootWindow</name>
     <message>
         <source>¿Desvincular este equipo?</source>
@@ -520,6 +633,45 @@
     <message>
         <source>Actualizar ahora</source>
         <translation>Actualizar ahora</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::WindowsBridgeCard</name>
+    <message>
+        <source>Puente de impresora USB</source>
+        <translation>Puente de impresora USB</translation>
+    </message>
+    <message>
+        <source>Actualizar lista</source>
+        <translation>Actualizar lista</translation>
+    </message>
+    <message>
+        <source>Para térmicas conectadas solo por USB, sin puerto de red propio: este equipo la sirve en su IP de la red local, puerto 9100 — igual que una impresora de red.</source>
+        <translation>Para térmicas conectadas solo por USB, sin puerto de red propio: este equipo la sirve en su IP de la red local, puerto 9100 — igual que una impresora de red.</translation>
+    </message>
+    <message>
+        <source>No se detectaron impresoras instaladas en Windows.</source>
+        <translation>No se detectaron impresoras instaladas en Windows.</translation>
+    </message>
+    <message>
+        <source>Empezar a compartir</source>
+        <translation>Empezar a compartir</translation>
+    </message>
+    <message>
+        <source>Sirviendo "%1"</source>
+        <translation>Sirviendo "%1"</translation>
+    </message>
+    <message>
+        <source>puerto %1</source>
+        <translation>puerto %1</translation>
+    </message>
+    <message>
+        <source>En %1 — usa esta dirección al añadir la impresora en el centro.</source>
+        <translation>En %1 — usa esta dirección al añadir la impresora en el centro.</translation>
+    </message>
+    <message>
+        <source>Detener</source>
+        <translation>Detener</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,7 @@ inline const QColor dividerOnDark{255, 255, 255, 26}; // 10 %
 // Layers over the window.
 inline const QColor busyScrim{0, 0, 0, 51};    // 20 %
 inline const QColor dialogScrim{0, 0, 0, 77};  // 30 %
+inline const QColor drawerScrim{0, 0, 0, 71};  // 28 %: behind a form drawer
 inline const QColor toastShadow{0, 0, 0, 46};  // 18 %
 }  // namespace colors
 

@@ -118,6 +118,8 @@ QToolButton[kit="dangerIcon"]:hover { background: {dangerTint}; }
 QComboBox { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 9px 12px;
             color: {text}; }
 QComboBox:focus { border: 1.5px solid {brand}; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 26px; border: none; }
+QComboBox::down-arrow { image: url(:/assets/images/chevron_down.png); width: 12px; height: 12px; }
 QComboBox:disabled { color: {secondaryFaded}; }
 QComboBox QAbstractItemView { background: {surface}; color: {text}; selection-background-color: {brandTint};
                               selection-color: {brandText}; border: 1px solid {lines}; }

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/utils/latch.h"
 #include "theme/theme.h"
 #include "widgets/input_shield.h"
 
@@ -83,6 +84,21 @@ VireoButton* KitDialog::addButton(const QString& label, VireoButton::Variant var
     button->setAction([this, answer] { done(answer); });
     m_buttons->addWidget(button);
     return button;
+}
+
+QCoro::Task<int> KitDialog::ask() {
+    Latch answered;
+    int result = QDialog::Rejected;
+    connect(
+        this, &QDialog::finished, this,
+        [&answered, &result](int code) {
+            result = code;
+            answered.fire();
+        },
+        Qt::SingleShotConnection);
+    open();
+    co_await answered.wait();
+    co_return result;
 }
 
 void KitDialog::clickOutside() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QPointer>
 
@@ -34,6 +35,9 @@ public:
     // A button that closes the dialog with `answer`.
     VireoButton* addButton(const QString& label, VireoButton::Variant variant, int answer,
                            const QString& objectName);
+    // Opens the dialog and waits for its answer (what `finished` carries).
+    // The dialog must outlive the wait: delete it afterwards, not on close.
+    QCoro::Task<int> ask();
     // Whether a click outside the dialog answers like "Cancelar" (default).
     void setClickOutsideCancels(bool cancels) { m_clickOutsideCancels = cancels; }
     // What a click on the dimmed window does (also for tests).

@@ -6,6 +6,7 @@
 
 #include "theme/status_meta.h"
 #include "theme/theme.h"
+#include "widgets/flow_layout.h"
 #include "widgets/icon_button.h"
 #include "widgets/vireo_badge.h"
 #include "widgets/vireo_button.h"
@@ -16,15 +17,13 @@ namespace {
 
 constexpr QChar kEditGlyph(0xE3C9);    // edit
 constexpr QChar kDeleteGlyph(0xE872);  // delete
-constexpr QChar kDrawerGlyph(0xF0E1);  // point_of_sale
+constexpr QChar kDrawerGlyph(0xF17E);  // point_of_sale
 constexpr QChar kBlockedGlyph(0xE14B); // block
 
 // The details between the name and the actions, wrapping when short of room.
 QWidget* details(const Printer& printer, QWidget* parent) {
     auto* box = new QWidget(parent);
-    auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
+    auto* line = new FlowLayout(box, 10);
     line->addWidget(new VireoBadge(printerFunctionLabel(printerFunctionToWire(printer.function)), colors::brandText,
                                    colors::brandTint, box));
     auto* address = new QLabel(printer.host + QLatin1Char(':') + QString::number(printer.port), box);
@@ -33,18 +32,23 @@ QWidget* details(const Printer& printer, QWidget* parent) {
     line->addWidget(address);
     line->addWidget(new VireoBadge(QString::number(printer.widthMm) + QStringLiteral(" mm"),  // l10n: unit
                                    colors::textSecondary, colors::page, box));
-    auto* drawerIcon = new QLabel(QString(printer.drawerEnabled ? kDrawerGlyph : kBlockedGlyph), box);
+    // The drawer indicator: icon and word kept together on one line.
+    auto* indicator = new QWidget(box);
+    auto* pair = new QHBoxLayout(indicator);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->setSpacing(5);
+    auto* drawerIcon = new QLabel(QString(printer.drawerEnabled ? kDrawerGlyph : kBlockedGlyph), indicator);
+    drawerIcon->setObjectName(QStringLiteral("printerDrawerIcon"));
     drawerIcon->setFont(iconFont(16));
     QPalette tone = drawerIcon->palette();
     tone.setColor(QPalette::WindowText, colors::textMuted);
     drawerIcon->setPalette(tone);
-    auto* drawer = new QLabel(printer.drawerEnabled ? PrinterRow::tr("Cajón") : PrinterRow::tr("Sin cajón"), box);
+    auto* drawer = new QLabel(printer.drawerEnabled ? PrinterRow::tr("Cajón") : PrinterRow::tr("Sin cajón"), indicator);
     drawer->setObjectName(QStringLiteral("printerDrawer"));
     typography::body(12.5, 500, colors::textSecondary).applyTo(drawer);
-    line->addSpacing(2);
-    line->addWidget(drawerIcon);
-    line->addWidget(drawer);
-    line->addStretch();
+    pair->addWidget(drawerIcon);
+    pair->addWidget(drawer);
+    line->addWidget(indicator);
     return box;
 }
 

@@ -3,10 +3,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 #include "app/busy_controller.h"
 #include "app/session_controller.h"
@@ -15,7 +14,9 @@
 #include "core/services/network_printer_scanner.h"
 #include "core/utils/unhandled.h"
 #include "features/printers/network_scan_dialog.h"
+#include "features/printers/printer_form_drawer.h"
 #include "features/printers/printer_row.h"
+#include "features/printers/test_print_action.h"
 #include "features/printers/windows_bridge_card.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
@@ -31,7 +32,35 @@ namespace {
 
 const QString kTag = QStringLiteral("PrintersScreen");
 constexpr QChar kAddGlyph(0xE145);     // add
-constexpr QChar kSearchGlyph(0xE1BA);  // wifi_find
+constexpr QChar kSearchGlyph(0xEB31);  // wifi_find
+
+// Dims the screen behind the form; a press on it closes the form.
+class FormBackdrop final : public QWidget {
+public:
+    FormBackdrop(QWidget* screen, std::function<void()> pressed) : QWidget(screen), m_pressed(std::move(pressed)) {
+        setObjectName(QStringLiteral("formBackdrop"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), colors::drawerScrim);
+    }
+    void mousePressEvent(QMouseEvent*) override { m_pressed(); }
+
+private:
+    std::function<void()> m_pressed;
+};
+
+QCoro::Task<void> writePrinter(SessionController& session, std::optional<qint64> editingId, PrinterDraft request,
+                               QString etag) {
+    if (editingId) {
+        co_await session.repository()->updatePrinter(*editingId, request, etag);
+    } else {
+        co_await session.repository()->createPrinter(request, etag);
+    }
+    co_await session.reloadConfig();
+}
 
 QCoro::Task<void> removeAndReload(SessionController& session, qint64 printerId, QString etag) {
     co_await session.repository()->deletePrinter(printerId, etag);
@@ -97,6 +126,15 @@ PrintersScreen::PrintersScreen(Services services, QWidget* parent)
     m_column->addWidget(m_bridgeCard);
     m_column->addStretch();
 
+    m_backdrop = new FormBackdrop(this, [this] { closeForm(); });
+    m_backdrop->hide();
+    m_form = new PrinterFormDrawer(this);
+    m_form->setObjectName(QStringLiteral("printerForm"));
+    m_form->hide();
+    connect(m_form, &PrinterFormDrawer::closeRequested, this, &PrintersScreen::closeForm);
+    connect(m_form, &PrinterFormDrawer::saveRequested, this,
+            [this] { spawn(save(), QStringLiteral("PrintersScreen.save")); });
+
     connect(&m_services.session, &SessionController::stateChanged, this, &PrintersScreen::followPrinters);
     m_compact = width() < kCompactBelow;
     retranslate();
@@ -136,6 +174,11 @@ void PrintersScreen::rebuildRows() {
         if (!first) rows->addWidget(new Divider(Divider::Tone::light, m_rows));
         first = false;
         auto* row = new PrinterRow(printer, m_compact, m_rows);
+        connect(row, &PrinterRow::testRequested, this, [this](const Printer& target) {
+            spawn(runTestPrint(this, m_services.session, m_services.busy, static_cast<int>(target.id), target.name),
+                  QStringLiteral("PrintersScreen.runTestPrint"));
+        });
+        connect(row, &PrinterRow::editRequested, this, &PrintersScreen::openEdit);
         connect(row, &PrinterRow::deleteRequested, this, [this](const Printer& target) {
             spawn(deletePrinter(target), QStringLiteral("PrintersScreen.delete"));
         });
@@ -143,8 +186,16 @@ void PrintersScreen::rebuildRows() {
     }
 }
 
+void PrintersScreen::placeForm() {
+    m_backdrop->setGeometry(rect());
+    // Against the right edge; as wide as the window when the window is narrow.
+    const int width = window()->width() < kCompactBelow ? this->width() : std::min(PrinterFormDrawer::kWidth, this->width());
+    m_form->setGeometry(this->width() - width, 0, width, height());
+}
+
 void PrintersScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeForm();
     const bool compact = width() < kCompactBelow;
     const int side = compact ? 16 : 44;
     m_column->setContentsMargins(side, compact ? 18 : 36, side, 28);
@@ -179,27 +230,103 @@ void PrintersScreen::showToast(const QString& message, bool error) {
 }
 
 void PrintersScreen::openCreate(std::optional<QString> host, std::optional<int> port, std::optional<QString> name) {
-    Q_UNUSED(host);
-    Q_UNUSED(port);
-    Q_UNUSED(name);
+    m_editingId.reset();
+    printers::PrinterDraft draft;
+    draft = draft.copyWith({.name = name, .host = host, .port = port ? std::optional<qint64>(*port) : std::nullopt});
+    m_form->open(draft, false);
+    m_formOpen = true;
+    placeForm();
+    m_backdrop->show();
+    m_backdrop->raise();
+    m_form->show();
+    m_form->raise();
+}
+
+void PrintersScreen::openEdit(const Printer& printer) {
+    m_editingId = printer.id;
+    m_form->open(printers::PrinterDraft::fromPrinter(printer), true);
+    m_formOpen = true;
+    placeForm();
+    m_backdrop->show();
+    m_backdrop->raise();
+    m_form->show();
+    m_form->raise();
+}
+
+void PrintersScreen::closeForm() {
+    // The draft and the editing id stay until the next open replaces them.
+    m_formOpen = false;
+    m_form->hide();
+    m_backdrop->hide();
+}
+
+void PrintersScreen::setSaving(bool saving) {
+    m_saving = saving;
+    m_form->setSaving(saving);
+}
+
+QCoro::Task<void> PrintersScreen::save() {
+    const QPointer<PrintersScreen> alive(this);
+    const std::optional<HardwareConfig> config = m_services.session.state().config;
+    if (!config) co_return;
+    if (!m_form->validateAll()) co_return;
+    setSaving(true);
+    const printers::PrinterDraft draft = m_form->draft();
+    const PrinterDraft request = draft.toRequest();
+    const std::optional<qint64> editingId = m_editingId;
+    SessionController& session = m_services.session;
+    AppLogger& logger = m_services.logger;
+    std::optional<ApiException> refused;
+    std::exception_ptr failure;
+    try {
+        co_await m_services.busy.busy(writePrinter(session, editingId, request, config->etag()));
+        const QString where = QStringLiteral("\"%1\" (%2:%3)").arg(request.name, request.host).arg(request.port);
+        if (editingId) {
+            logger.info(kTag, QStringLiteral("impresora %1 editada: %2").arg(*editingId).arg(where));
+        } else {
+            logger.info(kTag, QStringLiteral("impresora añadida: ") + where);
+        }
+    } catch (const ApiException& e) {
+        refused = e;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (alive) setSaving(false);
+        std::rethrow_exception(failure);
+    }
+    if (!alive) co_return;
+    if (!refused) {
+        closeForm();
+        showToast(tr("Impresora \"%1\" guardada.").arg(request.name));
+    } else if (refused->isGenerationConflict()) {
+        // The form keeps the operator's values; the next save goes against
+        // the reloaded configuration.
+        co_await session.reloadConfig();
+        if (!alive) co_return;
+        showToast(tr("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."), true);
+    } else {
+        logger.warn(kTag, QStringLiteral("fallo al guardar impresora \"%1\": %2").arg(request.name, refused->message()));
+        showToast(refused->message(), true);
+    }
+    setSaving(false);
 }
 
 QCoro::Task<void> PrintersScreen::openScanDialog() {
     const QPointer<PrintersScreen> alive(this);
-    auto* dialog = new NetworkScanDialog(m_services.makeScanner(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    QPointer<NetworkScanDialog> dialog = new NetworkScanDialog(m_services.makeScanner(), this);
+    co_await dialog->ask();
+    if (!alive || !dialog) co_return;
     const std::optional<PrinterCandidate> picked = dialog->picked();
-    if (!alive || !picked) co_return;
+    dialog->deleteLater();
+    if (!picked) co_return;
     openCreate(picked->host, picked->port, picked->hostname);
 }
 
 QCoro::Task<void> PrintersScreen::deletePrinter(Printer printer) {
     const QPointer<PrintersScreen> alive(this);
-    auto* dialog = new KitDialog(this);
+    QPointer<KitDialog> dialog = new KitDialog(this);
     dialog->setObjectName(QStringLiteral("deletePrinterDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setTitle(tr("¿Eliminar \"%1\"?").arg(printer.name));
     auto* content = new QLabel(
         tr("Los trabajos que apunten a esta impresora dejarán de poder imprimirse hasta que se reasignen a otra."),
@@ -212,9 +339,10 @@ QCoro::Task<void> PrintersScreen::deletePrinter(Printer printer) {
     dialog->addButton(tr("Cancelar"), VireoButton::Variant::ghost, kCancel, QStringLiteral("deleteCancel"));
     dialog->addButton(QStringLiteral("Eliminar"), VireoButton::Variant::danger, kConfirm,  // l10n: same in both
                       QStringLiteral("deleteConfirm"));
-    dialog->open();
-    const int answer = co_await qCoro(dialog, &QDialog::finished);
-    if (answer != kConfirm || !alive) co_return;
+    const int answer = co_await dialog->ask();
+    if (!alive || !dialog) co_return;
+    dialog->deleteLater();
+    if (answer != kConfirm) co_return;
 
     const std::optional<HardwareConfig> config = m_services.session.state().config;
     if (!config) co_return;

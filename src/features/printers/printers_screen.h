@@ -19,6 +19,7 @@ class AppLogger;
 class BusyController;
 class NetworkPrinterScanner;
 class NetworkScanDialog;
+class PrinterFormDrawer;
 class SessionController;
 class VireoButton;
 class VireoCard;
@@ -54,6 +55,14 @@ public:
     // Starts a new printer, with what a scan found when given.
     void openCreate(std::optional<QString> host = std::nullopt, std::optional<int> port = std::nullopt,
                     std::optional<QString> name = std::nullopt);
+    void openEdit(const Printer& printer);
+    void closeForm();
+    // Validates the form and creates or updates the printer on the server.
+    QCoro::Task<void> save();
+    bool isFormOpen() const { return m_formOpen; }
+    bool isSaving() const { return m_saving; }
+    std::optional<qint64> editingId() const { return m_editingId; }
+    PrinterFormDrawer* form() const { return m_form; }
     // Scans the network; a device picked in the dialog starts a new printer.
     QCoro::Task<void> openScanDialog();
     // Asks for a confirmation, then deletes the printer on the server.
@@ -69,6 +78,8 @@ private:
     void followPrinters();
     void rebuildRows();
     void showToast(const QString& message, bool error = false);
+    void placeForm();
+    void setSaving(bool saving);
 
     Services m_services;
     bool m_compact = false;
@@ -84,6 +95,11 @@ private:
     QLabel* m_empty;
     QWidget* m_rows;
     WindowsBridgeCard* m_bridgeCard;
+    QWidget* m_backdrop;
+    PrinterFormDrawer* m_form;
+    bool m_formOpen = false;
+    bool m_saving = false;
+    std::optional<qint64> m_editingId;
 };
 
 }  // namespace vireo

@@ -23,7 +23,7 @@ namespace vireo {
 namespace {
 
 constexpr QChar kRefreshGlyph(0xE5D5);  // refresh
-constexpr int kPrinterNameChars = 28;   // longer names end in an ellipsis
+constexpr int kPrinterNameChars = 14;   // the drop-down's narrowest; longer names end in an ellipsis
 
 bool isLinkLocal(const QHostAddress& address) { return address.isInSubnet(QHostAddress(QStringLiteral("169.254.0.0")), 16); }
 

@@ -1,6 +1,8 @@
 #include "features/shell/screen_factory.h"
 
 #include "app/app_services.h"
+#include "app/session_controller.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
 
 namespace vireo {
@@ -14,6 +16,8 @@ ScreenFactory productScreens(AppServices& services) {
                 return new PrintersScreen(deps, parent);
             }
             case AppScreen::dashboard:
+                return new DashboardScreen(services.session(), services.session().activityFeed(),
+                                           services.currentScreen(), services.busy(), parent);
             case AppScreen::templates:
             case AppScreen::activity:
             case AppScreen::settings:

@@ -1,0 +1,340 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "app/busy_controller.h"
+#include "app/session_controller.h"
+#include "app/windows_bridge_controller.h"
+#include "core/services/network_printer_scanner.h"
+#include "core/storage/credential_store.h"
+#include "core/storage/windows_bridge_store.h"
+#include "features/printers/network_scan_dialog.h"
+#include "features/printers/printer_form_drawer.h"
+#include "features/printers/printers_screen.h"
+#include "support/await.h"
+#include "support/catalan.h"
+#include "support/fake_raw_spooler.h"
+#include "support/in_memory_secure_store.h"
+#include "support/sim_fixture.h"
+#include "theme/theme.h"
+#include "widgets/kit_dialog.h"
+#include "widgets/toast.h"
+#include "widgets/vireo_button.h"
+
+using namespace vireo;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kHost = "127.0.0.62";
+const QString kDevice = QStringLiteral("127.0.0.63");
+
+QString credentialText(const char* token) {
+    AgentCredential credential{QString::fromLatin1(token), 7, QStringLiteral("Caja principal"), 1,
+                               QStringLiteral("Bar Test"), QStringLiteral("http://127.0.0.62")};
+    return QString::fromUtf8(json::dump(credential.toJson()));
+}
+
+QString toastText() {
+    ToastCard* toast = currentToast();
+    return toast != nullptr && !toast->dismissed()
+               ? toast->findChild<QLabel*>(QStringLiteral("toastMessage"))->text()
+               : QString();
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::AnyIPv4, 0) ? probe.serverPort() : 0;
+}
+
+// The names of the server's printers, in its order.
+QStringList serverNames(const tpvsim::TpvSim& sim) {
+    QStringList names;
+    const tpvsim::Json config = sim.config();
+    for (const auto& printer : config["printers"]) names << QString::fromStdString(printer["name"]);
+    return names;
+}
+
+// The printers screen over a real session against the POS server double.
+struct Desk {
+    QTemporaryDir dir;
+    AppLogger logger{dir.path()};
+    test::InMemorySecureStore secure;
+    CredentialStore credentials{secure, logger};
+    BusyController busy;
+    WindowsBridgeStore bridgeStore{secure};
+    std::unique_ptr<WindowsBridgeController> bridge;
+    std::unique_ptr<SessionController> session;
+    std::unique_ptr<PrintersScreen> screen;
+    quint16 scanPort = 0;
+
+    bool startSession(const char* token) {
+        if (token != nullptr) secure.values.insert(CredentialStore::kKey, credentialText(token));
+        SessionOptions options;
+        options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
+        session = std::make_unique<SessionController>(credentials, logger, options);
+        session->start();
+        const SessionStatus settled = token != nullptr ? SessionStatus::ready : SessionStatus::unauthenticated;
+        return QTest::qWaitFor([&] { return session->state().status == settled; }, 5000);
+    }
+    void open(QSize size = {1100, 800}) {
+        bridge = std::make_unique<WindowsBridgeController>(std::make_shared<test::FakeRawSpooler>(), bridgeStore,
+                                                           logger);
+        PrintersScreen::Services services{*session, busy, logger, *bridge};
+        // A scan of one loopback address, on the one port a device listens on.
+        services.makeScanner = [this] {
+            NetworkScanSettings settings;
+            settings.ports = {scanPort};
+            auto lookup = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+            return new NetworkPrinterScanner([] { return QStringList{QStringLiteral("127.0.0")}; }, settings,
+                                             lookup);
+        };
+        screen = std::make_unique<PrintersScreen>(services);
+        screen->resize(size);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    }
+    template <typename T>
+    T* find(const QString& name) const {
+        return screen->findChild<T*>(name);
+    }
+    void type(const char* field, const QString& text) const {
+        auto* edit = find<QLineEdit>(QString::fromLatin1(field));
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    void press(const char* button) const { find<VireoButton>(QString::fromLatin1(button))->click(); }
+    void pressInRow(qint64 id, const char* button) const {
+        auto* row = find<QWidget>(QStringLiteral("printerRow-%1").arg(id));
+        auto* clickable = row->findChild<QAbstractButton*>(QString::fromLatin1(button));
+        clickable->click();
+    }
+    KitDialog* deleteDialog() const { return find<KitDialog>(QStringLiteral("deletePrinterDialog")); }
+    QStringList shownNames() const {
+        QStringList names;
+        for (const Printer& printer : screen->shownPrinters()) names << printer.name;
+        return names;
+    }
+    QStringList logLines() const { return test::logLines(dir.path()); }
+};
+
+using Answer = std::function<void(KitDialog&)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+class TestPrintersScreen final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        loadFonts();
+        qApp->setStyleSheet(applicationStyleSheet());
+    }
+    void init() { delete currentToast(); }
+
+    void withoutAConfigurationTheListSaysSo() {
+        Desk d;
+        QVERIFY(d.startSession(nullptr));
+        d.open();
+        QVERIFY(d.find<QLabel>(QStringLiteral("printersEmpty"))->isVisible());
+        QCOMPARE(d.find<QLabel>(QStringLiteral("printersEmpty"))->text(), QStringLiteral("Sin impresoras todavía."));
+        QVERIFY(d.shownNames().isEmpty());
+    }
+
+    // A new printer with only a name and an address: created on the server,
+    // the list reloaded, the form closed, the operator told.
+    void addingAPrinter() {
+        tpvsim::TpvSim sim(test::simFixture("tok-a"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-a"));
+        d.open();
+        d.press("printersAdd");
+        QVERIFY(d.screen->isFormOpen());
+        QVERIFY(!d.screen->editingId());
+        d.type("printerName", QStringLiteral("  Barra  "));
+        d.type("printerHost", QStringLiteral("192.168.1.40"));
+        d.press("formSave");
+        QTRY_VERIFY(!d.screen->isFormOpen());
+        QCOMPARE(serverNames(sim), (QStringList{QStringLiteral("Caja"), QStringLiteral("Barra")}));
+        QCOMPARE(d.shownNames(), serverNames(sim));
+        QCOMPARE(toastText(), QStringLiteral("Impresora \"Barra\" guardada."));
+        QVERIFY(d.logLines().filter(QStringLiteral("impresora añadida: \"Barra\" (192.168.1.40:9100)")).size() == 1);
+        QVERIFY(!d.screen->isSaving());
+    }
+
+    // An invalid form sends nothing and keeps the form open.
+    void anInvalidFormSendsNothing() {
+        tpvsim::TpvSim sim(test::simFixture("tok-b"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-b"));
+        d.open();
+        d.press("printersAdd");
+        d.type("printerHost", QStringLiteral("cocina_1"));
+        const int before = sim.requestCount();
+        d.press("formSave");
+        QTest::qWait(100);
+        QVERIFY(d.screen->isFormOpen());
+        QCOMPARE(sim.requestCount(), before);
+        QCOMPARE(serverNames(sim), QStringList{QStringLiteral("Caja")});
+    }
+
+    // Edited meanwhile on another computer: the save is refused, the list is
+    // reloaded behind the form, the operator's values stay, and saving again
+    // goes through against the new configuration.
+    void aConflictingEditKeepsTheFormAndSavesOnTheSecondTry() {
+        tpvsim::TpvSim sim(test::simFixture("tok-c"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-c"));
+        d.open();
+        d.pressInRow(1, "printerEdit");
+        QCOMPARE(d.screen->editingId(), std::optional<qint64>(1));
+        d.type("printerName", QStringLiteral("Caja nueva"));
+        tpvsim::Json printers = sim.config()["printers"];
+        printers[0]["name"] = "Caja de otro equipo";
+        sim.changeConfig({{"printers", printers}});
+
+        d.press("formSave");
+        QTRY_COMPARE(toastText(),
+                     QStringLiteral("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."));
+        QVERIFY(d.screen->isFormOpen());
+        QVERIFY(!d.screen->isSaving());
+        QCOMPARE(d.screen->editingId(), std::optional<qint64>(1));
+        QCOMPARE(d.find<QLineEdit>(QStringLiteral("printerName"))->text(), QStringLiteral("Caja nueva"));
+        QCOMPARE(d.shownNames(), QStringList{QStringLiteral("Caja de otro equipo")});
+
+        d.press("formSave");
+        QTRY_VERIFY(!d.screen->isFormOpen());
+        QCOMPARE(serverNames(sim), QStringList{QStringLiteral("Caja nueva")});
+        QVERIFY(d.logLines().filter(QStringLiteral("impresora 1 editada: \"Caja nueva\" (127.0.0.1:9100)")).size() == 1);
+    }
+
+    void aRefusedSaveShowsTheServersMessage() {
+        tpvsim::TpvSim sim(test::simFixture("tok-d"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-d"));
+        d.open();
+        tpvsim::Fault refusal;
+        refusal.status = 422;
+        refusal.code = "VALIDATION_ERROR";
+        refusal.message = "Ya existe una impresora con ese nombre.";
+        refusal.retryable = false;
+        sim.setFault("printers", refusal);
+        d.pressInRow(1, "printerEdit");
+        d.press("formSave");
+        QTRY_COMPARE(toastText(), QStringLiteral("Ya existe una impresora con ese nombre."));
+        QVERIFY(d.screen->isFormOpen());
+        QVERIFY(!d.screen->isSaving());
+        QVERIFY(d.logLines()
+                    .filter(QStringLiteral("fallo al guardar impresora \"Caja\": Ya existe una impresora con ese nombre."))
+                    .size() == 1);
+    }
+
+    // Only "Eliminar" deletes; cancelling or dismissing sends nothing.
+    void deletingAsksFirst_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("Eliminar") << Answer([](KitDialog& dialog) {
+            dialog.findChild<VireoButton*>(QStringLiteral("deleteConfirm"))->click();
+        }) << QStringList{} << QStringLiteral("Impresora \"Caja\" eliminada.");
+        QTest::newRow("Cancelar") << Answer([](KitDialog& dialog) {
+            dialog.findChild<VireoButton*>(QStringLiteral("deleteCancel"))->click();
+        }) << QStringList{QStringLiteral("Caja")} << QString();
+        QTest::newRow("click outside") << Answer([](KitDialog& dialog) { dialog.clickOutside(); })
+                                       << QStringList{QStringLiteral("Caja")} << QString();
+    }
+    void deletingAsksFirst() {
+        QFETCH(Answer, answer);
+        QFETCH(QStringList, left);
+        QFETCH(QString, toast);
+        tpvsim::TpvSim sim(test::simFixture("tok-e"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-e"));
+        d.open();
+        d.pressInRow(1, "printerDelete");
+        QVERIFY(d.deleteDialog() != nullptr);
+        QCOMPARE(d.deleteDialog()->titleLabel()->text(), QStringLiteral("¿Eliminar \"Caja\"?"));
+        answer(*d.deleteDialog());
+        QTRY_COMPARE(toastText(), toast);
+        QTest::qWait(100);
+        QCOMPARE(serverNames(sim), left);
+        QCOMPARE(d.shownNames(), left);
+    }
+
+    void aConflictingDeleteReloadsAndSaysSo() {
+        tpvsim::TpvSim sim(test::simFixture("tok-f"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-f"));
+        d.open();
+        tpvsim::Json printers = sim.config()["printers"];
+        printers[0]["name"] = "Caja renombrada";
+        sim.changeConfig({{"printers", printers}});
+        d.pressInRow(1, "printerDelete");
+        d.deleteDialog()->findChild<VireoButton*>(QStringLiteral("deleteConfirm"))->click();
+        QTRY_COMPARE(toastText(), QStringLiteral("Otro equipo cambió la configuración. Se recargó — repite la acción si "
+                                                 "todavía hace falta."));
+        QCOMPARE(serverNames(sim), QStringList{QStringLiteral("Caja renombrada")});
+        QCOMPARE(d.shownNames(), QStringList{QStringLiteral("Caja renombrada")});
+    }
+
+    // A device picked in the scan starts a new printer at its address and
+    // port, with no name: the name must still be typed before saving.
+    void aScannedDeviceStartsANewPrinter() {
+        tpvsim::TpvSim sim(test::simFixture("tok-g"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        d.scanPort = freePort();
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress(kDevice), d.scanPort));
+        QVERIFY(d.startSession("tok-g"));
+        d.open();
+        d.press("printersScan");
+        auto* dialog = d.find<NetworkScanDialog>(QStringLiteral("networkScanDialog"));
+        QVERIFY(dialog != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChildren<VireoButton*>(QStringLiteral("scanAdd")).isEmpty(), 10000);
+        dialog->findChild<VireoButton*>(QStringLiteral("scanAdd"))->click();
+        QTRY_VERIFY(d.screen->isFormOpen());
+        QVERIFY(!d.screen->editingId());
+        QCOMPARE(d.find<QLineEdit>(QStringLiteral("printerHost"))->text(), kDevice);
+        QCOMPARE(d.find<QLineEdit>(QStringLiteral("printerPort"))->text(), QString::number(d.scanPort));
+        QCOMPARE(d.find<QLineEdit>(QStringLiteral("printerName"))->text(), QString());
+        QVERIFY(!d.screen->form()->validateAll());
+    }
+
+    void speaksCatalan() {
+        test::Catalan catalan;
+        QVERIFY(catalan.loaded());
+        tpvsim::TpvSim sim(test::simFixture("tok-h"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-h"));
+        d.open({600, 800});
+        QVERIFY(d.screen->isCompact());
+        QCOMPARE(d.find<QLabel>(QStringLiteral("printersTitle"))->text(), QStringLiteral("Impressores"));
+        QCOMPARE(d.find<QLabel>(QStringLiteral("printersSubtitle"))->text(),
+                 QStringLiteral("Impressores físiques vinculades a aquest centre."));
+        QCOMPARE(d.find<VireoButton>(QStringLiteral("printersAdd"))->text(), QStringLiteral("Afegir impressora"));
+        QCOMPARE(d.find<VireoButton>(QStringLiteral("printersScan"))->text(), QStringLiteral("Cerca a la xarxa"));
+        QCOMPARE(d.find<QLabel>(QStringLiteral("printerDrawer"))->text(), QStringLiteral("Calaix"));
+        d.pressInRow(1, "printerDelete");
+        QCOMPARE(d.deleteDialog()->titleLabel()->text(), QStringLiteral("Vols eliminar \"Caja\"?"));
+        d.deleteDialog()->findChild<VireoButton*>(QStringLiteral("deleteCancel"))->click();
+    }
+};
+
+QTEST_MAIN(TestPrintersScreen)
+#include "tst_printers_screen.moc"
