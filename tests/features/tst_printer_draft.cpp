@@ -1,13 +1,11 @@
 #include <QTest>
 
 #include "core/models/printer.h"
-#include "features/printers/printer_draft.h"
+#include "core/models/drafts.h"
 #include "features/printers/printer_host_rules.h"
 
 using namespace vireo;
-// Inside vireo, Draft alone is core's request record.
-using Draft = printers::PrinterDraft;
-using printers::PrinterDraftChanges;
+using Draft = PrinterDraft;
 
 Q_DECLARE_METATYPE(PrinterDraftChanges)
 
@@ -124,17 +122,17 @@ private Q_SLOTS:
         Json expected = original.toJson();
         expected[key.toStdString()] = Json::parse(value.toStdString());
         QCOMPARE(body(original.copyWith(changes)), QString::fromStdString(expected.dump()));
-        QVERIFY(original.copyWith(changes).paused());
+        QVERIFY(original.copyWith(changes).paused);
     }
 
     void nameAndHostAreSentTrimmed() {
         const Draft draft = Draft().copyWith(
             {.name = QStringLiteral("  Caja 1\t"), .host = QStringLiteral(" 10.0.0.5  ")});
-        QCOMPARE(draft.host(), QStringLiteral(" 10.0.0.5  "));  // the form keeps what was typed
+        QCOMPARE(draft.host, QStringLiteral(" 10.0.0.5  "));  // the form keeps what was typed
         const Json json = draft.toJson();
         QCOMPARE(json["name"].get<std::string>(), std::string("Caja 1"));
         QCOMPARE(json["host"].get<std::string>(), std::string("10.0.0.5"));
-        QVERIFY(draft.toRequest().toJson() == json);
+        QVERIFY(draft.toJson() == json);
     }
 
     void hostRules_data() {

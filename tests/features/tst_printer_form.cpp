@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "core/models/printer.h"
-#include "features/printers/printer_draft.h"
+#include "core/models/drafts.h"
 #include "features/printers/printer_form_drawer.h"
 #include "support/catalan.h"
 #include "theme/theme.h"
@@ -13,9 +13,7 @@
 #include "widgets/vireo_chip.h"
 
 using namespace vireo;
-// Inside vireo, Draft alone is core's request record.
-using Draft = printers::PrinterDraft;
-using printers::PrinterDraftChanges;
+using Draft = PrinterDraft;
 
 Q_DECLARE_METATYPE(PrinterDraftChanges)
 
@@ -177,7 +175,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         Form form;
         form.retype(QStringLiteral("printerPort"), typed);
-        QCOMPARE(form.drawer.draft().port(), port);
+        QCOMPARE(form.drawer.draft().port, port);
         QCOMPARE(form.edit(QStringLiteral("printerPort"))->text(), shown);
         QCOMPARE(form.message(QStringLiteral("printerPort")), message);
         // Only the field touched shows a message.
@@ -266,10 +264,10 @@ private Q_SLOTS:
         Form form(draft);
         if (!press.isEmpty()) form.click(stepper + press);
         QCOMPARE(
-            left ? form.drawer.draft().leftMarginDots() : form.drawer.draft().rightMarginDots(),
+            left ? form.drawer.draft().leftMarginDots : form.drawer.draft().rightMarginDots,
             dots);
         QCOMPARE(
-            left ? form.drawer.draft().rightMarginDots() : form.drawer.draft().leftMarginDots(),
+            left ? form.drawer.draft().rightMarginDots : form.drawer.draft().leftMarginDots,
             qint64(8));
         QCOMPARE(form.find<QLabel>(stepper + QStringLiteral("Value"))->text(), text);
         QCOMPARE(form.find<QWidget>(stepper + QStringLiteral("Minus"))->isEnabled(), minusEnabled);
@@ -344,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(form.message(QStringLiteral("printerName")), QString());
         form.retype(QStringLiteral("printerHost"), QStringLiteral(" caja-1 "));
         QCOMPARE(form.message(QStringLiteral("printerHost")), QString());
-        QCOMPARE(form.drawer.draft().host(), QStringLiteral(" caja-1 "));
+        QCOMPARE(form.drawer.draft().host, QStringLiteral(" caja-1 "));
         QVERIFY(!form.drawer.validateAll());
 
         form.drawer.open(Draft::fromPrinter(odd()), true);

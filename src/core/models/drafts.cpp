@@ -21,11 +21,29 @@ PrinterDraft PrinterDraft::fromPrinter(const Printer& p) {
     return d;
 }
 
+PrinterDraft PrinterDraft::copyWith(const PrinterDraftChanges& changes) const {
+    PrinterDraft copy = *this;
+    copy.name = changes.name.value_or(name);
+    copy.function = changes.function.value_or(function);
+    copy.host = changes.host.value_or(host);
+    copy.port = changes.port.value_or(port);
+    copy.widthMm = changes.widthMm.value_or(widthMm);
+    copy.columns = changes.columns.value_or(columns);
+    copy.leftMarginDots = changes.leftMarginDots.value_or(leftMarginDots);
+    copy.rightMarginDots = changes.rightMarginDots.value_or(rightMarginDots);
+    copy.drawerEnabled = changes.drawerEnabled.value_or(drawerEnabled);
+    copy.cutEnabled = changes.cutEnabled.value_or(cutEnabled);
+    copy.profile = changes.profile.value_or(profile);
+    copy.defaultCopies = changes.defaultCopies.value_or(defaultCopies);
+    copy.footerBlankLines = changes.footerBlankLines.value_or(footerBlankLines);
+    return copy;
+}
+
 Json PrinterDraft::toJson() const {
     Json json = Json::object();
-    json["name"] = name.toStdString();
+    json["name"] = name.trimmed().toStdString();
     json["function"] = printerFunctionToWire(function).toStdString();
-    json["host"] = host.toStdString();
+    json["host"] = host.trimmed().toStdString();
     json["port"] = port;
     json["width_mm"] = widthMm;
     json["columns"] = columns;

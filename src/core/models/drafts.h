@@ -12,8 +12,27 @@
 
 namespace vireo {
 
-// The editable values of the printer form; its JSON is the body of a printer
-// create or update.
+// The values PrinterDraft::copyWith replaces; a field left empty keeps the
+// draft's value. Used with designated initialisers: draft.copyWith({.port = 9200}).
+struct PrinterDraftChanges {
+    std::optional<QString> name{};
+    std::optional<PrinterFunction> function{};
+    std::optional<QString> host{};
+    std::optional<qint64> port{};
+    std::optional<qint64> widthMm{};
+    std::optional<qint64> columns{};
+    std::optional<qint64> leftMarginDots{};
+    std::optional<qint64> rightMarginDots{};
+    std::optional<bool> drawerEnabled{};
+    std::optional<bool> cutEnabled{};
+    std::optional<PrinterProfile> profile{};
+    std::optional<qint64> defaultCopies{};
+    std::optional<qint64> footerBlankLines{};
+};
+
+// The values of the printer form, a new printer's by default; its JSON is the
+// body of a printer create or update. The form treats it as a value: every
+// change is a copy.
 struct PrinterDraft {
     QString name;
     PrinterFunction function = PrinterFunction::caja;
@@ -31,7 +50,11 @@ struct PrinterDraft {
     bool paused = false;  // no control in the form: carried over as it came
 
     static PrinterDraft fromPrinter(const Printer& printer);
-    // Fifteen keys, always all present, in a fixed order.
+    // The pause is always carried over: the form has no control for it.
+    PrinterDraft copyWith(const PrinterDraftChanges& changes) const;
+    // Fifteen keys, always all present, in a fixed order. The name and the
+    // host go without surrounding white space: the form accepts them padded,
+    // and a padded host would never connect.
     Json toJson() const;
 
     bool operator==(const PrinterDraft&) const = default;

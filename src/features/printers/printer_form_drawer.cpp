@@ -22,9 +22,7 @@ namespace vireo {
 
 using printers::MarginStepper;
 using printers::NumberField;
-// Inside vireo, PrinterDraft alone is core's request record.
-using Draft = printers::PrinterDraft;
-using printers::PrinterDraftChanges;
+using Draft = PrinterDraft;
 
 namespace {
 
@@ -151,7 +149,7 @@ QWidget* PrinterFormDrawer::buildForm() {
     layout->setContentsMargins(kSideMargin, 20, kSideMargin, 24);
 
     QWidget* name = checkedField(m_name, QStringLiteral("printerName"), form);
-    m_name.edit->setText(m_draft.name());
+    m_name.edit->setText(m_draft.name);
     m_name.edit->setPlaceholderText(tr("Caja principal"));
     connect(m_name.edit, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_name.touched = true;
@@ -162,7 +160,7 @@ QWidget* PrinterFormDrawer::buildForm() {
     const auto functionChoice = [](PrinterFunction value) {
         return Choice{printerFunctionLabel(printerFunctionToWire(value)),
                       QStringLiteral("chip-function-") + printerFunctionToWire(value),
-                      [value](const Draft& d) { return d.function() == value; },
+                      [value](const Draft& d) { return d.function == value; },
                       {.function = value}};
     };
     layout->addWidget(field(
@@ -173,7 +171,7 @@ QWidget* PrinterFormDrawer::buildForm() {
         form));
 
     QWidget* host = checkedField(m_host, QStringLiteral("printerHost"), form);
-    m_host.edit->setText(m_draft.host());
+    m_host.edit->setText(m_draft.host);
     m_host.edit->setPlaceholderText(tr("192.168.1.50, fe80::1 o impresora.local"));
     m_host.edit->setFont(typography::mono(14).font);
     connect(m_host.edit, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -183,7 +181,7 @@ QWidget* PrinterFormDrawer::buildForm() {
     layout->addWidget(field(tr("Dirección IP / host"), host, form));
 
     QWidget* port = checkedField(m_port, QStringLiteral("printerPort"), form);
-    m_shownPort = m_draft.port();
+    m_shownPort = m_draft.port;
     m_port.edit->setText(QString::number(m_shownPort));
     m_port.edit->setPlaceholderText(QStringLiteral("9100"));
     m_port.edit->setFont(typography::mono(14).font);
@@ -203,7 +201,7 @@ QWidget* PrinterFormDrawer::buildForm() {
     const auto widthChoice = [](qint64 mm) {
         return Choice{QString::number(mm) + QStringLiteral(" mm"),  // l10n: a unit
                       QStringLiteral("chip-width-%1").arg(mm),
-                      [mm](const Draft& d) { return d.widthMm() == mm; },
+                      [mm](const Draft& d) { return d.widthMm == mm; },
                       {.widthMm = mm}};
     };
     layout->addWidget(field(
@@ -213,7 +211,7 @@ QWidget* PrinterFormDrawer::buildForm() {
     const auto columnsChoice = [](qint64 count) {
         return Choice{QString::number(count),
                       QStringLiteral("chip-columns-%1").arg(count),
-                      [count](const Draft& d) { return d.columns() == count; },
+                      [count](const Draft& d) { return d.columns == count; },
                       {.columns = count}};
     };
     m_columnsRow =
@@ -243,18 +241,18 @@ QWidget* PrinterFormDrawer::buildForm() {
         return stepper;
     };
     m_leftMargin = marginField(tr("Margen izquierdo"), QStringLiteral("marginLeft"),
-                               m_draft.leftMarginDots(), &PrinterDraftChanges::leftMarginDots);
+                               m_draft.leftMarginDots, &PrinterDraftChanges::leftMarginDots);
     m_rightMargin = marginField(tr("Margen derecho"), QStringLiteral("marginRight"),
-                                m_draft.rightMarginDots(), &PrinterDraftChanges::rightMarginDots);
+                                m_draft.rightMarginDots, &PrinterDraftChanges::rightMarginDots);
 
     auto* numbers = new QHBoxLayout();
     numbers->setSpacing(12);
-    m_copies = new NumberField(tr("Copias"), m_draft.defaultCopies(), 1, 99, form);
+    m_copies = new NumberField(tr("Copias"), m_draft.defaultCopies, 1, 99, form);
     m_copies->edit()->setObjectName(QStringLiteral("defaultCopies"));
     connect(m_copies, &NumberField::valueChanged, this,
             [this](qint64 v) { change({.defaultCopies = v}); });
     m_blankLines =
-        new NumberField(tr("Líneas en blanco al pie"), m_draft.footerBlankLines(), 0, 20, form);
+        new NumberField(tr("Líneas en blanco al pie"), m_draft.footerBlankLines, 0, 20, form);
     m_blankLines->edit()->setObjectName(QStringLiteral("footerBlankLines"));
     connect(m_blankLines, &NumberField::valueChanged, this,
             [this](qint64 v) { change({.footerBlankLines = v}); });
@@ -264,12 +262,12 @@ QWidget* PrinterFormDrawer::buildForm() {
 
     layout->addWidget(new Divider(Divider::Tone::light, form));
 
-    m_drawerSwitch = new VireoSwitch(m_draft.drawerEnabled(), form);
+    m_drawerSwitch = new VireoSwitch(m_draft.drawerEnabled, form);
     m_drawerSwitch->setObjectName(QStringLiteral("drawerSwitch"));
     connect(m_drawerSwitch, &VireoSwitch::toggled, this,
             [this](bool on) { change({.drawerEnabled = on}); });
     layout->addWidget(switchRow(tr("Abrir cajón"), m_drawerSwitch, form));
-    m_cutSwitch = new VireoSwitch(m_draft.cutEnabled(), form);
+    m_cutSwitch = new VireoSwitch(m_draft.cutEnabled, form);
     m_cutSwitch->setObjectName(QStringLiteral("cutSwitch"));
     connect(m_cutSwitch, &VireoSwitch::toggled, this,
             [this](bool on) { change({.cutEnabled = on}); });
@@ -278,7 +276,7 @@ QWidget* PrinterFormDrawer::buildForm() {
     const auto profileChoice = [](PrinterProfile value, const QString& label) {
         return Choice{label,
                       QStringLiteral("chip-profile-") + printerProfileToWire(value),
-                      [value](const Draft& d) { return d.profile() == value; },
+                      [value](const Draft& d) { return d.profile == value; },
                       {.profile = value}};
     };
     layout->addWidget(
@@ -359,19 +357,19 @@ void PrinterFormDrawer::change(const PrinterDraftChanges& changes) {
 
 void PrinterFormDrawer::refresh() {
     for (const ChipBinding& binding : m_chips) binding.chip->setSelected(binding.holds(m_draft));
-    m_columnsRow->setVisible(m_draft.widthMm() == 80);
+    m_columnsRow->setVisible(m_draft.widthMm == 80);
     // The port field is the one text field that follows the draft: a new
     // port starts its text over.
-    if (m_draft.port() != m_shownPort) {
-        m_shownPort = m_draft.port();
+    if (m_draft.port != m_shownPort) {
+        m_shownPort = m_draft.port;
         m_port.edit->setText(QString::number(m_shownPort));
     }
-    m_leftMargin->setValue(m_draft.leftMarginDots());
-    m_rightMargin->setValue(m_draft.rightMarginDots());
-    m_copies->setValue(m_draft.defaultCopies());
-    m_blankLines->setValue(m_draft.footerBlankLines());
-    m_drawerSwitch->setValue(m_draft.drawerEnabled());
-    m_cutSwitch->setValue(m_draft.cutEnabled());
+    m_leftMargin->setValue(m_draft.leftMarginDots);
+    m_rightMargin->setValue(m_draft.rightMarginDots);
+    m_copies->setValue(m_draft.defaultCopies);
+    m_blankLines->setValue(m_draft.footerBlankLines);
+    m_drawerSwitch->setValue(m_draft.drawerEnabled);
+    m_cutSwitch->setValue(m_draft.cutEnabled);
 }
 
 bool PrinterFormDrawer::check(const Checked& checked) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "features/printers/printer_draft.h"
+#include "core/models/drafts.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,7 +26,7 @@ class NumberField;
 // The drawer in which the operator types every value of one printer. It holds
 // the draft and replaces it with a copy at every change. The printers screen
 // places it against its right edge over a backdrop, checks validateAll() and
-// sends draft().toRequest() when saveRequested arrives, and reports a running
+// sends draft() when saveRequested arrives, and reports a running
 // save with setSaving.
 class PrinterFormDrawer final : public QWidget {
     Q_OBJECT
@@ -41,8 +41,8 @@ public:
     // text from it) and the title for a new or an edited printer. The old
     // fields are deleted at once: call it from the screen's own actions, not
     // from a handler of draftChanged.
-    void open(const printers::PrinterDraft& draft, bool editing);
-    const printers::PrinterDraft& draft() const { return m_draft; }
+    void open(const PrinterDraft& draft, bool editing);
+    const PrinterDraft& draft() const { return m_draft; }
     // Runs the name, host and port checks, shows every message and answers
     // whether all passed.
     bool validateAll();
@@ -60,13 +60,13 @@ private:
     // A chip and whether the draft holds its value.
     struct ChipBinding {
         VireoChip* chip;
-        std::function<bool(const printers::PrinterDraft&)> holds;
+        std::function<bool(const PrinterDraft&)> holds;
     };
     struct Choice {
         QString label;
         QString name;
-        std::function<bool(const printers::PrinterDraft&)> holds;
-        printers::PrinterDraftChanges changes;
+        std::function<bool(const PrinterDraft&)> holds;
+        PrinterDraftChanges changes;
     };
     // The three checked fields: their error line and whether the operator
     // has touched them.
@@ -84,13 +84,13 @@ private:
     QWidget* chipRow(std::vector<Choice> choices, Qt::Orientation orientation, QWidget* parent);
     QWidget* switchRow(const QString& label, VireoSwitch* toggle, QWidget* parent);
     QWidget* checkedField(Checked& checked, const QString& name, QWidget* parent);
-    void change(const printers::PrinterDraftChanges& changes);
+    void change(const PrinterDraftChanges& changes);
     void refresh();
     // Shows the field's message; answers whether it passed.
     static bool check(const Checked& checked);
     void checkTouched();
 
-    printers::PrinterDraft m_draft;
+    PrinterDraft m_draft;
     bool m_saving = false;
     QLabel* m_title;
     IconButton* m_close = nullptr;

@@ -231,7 +231,7 @@ void PrintersScreen::showToast(const QString& message, bool error) {
 
 void PrintersScreen::openCreate(std::optional<QString> host, std::optional<int> port, std::optional<QString> name) {
     m_editingId.reset();
-    printers::PrinterDraft draft;
+    PrinterDraft draft;
     draft = draft.copyWith({.name = name, .host = host, .port = port ? std::optional<qint64>(*port) : std::nullopt});
     m_form->open(draft, false);
     m_formOpen = true;
@@ -244,7 +244,7 @@ void PrintersScreen::openCreate(std::optional<QString> host, std::optional<int> 
 
 void PrintersScreen::openEdit(const Printer& printer) {
     m_editingId = printer.id;
-    m_form->open(printers::PrinterDraft::fromPrinter(printer), true);
+    m_form->open(PrinterDraft::fromPrinter(printer), true);
     m_formOpen = true;
     placeForm();
     m_backdrop->show();
@@ -271,8 +271,10 @@ QCoro::Task<void> PrintersScreen::save() {
     if (!config) co_return;
     if (!m_form->validateAll()) co_return;
     setSaving(true);
-    const printers::PrinterDraft draft = m_form->draft();
-    const PrinterDraft request = draft.toRequest();
+    const PrinterDraft request = m_form->draft();
+    // What the server receives: without the white space the form accepted.
+    const QString name = request.name.trimmed();
+    const QString host = request.host.trimmed();
     const std::optional<qint64> editingId = m_editingId;
     SessionController& session = m_services.session;
     AppLogger& logger = m_services.logger;
@@ -280,7 +282,7 @@ QCoro::Task<void> PrintersScreen::save() {
     std::exception_ptr failure;
     try {
         co_await m_services.busy.busy(writePrinter(session, editingId, request, config->etag()));
-        const QString where = QStringLiteral("\"%1\" (%2:%3)").arg(request.name, request.host).arg(request.port);
+        const QString where = QStringLiteral("\"%1\" (%2:%3)").arg(name, host).arg(request.port);
         if (editingId) {
             logger.info(kTag, QStringLiteral("impresora %1 editada: %2").arg(*editingId).arg(where));
         } else {
@@ -298,7 +300,7 @@ QCoro::Task<void> PrintersScreen::save() {
     if (!alive) co_return;
     if (!refused) {
         closeForm();
-        showToast(tr("Impresora \"%1\" guardada.").arg(request.name));
+        showToast(tr("Impresora \"%1\" guardada.").arg(name));
     } else if (refused->isGenerationConflict()) {
         // The form keeps the operator's values; the next save goes against
         // the reloaded configuration.
@@ -306,7 +308,7 @@ QCoro::Task<void> PrintersScreen::save() {
         if (!alive) co_return;
         showToast(tr("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."), true);
     } else {
-        logger.warn(kTag, QStringLiteral("fallo al guardar impresora \"%1\": %2").arg(request.name, refused->message()));
+        logger.warn(kTag, QStringLiteral("fallo al guardar impresora \"%1\": %2").arg(name, refused->message()));
         showToast(refused->message(), true);
     }
     setSaving(false);
