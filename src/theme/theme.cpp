@@ -102,6 +102,7 @@ QPushButton[kit="chip"][selected="true"] { background: {brandTint}; color: {bran
 QFrame[kit="card"] { background: {surface}; border: 1px solid {lines}; border-bottom-color: {cardEdge};
                      border-radius: 12px; }
 QFrame[kit="cardHeader"] { border: none; border-bottom: 1px solid {lines}; }
+QLabel[kit="cardNote"] { padding: 18px 20px; }
 QFrame[kit="errorBanner"] { background: {dangerTint}; border: none; border-radius: 8px; }
 QFrame[kit="errorBanner"] QLabel { color: {danger}; background: transparent; }
 QFrame[kit="successBox"] { background: {successTint}; border: none; border-radius: 10px; }

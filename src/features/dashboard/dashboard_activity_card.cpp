@@ -33,7 +33,7 @@ DashboardActivityCard::DashboardActivityCard(QWidget* parent)
     m_header = new VireoCardHeader(QString(), m_showAll, card);
     m_empty->setObjectName(QStringLiteral("noActivityText"));
     m_empty->setWordWrap(true);
-    m_empty->setContentsMargins(20, 18, 20, 18);
+    setKitRole(m_empty, "cardNote");  // a card's only line, inset like its rows
     typography::body(13.5, 400, colors::textSecondary).applyTo(m_empty);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);

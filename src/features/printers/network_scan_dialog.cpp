@@ -67,6 +67,8 @@ NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* pa
     typography::body(12, 400, colors::textMuted).applyTo(m_hint);
     body()->addWidget(m_hint);
 
+    // The one button spans the dialog: the row's leading stretch goes.
+    delete buttonRow()->takeAt(0);
     m_close = addButton(QString(), VireoButton::Variant::ghost, QDialog::Rejected, QStringLiteral("scanClose"));
     m_close->setExpand(true);
 

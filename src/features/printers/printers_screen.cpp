@@ -111,7 +111,7 @@ PrintersScreen::PrintersScreen(Services services, QWidget* parent)
     m_listCard->setObjectName(QStringLiteral("printersList"));
     m_empty = new QLabel(m_listCard);
     m_empty->setObjectName(QStringLiteral("printersEmpty"));
-    m_empty->setContentsMargins(20, 18, 20, 18);
+    setKitRole(m_empty, "cardNote");  // a card's only line, inset like its rows
     typography::body(14, 400, colors::textSecondary).applyTo(m_empty);
     m_listCard->body()->addWidget(m_empty);
     m_rows = new QWidget(m_listCard);
