@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/services/network_printer_scanner.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int kMaxWidth = 420;
 constexpr int kMaxHeight = 520;
+constexpr int kListHeight = 300;
 constexpr QChar kPrinterGlyph(0xE8AD);  // print
 
 }  // namespace
@@ -51,9 +54,14 @@ NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setKitRole(scroll, "scrollPage");
     scroll->setWidget(m_list);
-    m_list->setAttribute(Qt::WA_TranslucentBackground);
+    // The rows sit on the dialog's own white.
+    QPalette white = m_list->palette();
+    white.setColor(QPalette::Window, colors::surface);
+    for (QWidget* layer : {static_cast<QWidget*>(m_list), scroll->viewport()}) {
+        layer->setPalette(white);
+        layer->setAutoFillBackground(true);
+    }
     m_rows->addStretch();
     body()->addWidget(scroll, 1);
 
@@ -159,6 +167,8 @@ void NetworkScanDialog::refresh() {
         m_status->setText(tr("%1 dispositivos encontrados").arg(n));
     }
     m_scroll->setVisible(n > 0);
+    // Up to about five rows before the list scrolls, within the dialog's 520.
+    m_scroll->setMinimumHeight(std::min(m_list->sizeHint().height(), kListHeight));
     m_empty->setVisible(n == 0 && !m_scanning);
     m_empty->setText(tr("No se encontró ningún dispositivo. Probá agregarla manualmente con su IP y puerto."));
     m_hint->setText(
