@@ -26,7 +26,7 @@
 #include "support/await.h"
 #include "support/catalan.h"
 #include "support/in_memory_secure_store.h"
-#include "support/sim_fixture.h"
+#include "support/session_desk.h"
 #include "theme/theme.h"
 #include "widgets/status_dot.h"
 #include "widgets/toast.h"
@@ -39,12 +39,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kHost = "127.0.0.61";
-
-QString credentialText(const char* token) {
-    AgentCredential credential{QString::fromLatin1(token), 7, QStringLiteral("Caja principal"), 1,
-                               QStringLiteral("Bar Test"), QStringLiteral("http://127.0.0.61")};
-    return QString::fromUtf8(json::dump(credential.toJson()));
-}
 
 // One printer of the server's configuration, as the server writes it.
 tpvsim::Json printerJson(int id, const char* name, bool active = true, bool paused = false) {
@@ -74,29 +68,18 @@ JobActivityEntry entryAt(const Entry& e, int n) {
 
 // A dashboard over a real session against the POS server double, with an
 // activity file of its own.
-struct Desk {
-    QTemporaryDir dir;
-    AppLogger logger{dir.path()};
-    test::InMemorySecureStore secure;
-    CredentialStore credentials{secure, logger};
+struct Desk : test::SessionDesk {
     ActivityLogStore activityLog{dir.filePath(QStringLiteral("activity_log.json"))};
-    BusyController busy;
     CurrentScreen current;
-    std::unique_ptr<SessionController> session;
     std::unique_ptr<DashboardScreen> screen;
 
     // With a token the session loads the server's configuration; without one
     // it stays unpaired and has none.
     bool startSession(const char* token) {
-        if (token != nullptr) secure.values.insert(CredentialStore::kKey, credentialText(token));
         SessionOptions options;
-        options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
         options.activityLog = &activityLog;
         options.printingHold = 0ms;
-        session = std::make_unique<SessionController>(credentials, logger, options);
-        session->start();
-        const SessionStatus settled = token != nullptr ? SessionStatus::ready : SessionStatus::unauthenticated;
-        return QTest::qWaitFor([&] { return session->state().status == settled; }, 5000);
+        return SessionDesk::startSession(token, kHost.c_str(), options);
     }
     void open(QSize size = {1100, 2000}) {
         screen = std::make_unique<DashboardScreen>(*session, session->activityFeed(), current, busy);

@@ -21,7 +21,7 @@
 #include "support/catalan.h"
 #include "support/fake_raw_spooler.h"
 #include "support/in_memory_secure_store.h"
-#include "support/sim_fixture.h"
+#include "support/session_desk.h"
 #include "theme/theme.h"
 #include "widgets/kit_dialog.h"
 #include "widgets/toast.h"
@@ -34,12 +34,6 @@ namespace {
 
 const std::string kHost = "127.0.0.62";
 const QString kDevice = QStringLiteral("127.0.0.63");
-
-QString credentialText(const char* token) {
-    AgentCredential credential{QString::fromLatin1(token), 7, QStringLiteral("Caja principal"), 1,
-                               QStringLiteral("Bar Test"), QStringLiteral("http://127.0.0.62")};
-    return QString::fromUtf8(json::dump(credential.toJson()));
-}
 
 QString toastText() {
     ToastCard* toast = currentToast();
@@ -62,27 +56,13 @@ QStringList serverNames(const tpvsim::TpvSim& sim) {
 }
 
 // The printers screen over a real session against the POS server double.
-struct Desk {
-    QTemporaryDir dir;
-    AppLogger logger{dir.path()};
-    test::InMemorySecureStore secure;
-    CredentialStore credentials{secure, logger};
-    BusyController busy;
+struct Desk : test::SessionDesk {
     WindowsBridgeStore bridgeStore{secure};
     std::unique_ptr<WindowsBridgeController> bridge;
-    std::unique_ptr<SessionController> session;
     std::unique_ptr<PrintersScreen> screen;
     quint16 scanPort = 0;
 
-    bool startSession(const char* token) {
-        if (token != nullptr) secure.values.insert(CredentialStore::kKey, credentialText(token));
-        SessionOptions options;
-        options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
-        session = std::make_unique<SessionController>(credentials, logger, options);
-        session->start();
-        const SessionStatus settled = token != nullptr ? SessionStatus::ready : SessionStatus::unauthenticated;
-        return QTest::qWaitFor([&] { return session->state().status == settled; }, 5000);
-    }
+    bool startSession(const char* token) { return SessionDesk::startSession(token, kHost.c_str()); }
     void open(QSize size = {1100, 800}) {
         bridge = std::make_unique<WindowsBridgeController>(std::make_shared<test::FakeRawSpooler>(), bridgeStore,
                                                            logger);
@@ -121,7 +101,6 @@ struct Desk {
         for (const Printer& printer : screen->shownPrinters()) names << printer.name;
         return names;
     }
-    QStringList logLines() const { return test::logLines(dir.path()); }
 };
 
 using Answer = std::function<void(KitDialog&)>;

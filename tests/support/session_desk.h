@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+#include "app/busy_controller.h"
+#include "app/session_controller.h"
+#include "core/models/agent_credential.h"
+#include "core/services/app_logger.h"
+#include "core/storage/credential_store.h"
+#include "support/in_memory_secure_store.h"
+#include "support/sim_fixture.h"
+
+namespace vireo::test {
+
+// What the secure store holds for an agent paired with the server double on
+// `host` (agent 7 "Caja principal" of centre 1 "Bar Test").
+inline QString credentialText(const char* token, const char* host) {
+    const AgentCredential credential{QString::fromLatin1(token), 7, QStringLiteral("Caja principal"), 1,
+                                     QStringLiteral("Bar Test"), QStringLiteral("http://") + QLatin1String(host)};
+    return QString::fromUtf8(json::dump(credential.toJson()));
+}
+
+// A session as the application builds it, over an in-memory secure store and
+// a log folder of its own, with the busy counter the screens share.
+struct SessionDesk {
+    QTemporaryDir dir;
+    AppLogger logger{dir.path()};
+    InMemorySecureStore secure;
+    CredentialStore credentials{secure, logger};
+    BusyController busy;
+    std::unique_ptr<SessionController> session;
+
+    // Paired with `host` when a token is given: the session loads that
+    // server's configuration; without one it stays unpaired. True once the
+    // session has settled.
+    bool startSession(const char* token, const char* host, SessionOptions options = {}) {
+        if (token != nullptr) secure.values.insert(CredentialStore::kKey, credentialText(token, host));
+        options.apiTimeouts = ApiTimeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
+        session = std::make_unique<SessionController>(credentials, logger, options);
+        session->start();
+        const SessionStatus settled = token != nullptr ? SessionStatus::ready : SessionStatus::unauthenticated;
+        return QTest::qWaitFor([&] { return session->state().status == settled; }, 5000);
+    }
+    QStringList logLines() const { return test::logLines(dir.path()); }
+};
+
+}  // namespace vireo::test
