@@ -89,15 +89,21 @@ VireoButton* KitDialog::addButton(const QString& label, VireoButton::Variant var
 QCoro::Task<int> KitDialog::ask() {
     Latch answered;
     int result = QDialog::Rejected;
-    connect(
+    const QMetaObject::Connection onAnswer = connect(
         this, &QDialog::finished, this,
         [&answered, &result](int code) {
             result = code;
             answered.fire();
         },
         Qt::SingleShotConnection);
+    // A dialog deleted with its window never answers: the wait ends all the
+    // same, with no answer, instead of staying suspended for good.
+    const QMetaObject::Connection onGone = connect(this, &QObject::destroyed, [&answered] { answered.fire(); });
     open();
     co_await answered.wait();
+    // The dialog may be gone by now; the connections must not outlive the wait.
+    QObject::disconnect(onAnswer);
+    QObject::disconnect(onGone);
     co_return result;
 }
 

@@ -35,8 +35,9 @@ public:
     // A button that closes the dialog with `answer`.
     VireoButton* addButton(const QString& label, VireoButton::Variant variant, int answer,
                            const QString& objectName);
-    // Opens the dialog and waits for its answer (what `finished` carries).
-    // The dialog must outlive the wait: delete it afterwards, not on close.
+    // Opens the dialog and waits for its answer (what `finished` carries;
+    // Rejected when the dialog is deleted unanswered). Delete the dialog
+    // after reading what it holds, not on close.
     QCoro::Task<int> ask();
     // Whether a click outside the dialog answers like "Cancelar" (default).
     void setClickOutsideCancels(bool cancels) { m_clickOutsideCancels = cancels; }

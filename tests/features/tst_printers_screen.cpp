@@ -118,6 +118,9 @@ private Q_SLOTS:
         qApp->setStyleSheet(applicationStyleSheet());
     }
     void init() { delete currentToast(); }
+    // What the last steps queued (a dialog's answer, a store's reply) runs
+    // before the next test, so no operation stays suspended.
+    void cleanup() { QTest::qWait(20); }
 
     void withoutAConfigurationTheListSaysSo() {
         Desk d;

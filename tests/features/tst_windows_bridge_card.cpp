@@ -51,7 +51,10 @@ struct Fixture {
         card->resize(640, 300);
         card->show();
     }
-    ~Fixture() { card.reset(); }
+    ~Fixture() {
+        card.reset();
+        QTest::qWait(20);  // the store's last reply, before the store goes
+    }
 
     QString text(const char* name) const {
         const auto* label = card->findChild<QLabel*>(QLatin1String(name));

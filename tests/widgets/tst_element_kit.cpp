@@ -3,7 +3,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 #include "theme/theme.h"
+#include "widgets/kit_dialog.h"
 #include "widgets/vireo_button.h"
 #include "widgets/status_dot.h"
 #include "widgets/vireo_badge.h"
@@ -43,6 +46,27 @@ class TestElementKit final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Asking ends with the button's answer, or with no answer when the
+    // dialog goes with its window: nothing stays waiting.
+    void dialogAnswersOrEndsWhenDeleted() {
+        QWidget window;
+        window.show();
+        std::optional<int> answer;
+        auto* dialog = new KitDialog(&window);
+        dialog->addButton(QStringLiteral("Vale"), VireoButton::Variant::primary, 7, QStringLiteral("ok"));
+        auto ask = [](KitDialog* d, std::optional<int>& out) -> QCoro::Task<void> { out = co_await d->ask(); };
+        QCoro::Task<void> first = ask(dialog, answer);
+        dialog->findChild<VireoButton*>(QStringLiteral("ok"))->click();
+        QTRY_COMPARE(answer, std::optional<int>(7));
+        QVERIFY(first.isReady());
+
+        answer.reset();
+        QCoro::Task<void> second = ask(dialog, answer);
+        delete dialog;
+        QTRY_COMPARE(answer, std::optional<int>(int(QDialog::Rejected)));
+        QVERIFY(second.isReady());
+    }
+
     void initTestCase() {
         QVERIFY(loadFonts() >= 1);
         qApp->setStyleSheet(applicationStyleSheet());
