@@ -3,77 +3,41 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "core/utils/relative_time.h"
-#include "features/dashboard/card_link.h"
 #include "features/dashboard/elided_label.h"
 #include "theme/status_meta.h"
 #include "theme/theme.h"
-#include "widgets/divider.h"
 #include "widgets/vireo_badge.h"
-#include "widgets/vireo_card.h"
-#include "widgets/vireo_card_header.h"
 
 namespace vireo {
 
 DashboardActivityCard::DashboardActivityCard(QWidget* parent)
-    : QWidget(parent), m_showAll(createCardLink(this)), m_empty(new QLabel(this)), m_rows(new QWidget(this)) {
-    setObjectName(QStringLiteral("dashboardActivityCard"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    auto* card = new VireoCard(this);
-    frame->addWidget(card);
-
-    m_showAll->setObjectName(QStringLiteral("showAllActivityLink"));
-    connect(m_showAll, &QPushButton::clicked, this, &DashboardActivityCard::showAllRequested);
-    m_header = new VireoCardHeader(QString(), m_showAll, card);
-    m_empty->setObjectName(QStringLiteral("noActivityText"));
-    m_empty->setWordWrap(true);
-    setKitRole(m_empty, "cardNote");  // a card's only line, inset like its rows
-    typography::body(13.5, 400, colors::textSecondary).applyTo(m_empty);
-    m_rowsLayout = new QVBoxLayout(m_rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    card->body()->addWidget(m_header);
-    card->body()->addWidget(m_empty);
-    card->body()->addWidget(m_rows);
+    : DashboardListCard(QStringLiteral("dashboardActivityCard"), QStringLiteral("showAllActivityLink"),
+                        QStringLiteral("noActivityText"), parent) {
+    connect(link(), &QPushButton::clicked, this, &DashboardActivityCard::showAllRequested);
     retranslate();
 }
 
 DashboardActivityCard::~DashboardActivityCard() = default;
 
-// The screen shares its row out between the cards; a card asks only for the
-// room its contents cannot do without.
-QSize DashboardActivityCard::sizeHint() const { return {minimumSizeHint().width(), QWidget::sizeHint().height()}; }
-
 void DashboardActivityCard::retranslate() {
-    m_header->setTitle(tr("Actividad reciente"));
-    m_showAll->setText(tr("Ver todo"));
-    m_empty->setText(tr("Sin actividad todavía en esta sesión."));
+    setTexts(tr("Actividad reciente"), tr("Ver todo"), tr("Sin actividad todavía en esta sesión."));
     setEntries(m_shown, m_now);
 }
 
 void DashboardActivityCard::setEntries(const QList<JobActivityEntry>& rows, const QDateTime& now) {
     m_shown = rows.mid(0, kRowsShown);
     m_now = now;
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < m_shown.size(); ++i) {
-        if (i > 0) m_rowsLayout->addWidget(new Divider(Divider::Tone::light, m_rows));
-        m_rowsLayout->addWidget(buildRow(m_shown.at(i)));
-    }
-    m_empty->setVisible(m_shown.isEmpty());
-    m_rows->setVisible(!m_shown.isEmpty());
+    QList<QWidget*> built;
+    for (const JobActivityEntry& entry : m_shown) built.append(buildRow(entry));
+    setRows(built);
 }
 
 QWidget* DashboardActivityCard::buildRow(const JobActivityEntry& entry) {
-    auto* row = new QWidget(m_rows);
+    auto* row = new QWidget(rowsHost());
     row->setObjectName(QStringLiteral("activityRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(20, 12, 20, 12);

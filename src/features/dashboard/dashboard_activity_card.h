@@ -2,22 +2,16 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QWidget>
 
 #include "core/models/job_activity.h"
-
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
+#include "features/dashboard/dashboard_list_card.h"
 
 namespace vireo {
-
-class VireoCardHeader;
 
 // The newest activity rows on the dashboard: a badge with the result, the
 // printer's name and how long ago, as seen at the last rebuild. The header
 // links to the full list.
-class DashboardActivityCard final : public QWidget {
+class DashboardActivityCard final : public DashboardListCard {
     Q_OBJECT
 
 public:
@@ -31,19 +25,12 @@ public:
     // For a change of the interface language: the texts and the rows.
     void retranslate();
 
-    QSize sizeHint() const override;
-
 Q_SIGNALS:
     void showAllRequested();
 
 private:
     QWidget* buildRow(const JobActivityEntry& entry);
 
-    VireoCardHeader* m_header;
-    QPushButton* m_showAll;
-    QLabel* m_empty;
-    QWidget* m_rows;
-    QVBoxLayout* m_rowsLayout;
     QList<JobActivityEntry> m_shown;
     QDateTime m_now;
 };
