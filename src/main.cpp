@@ -89,9 +89,8 @@ QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo
     // Everything that observes the session is in place: the bootstrap begins.
     services->session().start();
     // A printer the operator shared on the network serves again after a
-    // restart without anyone opening the printers screen: the bridge is
-    // created (and restores the share) once the window is up.
-    QTimer::singleShot(0, services.get(), [s = services.get()] { s->windowsBridge(); });
+    // restart without anyone opening the printers screen.
+    vireo::spawn(services->resumeSharedPrinter(), QStringLiteral("AppServices.resumeSharedPrinter"));
 }
 
 }  // namespace

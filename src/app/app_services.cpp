@@ -64,12 +64,24 @@ UpdateController& AppServices::updates() {
 }
 
 WindowsBridgeController& AppServices::windowsBridge() {
+    if (!m_windowsBridgeStore) m_windowsBridgeStore = std::make_unique<WindowsBridgeStore>(*m_secureStore);
     if (!m_windowsBridge) {
-        m_windowsBridgeStore = std::make_unique<WindowsBridgeStore>(*m_secureStore);
         m_windowsBridge = std::make_unique<WindowsBridgeController>(std::make_shared<SystemRawSpooler>(),
                                                                     *m_windowsBridgeStore, m_logger);
     }
     return *m_windowsBridge;
+}
+
+QCoro::Task<void> AppServices::resumeSharedPrinter() {
+    if (!m_windowsBridgeStore) m_windowsBridgeStore = std::make_unique<WindowsBridgeStore>(*m_secureStore);
+    std::optional<WindowsBridgeStore::Share> share;
+    try {
+        share = co_await m_windowsBridgeStore->read();
+    } catch (...) {
+        // Unreadable: the controller would not restore it either.
+        co_return;
+    }
+    if (share) windowsBridge();
 }
 
 CurrentScreen& AppServices::currentScreen() {

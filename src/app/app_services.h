@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 
 #include <memory>
@@ -53,6 +54,10 @@ public:
     // The USB printer bridge, over the system's spooler. Created at first use;
     // creating it restores the share the operator left running.
     WindowsBridgeController& windowsBridge();
+    // Creates the bridge at start only when a share is stored, so that the
+    // printer serves again after a restart and a computer that shares
+    // nothing does not load the spooler's libraries.
+    QCoro::Task<void> resumeSharedPrinter();
 
 private:
     InstallationSettings m_settings;

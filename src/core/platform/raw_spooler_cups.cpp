@@ -1,12 +1,63 @@
+#include <QLibrary>
+
 #include <cups/cups.h>
+
+#include <stdexcept>
 
 #include "core/platform/raw_spooler.h"
 
 namespace vireo {
 
+namespace {
+
+// The CUPS library is loaded the first time the spooler is used, not with the
+// program: a computer that shares no printer never maps it, nor the TLS
+// libraries it brings along (about 3 MB of an idle agent).
+struct CupsCalls {
+    decltype(&cupsGetDests2) getDests2 = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsCreateJob) createJob = nullptr;
+    decltype(&cupsStartDocument) startDocument = nullptr;
+    decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&cupsFinishDocument) finishDocument = nullptr;
+    decltype(&cupsCancelJob2) cancelJob2 = nullptr;
+
+    bool complete() const {
+        return getDests2 && freeDests && createJob && startDocument && writeRequestData && finishDocument &&
+               cancelJob2;
+    }
+};
+
+template <typename Function>
+void resolve(QLibrary& library, const char* symbol, Function& into) {
+    into = reinterpret_cast<Function>(library.resolve(symbol));
+}
+
+// None when the library or one of its calls cannot be found.
+const CupsCalls* cups() {
+    static const CupsCalls calls = [] {
+        CupsCalls found;
+        QLibrary library(QStringLiteral("cups"), 2);  // stays loaded: nothing unloads it
+        if (!library.load()) return found;
+        resolve(library, "cupsGetDests2", found.getDests2);
+        resolve(library, "cupsFreeDests", found.freeDests);
+        resolve(library, "cupsCreateJob", found.createJob);
+        resolve(library, "cupsStartDocument", found.startDocument);
+        resolve(library, "cupsWriteRequestData", found.writeRequestData);
+        resolve(library, "cupsFinishDocument", found.finishDocument);
+        resolve(library, "cupsCancelJob2", found.cancelJob2);
+        return found;
+    }();
+    return calls.complete() ? &calls : nullptr;
+}
+
+}  // namespace
+
 std::vector<std::string> SystemRawSpooler::listInstalledPrinters() {
+    const CupsCalls* calls = cups();
+    if (calls == nullptr) throw std::runtime_error("no se encontró la biblioteca de CUPS (libcups2)");
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = calls->getDests2(CUPS_HTTP_DEFAULT, &dests);
     std::vector<std::string> names;
     for (int index = 0; index < count; ++index) {
         // An instance is the same queue with other saved options: listing it
@@ -14,25 +65,27 @@ std::vector<std::string> SystemRawSpooler::listInstalledPrinters() {
         if (dests[index].instance != nullptr) continue;
         if (dests[index].name != nullptr && dests[index].name[0] != '\0') names.emplace_back(dests[index].name);
     }
-    cupsFreeDests(count, dests);
+    calls->freeDests(count, dests);
     return names;
 }
 
 bool SystemRawSpooler::sendRawBytes(const std::string& printerName, std::string_view bytes) {
+    const CupsCalls* calls = cups();
+    if (calls == nullptr) return false;
     const char* name = printerName.c_str();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name, "Vireo ESC/POS", 0, nullptr);
+    const int job = calls->createJob(CUPS_HTTP_DEFAULT, name, "Vireo ESC/POS", 0, nullptr);
     if (job == 0) return false;
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name, job, "Vireo ESC/POS", CUPS_FORMAT_RAW, 1) !=
+    if (calls->startDocument(CUPS_HTTP_DEFAULT, name, job, "Vireo ESC/POS", CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name, job, 0);
+        calls->cancelJob2(CUPS_HTTP_DEFAULT, name, job, 0);
         return false;
     }
     const bool written =
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+        calls->writeRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
     // The request is finished either way so that the connection stays usable;
     // a job whose bytes did not all arrive is cancelled rather than printed cut.
-    const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name) == IPP_STATUS_OK;
-    if (!written && finished) cupsCancelJob2(CUPS_HTTP_DEFAULT, name, job, 0);
+    const bool finished = calls->finishDocument(CUPS_HTTP_DEFAULT, name) == IPP_STATUS_OK;
+    if (!written && finished) calls->cancelJob2(CUPS_HTTP_DEFAULT, name, job, 0);
     return written && finished;
 }
 
