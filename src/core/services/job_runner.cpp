@@ -41,23 +41,24 @@ private:
 std::shared_ptr<JobRunner> JobRunner::create(std::shared_ptr<HardwareRepository> repository, JobQueueStore& store,
                                              std::unique_ptr<PollingJobNotifier> ticks, ThermalPrinterClient printer,
                                              JobRunnerContext context, AppLogger& logger,
-                                             std::shared_ptr<JobCycleGate> gate) {
+                                             std::shared_ptr<JobCycleGate> gate, JobRunnerOptions options) {
     // Deleted on the event loop, never inside one of its own signal emissions.
     return std::shared_ptr<JobRunner>(new JobRunner(std::move(repository), store, std::move(ticks), printer,
-                                                    std::move(context), logger, std::move(gate)),
+                                                    std::move(context), logger, std::move(gate), options),
                                       [](JobRunner* runner) { runner->deleteLater(); });
 }
 
 JobRunner::JobRunner(std::shared_ptr<HardwareRepository> repository, JobQueueStore& store,
                      std::unique_ptr<PollingJobNotifier> ticks, ThermalPrinterClient printer, JobRunnerContext context,
-                     AppLogger& logger, std::shared_ptr<JobCycleGate> gate)
+                     AppLogger& logger, std::shared_ptr<JobCycleGate> gate, JobRunnerOptions options)
     : m_repository(std::move(repository)),
       m_store(store),
       m_ticks(std::move(ticks)),
       m_printer(printer),
       m_context(std::move(context)),
       m_logger(logger),
-      m_gate(std::move(gate)) {
+      m_gate(std::move(gate)),
+      m_options(options) {
     qRegisterMetaType<JobActivityUpdate>();
 }
 
@@ -90,18 +91,30 @@ void JobRunner::onTick() { spawn(runCycle(), QStringLiteral("JobRunner.tick")); 
 
 QCoro::Task<void> JobRunner::runCycle() {
     const auto self = shared_from_this();
-    GateHold hold(*m_gate);
-    if (!hold.held()) co_return;  // a cycle is running: this tick is dropped, not queued
-    std::exception_ptr failure;
-    try {
-        co_await cycleSteps();
-    } catch (...) {
-        failure = std::current_exception();
+    bool handedJob = false;
+    {
+        GateHold hold(*m_gate);
+        if (!hold.held()) co_return;  // a cycle is running: this tick is dropped, not queued
+        std::exception_ptr failure;
+        try {
+            handedJob = co_await cycleSteps();  // left false by a failed cycle, whatever it got
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) co_await m_logger.error(kTag, QStringLiteral("fallo en tick de poll"), ErrorInfo::from(failure));
     }
-    if (failure) co_await m_logger.error(kTag, QStringLiteral("fallo en tick de poll"), ErrorInfo::from(failure));
+    // The gate is free again here. The next cycle starts on a later turn of
+    // the event loop, through the same gate as a tick: a tick that comes
+    // first takes the cycle's place, and a gate closed for shutdown keeps it
+    // out.
+    if (handedJob && m_options.burstDrain && !m_disposed) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_disposed) onTick();
+        });
+    }
 }
 
-QCoro::Task<void> JobRunner::cycleSteps() {
+QCoro::Task<bool> JobRunner::cycleSteps() {
     std::optional<PendingJobRecord> record = co_await readRecord();
     // A job whose cycle failed after its record was written (bytes that do
     // not decode, a store error) is settled before anything else, so that a
@@ -116,18 +129,19 @@ QCoro::Task<void> JobRunner::cycleSteps() {
     // An undelivered result holds back every new job.
     if (record && record->stage == PendingJobStage::resultKnown) {
         co_await finishAndReport(*record);
-        co_return;
+        co_return false;
     }
 
     const std::optional<qint64> generation = m_context.currentGeneration();
     const PollResult polled = co_await m_repository->poll(generation, m_context.printerIds());
-    if (!polled.agentVersionOk) co_return;
+    if (!polled.agentVersionOk) co_return false;
     if (!generation || polled.generation != *generation) {
         m_context.onGenerationChanged(polled.generation);
-        co_return;
+        co_return false;
     }
-    if (!polled.job) co_return;
+    if (!polled.job) co_return false;
     co_await processJob(*polled.job);
+    co_return true;
 }
 
 QCoro::Task<void> JobRunner::processJob(HardwareJob job) {

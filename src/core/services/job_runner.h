@@ -31,6 +31,15 @@ struct JobRunnerContext {
     std::function<void(qint64 serverGeneration)> onGenerationChanged;
 };
 
+struct JobRunnerOptions {
+    // After a cycle that was handed a job and ended without an error (the
+    // job printed, refused or left for a later report alike), the next
+    // cycle starts at once instead of at the next tick, so that a burst of
+    // tickets prints back to back; a cycle that found no job, or failed,
+    // waits for the tick again. Off: one job per tick.
+    bool burstDrain = true;
+};
+
 // Shared by every runner of the application: at most one job cycle (or
 // recovery) runs at a time, even while a disposed runner finishes the cycle
 // it was in when a new one started. They all work on the one pending record.
@@ -95,7 +104,8 @@ public:
     static std::shared_ptr<JobRunner> create(std::shared_ptr<HardwareRepository> repository, JobQueueStore& store,
                                              std::unique_ptr<PollingJobNotifier> ticks,
                                              ThermalPrinterClient printer, JobRunnerContext context,
-                                             AppLogger& logger, std::shared_ptr<JobCycleGate> gate);
+                                             AppLogger& logger, std::shared_ptr<JobCycleGate> gate,
+                                             JobRunnerOptions options = {});
     ~JobRunner() override;
 
     // Settles a record left by an earlier run: reserved is reported failed
@@ -117,11 +127,12 @@ Q_SIGNALS:
 private:
     JobRunner(std::shared_ptr<HardwareRepository> repository, JobQueueStore& store,
               std::unique_ptr<PollingJobNotifier> ticks, ThermalPrinterClient printer, JobRunnerContext context,
-              AppLogger& logger, std::shared_ptr<JobCycleGate> gate);
+              AppLogger& logger, std::shared_ptr<JobCycleGate> gate, JobRunnerOptions options);
 
     void onTick();
     QCoro::Task<void> runCycle();
-    QCoro::Task<void> cycleSteps();
+    // True when the poll handed over a job and it was processed.
+    QCoro::Task<bool> cycleSteps();
     QCoro::Task<void> processJob(HardwareJob job);
     QCoro::Task<void> reportWithoutStart(HardwareJob job);
     QCoro::Task<void> finishAndReport(PendingJobRecord record);
@@ -139,6 +150,7 @@ private:
     JobRunnerContext m_context;
     AppLogger& m_logger;
     std::shared_ptr<JobCycleGate> m_gate;
+    JobRunnerOptions m_options;
     Checkpoint m_checkpoint;
     QMetaObject::Connection m_subscription;
     bool m_disposed = false;

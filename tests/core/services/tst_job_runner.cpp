@@ -11,6 +11,7 @@
 #include "core/services/app_logger.h"
 #include "core/services/job_runner.h"
 #include "core/storage/job_queue_store.h"
+#include "core/utils/unhandled.h"
 #include "support/await.h"
 #include "support/noise.h"
 #include "support/sim_fixture.h"
@@ -39,6 +40,8 @@ struct Bench {
     QList<JobActivityUpdate> events;
     std::shared_ptr<JobRunner> runner;
     ApiTimeouts timeouts = kUsualTimeouts;
+    std::chrono::milliseconds tick = 50ms;
+    JobRunnerOptions options;
     std::shared_ptr<JobCycleGate> gate = std::make_shared<JobCycleGate>();
 
     bool up() {
@@ -60,8 +63,8 @@ struct Bench {
         context.printerIds = [this] { return QList<qint64>{1, 99}; };
         context.endpointFor = [this](qint64 id) { return config->endpointFor(id); };
         context.onGenerationChanged = [this](qint64 generation) { generationChanges << generation; };
-        auto made = JobRunner::create(repository, store, std::make_unique<PollingJobNotifier>(50ms),
-                                      ThermalPrinterClient(500ms, 500ms), context, logger, gate);
+        auto made = JobRunner::create(repository, store, std::make_unique<PollingJobNotifier>(tick),
+                                      ThermalPrinterClient(500ms, 500ms), context, logger, gate, options);
         QObject::connect(made.get(), &JobRunner::activity, made.get(),
                          [this](const JobActivityUpdate& update) { events << update; });
         return made;
@@ -96,6 +99,20 @@ struct Bench {
         return test::logLines(dir.filePath(QStringLiteral("logs"))).filter(QLatin1Char('[') + level + QLatin1Char(']'));
     }
     std::optional<PendingJobRecord> record() { return test::await(store.read()); }
+    // When each poll that handed out a job arrived, and each result, in ms
+    // of the server's steady clock.
+    QList<double> arrivals(const std::string& endpoint) const {
+        QList<double> list;
+        for (const auto& event : sim->timeline()) {
+            if (event["endpoint"] == endpoint) list << event["arrived_us"].get<double>() / 1000.0;
+        }
+        return list;
+    }
+    QStringList jobStates() const {
+        QStringList list;
+        for (const auto& job : sim->jobs()) list << QString::fromStdString(job["state"].get<std::string>());
+        return list;
+    }
     // Claims a job on the server as an earlier run would have.
     HardwareJob claim(const std::string& bytes) {
         sim->enqueueJob(1, bytes);
@@ -131,6 +148,15 @@ tpvsim::Fault startAnsweredLate() {
     return fault;
 }
 
+std::vector<std::string> tickets(int count) {
+    std::vector<std::string> list;
+    for (int i = 1; i <= count; ++i) list.push_back("MESA-" + std::to_string(i) + "\n");
+    return list;
+}
+
+// Done to the runner's world once the first job of a burst has been written.
+using Intervention = std::function<void(Bench&)>;
+
 tpvsim::Fault claimRefused() {
     tpvsim::Fault fault;
     fault.status = 409;
@@ -143,6 +169,7 @@ tpvsim::Fault claimRefused() {
 }  // namespace
 
 Q_DECLARE_METATYPE(Situation)
+Q_DECLARE_METATYPE(Intervention)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(vireo::PendingJobStage)
 
@@ -498,6 +525,108 @@ private Q_SLOTS:
         QCOMPARE(b.sim->starts().size(), size_t(1));
         QTest::qWait(100);
         QVERIFY(b.printer.connections().empty());
+    }
+
+    // Ten tickets queued at once. With a tick far longer than the test, only
+    // the tick at start can begin the work: what prints after the first job
+    // was started by the job before it.
+    void burstOfTickets_data() {
+        QTest::addColumn<bool>("burstDrain");
+        QTest::addColumn<int>("tickMs");
+        QTest::addColumn<int>("printed");     // of the ten, in queue order
+        QTest::addColumn<int>("minPollGap");  // ms between polls that handed out a job, at least
+        constexpr int hour = 3600 * 1000;
+        QTest::newRow("on: all ten from the first tick") << true << hour << 10 << 0;
+        QTest::newRow("on, ticks arriving mid-burst are dropped") << true << 50 << 10 << 0;
+        QTest::newRow("off: the first tick prints one") << false << hour << 1 << 0;
+        // A timer may fire a little early; a burst would be a few ms apart.
+        QTest::newRow("off: one per tick") << false << 50 << 10 << 35;
+    }
+    void burstOfTickets() {
+        QFETCH(bool, burstDrain);
+        QFETCH(int, tickMs);
+        QFETCH(int, printed);
+        QFETCH(int, minPollGap);
+        Bench b;
+        b.tick = std::chrono::milliseconds(tickMs);
+        b.options.burstDrain = burstDrain;
+        QVERIFY(b.up());
+        const std::vector<std::string> queued = tickets(10);
+        for (const std::string& ticket : queued) b.sim->enqueueJob(1, ticket);
+        b.run();
+        QTRY_COMPARE_WITH_TIMEOUT(b.sim->results().size(), size_t(printed), 10000);
+        QTest::qWait(300);  // nothing more comes
+        QCOMPARE(b.printer.connections(), std::vector<std::string>(queued.begin(), queued.begin() + printed));
+        QCOMPARE(b.sim->starts().size(), size_t(printed));
+        const auto results = b.sim->results();
+        QCOMPARE(results.size(), size_t(printed));
+        for (const auto& r : results) QVERIFY(r["body"]["status"] == "sent" && r["counted"] == true);
+        const QList<double> polls = b.arrivals("poll");
+        QCOMPARE(polls.size(), printed);
+        for (qsizetype i = 1; i < polls.size(); ++i) {
+            QVERIFY2(polls[i] - polls[i - 1] >= minPollGap,
+                     qPrintable(QStringLiteral("poll %1 came %2 ms after the one before").arg(i + 1).arg(polls[i] - polls[i - 1])));
+        }
+        QTRY_COMPARE(b.phases().size(), 2 * printed);
+        QVERIFY(!b.record());
+        QVERIFY(b.lines(QStringLiteral("ERROR")).isEmpty());
+    }
+
+    // A poll that fails in the middle of a burst ends it: the next poll waits
+    // for the tick, and from there the burst goes on.
+    void failedPollInBurstWaitsForTheTick() {
+        Bench b;
+        b.tick = 1500ms;
+        QVERIFY(b.up());
+        const std::vector<std::string> queued = tickets(3);
+        for (const std::string& ticket : queued) b.sim->enqueueJob(1, ticket);
+        b.runner = b.makeRunner();
+        b.runner->setCheckpoint([&b](JobCheckpoint step, const QString& jobId) {
+            if (step != JobCheckpoint::written || jobId != QStringLiteral("job-1")) return;
+            tpvsim::Fault fault;
+            fault.kind = tpvsim::Fault::Kind::drop;
+            fault.times = 1;
+            b.sim->setFault("poll", fault);
+        });
+        b.runner->start();
+        QTRY_COMPARE_WITH_TIMEOUT(b.sim->results().size(), size_t(3), 10000);
+        QCOMPARE(b.printer.connections(), queued);
+        QTRY_COMPARE(b.lines(QStringLiteral("ERROR")).size(), 1);
+        QVERIFY(b.lines(QStringLiteral("ERROR"))[0].contains(QStringLiteral("JobRunner: fallo en tick de poll: ")));
+        const QList<double> polls = b.arrivals("poll");
+        const QList<double> reports = b.arrivals("result");
+        QCOMPARE(polls.size(), 3);
+        // job-2 waited for the tick after job-1's report; job-3 did not.
+        QVERIFY2(polls[1] - reports[0] >= 750, qPrintable(QString::number(polls[1] - reports[0])));
+        QVERIFY2(polls[2] - reports[1] < 750, qPrintable(QString::number(polls[2] - reports[1])));
+    }
+
+    // Whatever stops the runner stops a burst too: the cycle in flight ends
+    // with its report, and no further poll is made.
+    void burstEndsWhenTheRunnerStops_data() {
+        QTest::addColumn<Intervention>("stop");
+        QTest::newRow("runner disposed") << Intervention([](Bench& b) { b.runner->dispose(); });
+        QTest::newRow("gate closed for shutdown")
+            << Intervention([](Bench& b) { spawn(b.gate->closeForShutdown(), QStringLiteral("test.close")); });
+    }
+    void burstEndsWhenTheRunnerStops() {
+        QFETCH(Intervention, stop);
+        Bench b;
+        b.tick = 3600s;
+        QVERIFY(b.up());
+        for (const std::string& ticket : tickets(4)) b.sim->enqueueJob(1, ticket);
+        b.runner = b.makeRunner();
+        b.runner->setCheckpoint([&b, stop](JobCheckpoint step, const QString& jobId) {
+            if (step == JobCheckpoint::written && jobId == QStringLiteral("job-1")) stop(b);
+        });
+        b.runner->start();
+        QTRY_COMPARE(b.sim->results().size(), size_t(1));
+        QTRY_VERIFY(!b.gate->busy());
+        QTest::qWait(300);
+        QCOMPARE(b.jobStates(), (QStringList{QStringLiteral("finished"), QStringLiteral("queued"),
+                                             QStringLiteral("queued"), QStringLiteral("queued")}));
+        QCOMPARE(b.printer.connections().size(), size_t(1));
+        QVERIFY(!b.record());
     }
 
     // A cycle that failed after the start leaves a started record; the next
