@@ -6,6 +6,7 @@
 #include "core/network/job_notifier.h"
 #include "core/services/app_logger.h"
 #include "core/services/job_runner.h"
+#include "core/utils/installation_settings.h"
 #include "core/utils/unhandled.h"
 
 namespace vireo {
@@ -54,14 +55,16 @@ JobRunnerContext contextFor(SessionController& session) {
 
 SessionRunnerFactory makeJobRunnerFactory(JobQueueStore& store, AppLogger& logger, std::shared_ptr<JobCycleGate> gate,
                                           JobRunnerSettings settings) {
-    return [&store, &logger, gate, settings](SessionController& session)
+    JobRunnerOptions options;
+    options.burstDrain = settings.burstDrain ? *settings.burstDrain : InstallationSettings::load().burstDrain;
+    return [&store, &logger, gate, settings, options](SessionController& session)
                -> QCoro::Task<std::unique_ptr<SessionRunner>> {
         auto handle = std::make_unique<JobRunnerHandle>();
         handle->gate = gate;
         handle->runner = JobRunner::create(session.repository(), store,
                                            std::make_unique<PollingJobNotifier>(settings.tick),
                                            ThermalPrinterClient(settings.printerConnect, settings.printerFlush),
-                                           contextFor(session), logger, gate);
+                                           contextFor(session), logger, gate, options);
         if (settings.configure) settings.configure(*handle->runner);
         handle->subscription = QObject::connect(handle->runner.get(), &JobRunner::activity, &session.activityFeed(),
                                                 &ActivityFeed::onActivityUpdate);

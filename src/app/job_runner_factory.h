@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/session_controller.h"
 
@@ -17,6 +18,10 @@ struct JobRunnerSettings {
     std::chrono::milliseconds tick{4000};
     std::chrono::milliseconds printerConnect{5000};
     std::chrono::milliseconds printerFlush{5000};
+    // Jobs back to back after a cycle that was handed one (JobRunnerOptions);
+    // unset: the installation's "job/burst_drain", read once when the
+    // factory is made.
+    std::optional<bool> burstDrain;
     // Called on each new runner before it starts (the crash tests observe it).
     std::function<void(JobRunner&)> configure;
 };

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace vireo {
 
@@ -23,6 +24,9 @@ InstallationSettings InstallationSettings::load(const QString& iniPath, const QP
     settings.updateUser = pick("VIREO_UPDATE_USER", "update/user");
     settings.updatePassword = pick("VIREO_UPDATE_PASSWORD", "update/password");
     settings.updateCaFile = pick("VIREO_UPDATE_CA_FILE", "update/ca_file");
+    static const QStringList off{QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("off"),
+                                 QStringLiteral("no")};
+    settings.burstDrain = !off.contains(pick("VIREO_BURST_DRAIN", "job/burst_drain").trimmed().toLower());
     return settings;
 }
 

@@ -6,9 +6,9 @@
 namespace vireo {
 
 // Values that belong to a build or an installation, not to the centre: where
-// errors are reported and where updates come from. Nothing is compiled in:
-// they come from "vireo-agent.ini" in the platform's configuration location,
-// overridden by the environment. The password is never logged.
+// errors are reported, where updates come from, how the job runner paces
+// itself. Nothing is compiled in: they come from "vireo-agent.ini" in the
+// platform's configuration location, overridden by the environment. The password is never logged.
 struct InstallationSettings {
     QString errorDsn;        // VIREO_ERROR_DSN, ini "error_reporting/dsn"
     QString updateOrigin;    // VIREO_UPDATE_ORIGIN, ini "update/origin"
@@ -17,6 +17,10 @@ struct InstallationSettings {
     // A PEM certificate an update server's chain may end in besides the
     // system's (a private update server): VIREO_UPDATE_CA_FILE, ini "update/ca_file".
     QString updateCaFile;
+    // Jobs handed over one after another print back to back instead of one
+    // per tick: VIREO_BURST_DRAIN, ini "job/burst_drain" ("false", "0", "off"
+    // or "no" turn it off; anything else, or nothing, leaves it on).
+    bool burstDrain = true;
 
     static QString defaultIniPath();
     static InstallationSettings load(const QString& iniPath = defaultIniPath(),
