@@ -97,7 +97,9 @@ BusyController& AppServices::busy() {
 SessionController& AppServices::session() {
     if (!m_session) {
         SessionOptions options;
-        options.runnerFactory = makeJobRunnerFactory(*m_jobQueueStore, m_logger, m_jobCycleGate);
+        JobRunnerSettings runner;
+        runner.burstDrain = m_settings.burstDrain;
+        options.runnerFactory = makeJobRunnerFactory(*m_jobQueueStore, m_logger, m_jobCycleGate, runner);
         options.activityLog = m_activityLogStore.get();
         m_session = std::make_unique<SessionController>(*m_credentialStore, m_logger, std::move(options));
     }
