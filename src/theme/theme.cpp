@@ -98,6 +98,10 @@ QPushButton[kit="primary"]:focus, QPushButton[kit="danger"]:focus, QPushButton[k
 QPushButton[kit="chip"] { background: {surface}; color: {textSecondary}; border: 1px solid {lines};
                           border-radius: 8px; padding: 9px 15px; }
 QPushButton[kit="chip"][selected="true"] { background: {brandTint}; color: {brandText}; border-color: {brand}; }
+QPushButton[kit="chipListItem"] { background: {surface}; color: {textSecondary}; border: 1px solid {lines};
+                                  border-radius: 8px; padding: 9px 15px; text-align: left; }
+QPushButton[kit="chipListItem"][selected="true"] { background: {brandTint}; color: {brandText};
+                                                   border-color: {brand}; }
 
 QFrame[kit="card"] { background: {surface}; border: 1px solid {lines}; border-bottom-color: {cardEdge};
                      border-radius: 12px; }

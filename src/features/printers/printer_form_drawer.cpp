@@ -325,6 +325,8 @@ QWidget* PrinterFormDrawer::chipRow(std::vector<Choice> choices, Qt::Orientation
         auto* chip = new VireoChip(choice.label, false, row);
         chip->setObjectName(choice.name);
         chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // One per line, the labels read down a left edge.
+        if (orientation == Qt::Vertical) setKitRole(chip, "chipListItem");
         // Choosing the chip the draft already holds changes nothing.
         connect(chip, &VireoChip::clicked, this,
                 [this, holds = choice.holds, changes = choice.changes] {
