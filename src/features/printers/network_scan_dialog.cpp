@@ -36,7 +36,7 @@ NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* pa
       m_hint(new QLabel(this)) {
     setObjectName(QStringLiteral("networkScanDialog"));
     setMaximumSize(kMaxWidth, kMaxHeight);
-    setMinimumWidth(qMin(380, kMaxWidth));
+    setMinimumWidth(380);
     scanner->setParent(this);
     setTitleTrailing(m_spinner);
 
@@ -116,9 +116,8 @@ void NetworkScanDialog::add(const PrinterCandidate& candidate) {
     line->setContentsMargins(2, 10, 2, 10);
     line->setSpacing(12);
     auto* icon = new QLabel(QString(kPrinterGlyph), row);
-    icon->setFont(iconFont(22));
     typography::body(22, 400, colors::brandText).applyTo(icon);
-    icon->setFont(iconFont(22));
+    icon->setFont(iconFont(22));  // after the text style, which sets a text face
     line->addWidget(icon);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);

@@ -234,17 +234,16 @@ void PrintersScreen::openCreate(std::optional<QString> host, std::optional<int> 
     PrinterDraft draft;
     draft = draft.copyWith({.name = name, .host = host, .port = port ? std::optional<qint64>(*port) : std::nullopt});
     m_form->open(draft, false);
-    m_formOpen = true;
-    placeForm();
-    m_backdrop->show();
-    m_backdrop->raise();
-    m_form->show();
-    m_form->raise();
+    showForm();
 }
 
 void PrintersScreen::openEdit(const Printer& printer) {
     m_editingId = printer.id;
     m_form->open(PrinterDraft::fromPrinter(printer), true);
+    showForm();
+}
+
+void PrintersScreen::showForm() {
     m_formOpen = true;
     placeForm();
     m_backdrop->show();

@@ -79,6 +79,8 @@ private:
     void rebuildRows();
     void showToast(const QString& message, bool error = false);
     void placeForm();
+    // The drawer over its backdrop, against the right edge.
+    void showForm();
     void setSaving(bool saving);
 
     Services m_services;
