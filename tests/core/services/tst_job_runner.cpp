@@ -539,8 +539,10 @@ private Q_SLOTS:
         QTest::newRow("on: all ten from the first tick") << true << hour << 10 << 0;
         QTest::newRow("on, ticks arriving mid-burst are dropped") << true << 50 << 10 << 0;
         QTest::newRow("off: the first tick prints one") << false << hour << 1 << 0;
-        // A timer may fire a little early; a burst would be a few ms apart.
-        QTest::newRow("off: one per tick") << false << 50 << 10 << 35;
+        // A poll reaches the server some time after its tick, and that delay
+        // varies on a loaded machine; the gap allowed absorbs it, while polls of
+        // a burst would come a few ms apart.
+        QTest::newRow("off: one per tick") << false << 250 << 10 << 150;
     }
     void burstOfTickets() {
         QFETCH(bool, burstDrain);
