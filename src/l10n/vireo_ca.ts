@@ -586,6 +586,119 @@
     </message>
 </context>
 <context>
+    <name>vireo::TemplateFormCard</name>
+    <message>
+        <source>Este campo es obligatorio.</source>
+        <translation>Aquest camp és obligatori.</translation>
+    </message>
+    <message>
+        <source>Nombre de la plantilla</source>
+        <translation>Nom de la plantilla</translation>
+    </message>
+    <message>
+        <source>Tipo de documento</source>
+        <translation>Tipus de document</translation>
+    </message>
+    <message>
+        <source>Ancho de papel</source>
+        <translation>Ample de paper</translation>
+    </message>
+    <message>
+        <source>Ticket</source>
+        <translation>Tiquet</translation>
+    </message>
+    <message>
+        <source>Resguardo</source>
+        <translation>Resguard</translation>
+    </message>
+    <message>
+        <source>Cabecera 1 (negrita)</source>
+        <translation>Capçalera 1 (negreta)</translation>
+    </message>
+    <message>
+        <source>Cabecera 2</source>
+        <translation>Capçalera 2</translation>
+    </message>
+    <message>
+        <source>Pie 1</source>
+        <translation>Peu 1</translation>
+    </message>
+    <message>
+        <source>Pie 2 (negrita)</source>
+        <translation>Peu 2 (negreta)</translation>
+    </message>
+    <message>
+        <source>Guardando…</source>
+        <translation>Desant…</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::TemplatePreviewSection</name>
+    <message>
+        <source>Vista previa no disponible: falta el runtime WebView2 de Windows. Suele venir ya instalado con Windows 10/11; si no, se instala junto con Microsoft Edge.</source>
+        <translation>Vista prèvia no disponible: falta el runtime WebView2 de Windows. Sol venir ja instal·lat amb Windows 10/11; si no, s'instal·la juntament amb Microsoft Edge.</translation>
+    </message>
+    <message>
+        <source>Vista previa no disponible todavía en este dispositivo. Guardar la plantilla y probar la impresión sí funcionan.</source>
+        <translation>Vista prèvia encara no disponible en aquest dispositiu. Desar la plantilla i provar la impressió sí que funcionen.</translation>
+    </message>
+    <message>
+        <source>Prueba enviada a %1</source>
+        <translation>Prova enviada a %1</translation>
+    </message>
+    <message>
+        <source>No se pudo confirmar el envío a %1 (%2)</source>
+        <translation>No s'ha pogut confirmar l'enviament a %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ninguna (ancho de la plantilla)</source>
+        <translation>Cap (ample de la plantilla)</translation>
+    </message>
+    <message>
+        <source>Impresora #%1</source>
+        <translation>Impressora #%1</translation>
+    </message>
+    <message>
+        <source>Vista previa · </source>
+        <translation>Vista prèvia · </translation>
+    </message>
+    <message>
+        <source>Enviando…</source>
+        <translation>Enviant…</translation>
+    </message>
+    <message>
+        <source>Imprimir prueba</source>
+        <translation>Imprimir prova</translation>
+    </message>
+    <message>
+        <source>No se pudo generar la vista previa: </source>
+        <translation>No s'ha pogut generar la vista prèvia: </translation>
+    </message>
+    <message>
+        <source>Guarda la plantilla para ver la vista previa real, generada por el TPV.</source>
+        <translation>Desa la plantilla per veure la vista prèvia real, generada pel TPV.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::TemplatesScreen</name>
+    <message>
+        <source>Plantilla "%1" guardada</source>
+        <translation>Plantilla "%1" desada</translation>
+    </message>
+    <message>
+        <source>Plantillas de ticket</source>
+        <translation>Plantilles de tiquet</translation>
+    </message>
+    <message>
+        <source>Cabeceras y pies. El TPV arma el ticket final con esta plantilla.</source>
+        <translation>Capçaleres i peus. El TPV munta el tiquet final amb aquesta plantilla.</translation>
+    </message>
+    <message>
+        <source>Todavía no hay una plantilla guardada. Completa los datos de abajo y toca "Guardar plantilla" — sin esto el TPV no puede emitir tickets.</source>
+        <translation>Encara no hi ha cap plantilla desada. Completa les dades de sota i toca "Desar plantilla" — sense això el TPV no pot emetre tiquets.</translation>
+    </message>
+</context>
+<context>
     <name>vireo::TrayController</name>
     <message>
         <source>Vireo — Agente de impresión</source>

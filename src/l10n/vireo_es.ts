@@ -586,6 +586,119 @@
     </message>
 </context>
 <context>
+    <name>vireo::TemplateFormCard</name>
+    <message>
+        <source>Este campo es obligatorio.</source>
+        <translation>Este campo es obligatorio.</translation>
+    </message>
+    <message>
+        <source>Nombre de la plantilla</source>
+        <translation>Nombre de la plantilla</translation>
+    </message>
+    <message>
+        <source>Tipo de documento</source>
+        <translation>Tipo de documento</translation>
+    </message>
+    <message>
+        <source>Ancho de papel</source>
+        <translation>Ancho de papel</translation>
+    </message>
+    <message>
+        <source>Ticket</source>
+        <translation>Ticket</translation>
+    </message>
+    <message>
+        <source>Resguardo</source>
+        <translation>Resguardo</translation>
+    </message>
+    <message>
+        <source>Cabecera 1 (negrita)</source>
+        <translation>Cabecera 1 (negrita)</translation>
+    </message>
+    <message>
+        <source>Cabecera 2</source>
+        <translation>Cabecera 2</translation>
+    </message>
+    <message>
+        <source>Pie 1</source>
+        <translation>Pie 1</translation>
+    </message>
+    <message>
+        <source>Pie 2 (negrita)</source>
+        <translation>Pie 2 (negrita)</translation>
+    </message>
+    <message>
+        <source>Guardando…</source>
+        <translation>Guardando…</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::TemplatePreviewSection</name>
+    <message>
+        <source>Vista previa no disponible: falta el runtime WebView2 de Windows. Suele venir ya instalado con Windows 10/11; si no, se instala junto con Microsoft Edge.</source>
+        <translation>Vista previa no disponible: falta el runtime WebView2 de Windows. Suele venir ya instalado con Windows 10/11; si no, se instala junto con Microsoft Edge.</translation>
+    </message>
+    <message>
+        <source>Vista previa no disponible todavía en este dispositivo. Guardar la plantilla y probar la impresión sí funcionan.</source>
+        <translation>Vista previa no disponible todavía en este dispositivo. Guardar la plantilla y probar la impresión sí funcionan.</translation>
+    </message>
+    <message>
+        <source>Prueba enviada a %1</source>
+        <translation>Prueba enviada a %1</translation>
+    </message>
+    <message>
+        <source>No se pudo confirmar el envío a %1 (%2)</source>
+        <translation>No se pudo confirmar el envío a %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Ninguna (ancho de la plantilla)</source>
+        <translation>Ninguna (ancho de la plantilla)</translation>
+    </message>
+    <message>
+        <source>Impresora #%1</source>
+        <translation>Impresora #%1</translation>
+    </message>
+    <message>
+        <source>Vista previa · </source>
+        <translation>Vista previa · </translation>
+    </message>
+    <message>
+        <source>Enviando…</source>
+        <translation>Enviando…</translation>
+    </message>
+    <message>
+        <source>Imprimir prueba</source>
+        <translation>Imprimir prueba</translation>
+    </message>
+    <message>
+        <source>No se pudo generar la vista previa: </source>
+        <translation>No se pudo generar la vista previa: </translation>
+    </message>
+    <message>
+        <source>Guarda la plantilla para ver la vista previa real, generada por el TPV.</source>
+        <translation>Guarda la plantilla para ver la vista previa real, generada por el TPV.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::TemplatesScreen</name>
+    <message>
+        <source>Plantilla "%1" guardada</source>
+        <translation>Plantilla "%1" guardada</translation>
+    </message>
+    <message>
+        <source>Plantillas de ticket</source>
+        <translation>Plantillas de ticket</translation>
+    </message>
+    <message>
+        <source>Cabeceras y pies. El TPV arma el ticket final con esta plantilla.</source>
+        <translation>Cabeceras y pies. El TPV arma el ticket final con esta plantilla.</translation>
+    </message>
+    <message>
+        <source>Todavía no hay una plantilla guardada. Completa los datos de abajo y toca "Guardar plantilla" — sin esto el TPV no puede emitir tickets.</source>
+        <translation>Todavía no hay una plantilla guardada. Completa los datos de abajo y toca "Guardar plantilla" — sin esto el TPV no puede emitir tickets.</translation>
+    </message>
+</context>
+<context>
     <name>vireo::TrayController</name>
     <message>
         <source>Vireo — Agente de impresión</source>

@@ -45,6 +45,7 @@ QString fill(QString sheet) {
         {"brandHover", colors::brand.darker(110)},
         {"success", colors::success},
         {"successTint", colors::successTint},
+        {"warningTint", colors::warningTint},
         {"text", colors::text},
         {"textSecondary", colors::textSecondary},
         {"textMuted", colors::textMuted},
@@ -76,6 +77,9 @@ QString applicationStyleSheet() {
 QLineEdit { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 12px;
             color: {text}; min-height: 20px; }
 QLineEdit:focus { border: 1.5px solid {brand}; }
+QPlainTextEdit { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 6px;
+                 color: {text}; }
+QPlainTextEdit:focus { border: 1.5px solid {brand}; }
 
 QScrollArea[kit="scrollPage"], QScrollArea[kit="scrollPage"] > QWidget#qt_scrollarea_viewport,
 QWidget#scrollPageContent { background: transparent; border: none; }
@@ -111,6 +115,10 @@ QFrame[kit="errorBanner"] { background: {dangerTint}; border: none; border-radiu
 QFrame[kit="errorBanner"] QLabel { color: {danger}; background: transparent; }
 QFrame[kit="successBox"] { background: {successTint}; border: none; border-radius: 10px; }
 QFrame[kit="successBox"] QLabel { background: transparent; }
+QFrame[kit="warningBox"] { background: {warningTint}; border: none; border-radius: 10px; }
+QFrame[kit="warningBox"] QLabel { background: transparent; }
+QFrame[kit="previewBox"] { background: {surface}; border: 1px solid {lines}; border-bottom-color: {cardEdge};
+                           border-radius: 12px; }
 
 QToolButton[kit="icon"] { color: {textSecondary}; background: transparent; border: none; border-radius: 8px;
                           padding: 6px; }

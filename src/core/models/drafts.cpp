@@ -83,6 +83,18 @@ TemplateDraft TemplateDraft::fromTemplate(const PrintTemplate& t) {
     return d;
 }
 
+TemplateDraft TemplateDraft::copyWith(const TemplateDraftChanges& changes) const {
+    TemplateDraft copy = *this;
+    copy.name = changes.name.value_or(name);
+    copy.documentType = changes.documentType.value_or(documentType);
+    copy.media = changes.media.value_or(media);
+    if (changes.header1) copy.header1 = changes.header1;
+    if (changes.header2) copy.header2 = changes.header2;
+    if (changes.footer1) copy.footer1 = changes.footer1;
+    if (changes.footer2) copy.footer2 = changes.footer2;
+    return copy;
+}
+
 Json TemplateDraft::toJson() const {
     Json json = Json::object();
     json["name"] = name.toStdString();

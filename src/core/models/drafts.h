@@ -60,6 +60,19 @@ struct PrinterDraft {
     bool operator==(const PrinterDraft&) const = default;
 };
 
+// The values TemplateDraft::copyWith replaces; a field left empty keeps the
+// draft's value, so a header or footer can be given a text but never made
+// absent again.
+struct TemplateDraftChanges {
+    std::optional<QString> name{};
+    std::optional<TemplateDocumentType> documentType{};
+    std::optional<TemplateMedia> media{};
+    std::optional<QString> header1{};
+    std::optional<QString> header2{};
+    std::optional<QString> footer1{};
+    std::optional<QString> footer2{};
+};
+
 // The editable values of a ticket template; its JSON is the body of a
 // template create or update and the snapshot of a preview.
 struct TemplateDraft {
@@ -76,6 +89,8 @@ struct TemplateDraft {
     // The example a new centre starts from (always in Spanish).
     static TemplateDraft builtInExample();
     static TemplateDraft fromTemplate(const PrintTemplate& printTemplate);
+    // The copies always come along: the form has no control for them.
+    TemplateDraft copyWith(const TemplateDraftChanges& changes) const;
     Json toJson() const;
 
     bool operator==(const TemplateDraft&) const = default;

@@ -4,6 +4,7 @@
 #include "app/session_controller.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
+#include "features/templates/templates_screen.h"
 
 namespace vireo {
 
@@ -18,7 +19,10 @@ ScreenFactory productScreens(AppServices& services) {
             case AppScreen::dashboard:
                 return new DashboardScreen(services.session(), services.session().activityFeed(),
                                            services.currentScreen(), services.busy(), parent);
-            case AppScreen::templates:
+            case AppScreen::templates: {
+                TemplatesScreen::Services deps{services.session(), services.busy(), services.logger()};
+                return new TemplatesScreen(deps, parent);
+            }
             case AppScreen::activity:
             case AppScreen::settings:
                 break;

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/models/drafts.h"
+#include "core/models/printer.h"
+#include "features/templates/preview_webview.h"
+
+class QComboBox;
+class QBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace vireo {
+
+class AppLogger;
+class BusyController;
+class SessionController;
+class Spinner;
+class VireoBadge;
+class VireoButton;
+
+// The server's rendering of the template being edited: a badge with the
+// paper width, the printer to render for, the page in a web view and a
+// button that sends the rendered bytes straight to that printer.
+class TemplatePreviewSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Services {
+        SessionController& session;
+        BusyController& busy;
+        AppLogger& logger;
+        PreviewWebviewFactory makeWebview;
+    };
+    // What the screen holds: the template on the server and the form's values.
+    struct Source {
+        std::function<std::optional<qint64>()> templateId;
+        std::function<TemplateDraft()> draft;
+    };
+
+    TemplatePreviewSection(Services services, Source source, QWidget* parent = nullptr);
+    ~TemplatePreviewSection() override;
+
+    // The page shown around the server's fragment (the fragment as it is).
+    static QString wrapPreviewHtml(const QString& fragment);
+    // The web view's height in a window of the given height.
+    static int previewBoxHeight(int windowHeight);
+
+    // Renders the form's current values on the server and shows the answer.
+    // Renders may overlap; only the newest one's answer is shown.
+    QCoro::Task<void> loadPreview();
+    // Writes the last rendered bytes to the chosen printer.
+    QCoro::Task<void> printPreview();
+    // Chooses the first active printer once, before the first render.
+    void defaultPrinter();
+    // Shows the section again from the state and the configuration.
+    void redraw();
+    void setCompact(bool compact);
+    // The operator's choice in the printer list (absent: none).
+    void choosePrinter(std::optional<qint64> printerId);
+
+    std::optional<qint64> selectedPrinterId() const { return m_selectedPrinterId; }
+    bool isLoading() const { return m_loading; }
+    bool isWebviewReady() const { return m_webviewReady; }
+    const std::optional<QString>& previewHtml() const { return m_html; }
+    const std::optional<QString>& previewError() const { return m_error; }
+    // Why the engine is not available (its failure's text), when it is not.
+    const std::optional<QString>& webviewError() const { return m_webviewError; }
+    PreviewWebview* webview() const { return m_webview.get(); }
+    // What the box shows now, as the text shown or a name for the element.
+    QString shownBody() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<void> initWebview();
+    QList<Printer> activePrinters() const;
+    // The box's text when the engine is missing or failed.
+    QString unavailableText() const;
+    void rebuildPrinterChoice();
+    void showBody();
+    void retranslate();
+
+    Services m_services;
+    Source m_source;
+    std::unique_ptr<PreviewWebview> m_webview;
+    std::optional<qint64> m_selectedPrinterId;
+    bool m_printerDefaulted = false;
+    std::optional<QString> m_html;
+    std::optional<QString> m_bytes;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    bool m_printing = false;
+    bool m_webviewReady = false;
+    std::optional<QString> m_webviewError;
+    // The newest render asked for; answers of older ones are dropped.
+    quint64 m_renderCount = 0;
+    bool m_compact = false;
+    QList<Printer> m_choicePrinters;
+    std::optional<qint64> m_choiceSelected;
+    bool m_choiceBuilt = false;
+
+    QBoxLayout* m_header;
+    VireoBadge* m_badge;
+    QComboBox* m_printer;
+    QWidget* m_box;
+    QVBoxLayout* m_boxLayout;
+    Spinner* m_spinner;
+    QLabel* m_message;
+    VireoButton* m_print;
+};
+
+}  // namespace vireo

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+#include "core/models/drafts.h"
+#include "core/models/print_template.h"
+#include "core/models/printer.h"
+#include "features/templates/preview_webview.h"
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+namespace vireo {
+
+class AppLogger;
+class BusyController;
+class SessionController;
+class TemplateFormCard;
+class TemplatePreviewSection;
+
+// Edits, on the server, the ticket template the centre's tickets are built
+// from, beside the server's rendering of the values being typed.
+class TemplatesScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kCompactBelow = 720;
+
+    struct Services {
+        SessionController& session;
+        BusyController& busy;
+        AppLogger& logger;
+        // The preview's web view; none means this computer cannot show one.
+        PreviewWebviewFactory makeWebview = {};
+    };
+
+    explicit TemplatesScreen(Services services, QWidget* parent = nullptr);
+    ~TemplatesScreen() override;
+
+    // Validates the name, then creates or updates the template on the server,
+    // reloads the configuration and renders the preview again.
+    QCoro::Task<void> save();
+    // A new paper width; the preview follows at once when a template is held.
+    void setMedia(TemplateMedia media);
+
+    const TemplateDraft& draft() const { return m_draft; }
+    std::optional<qint64> activeTemplateId() const { return m_activeTemplateId; }
+    bool isSaving() const { return m_saving; }
+    bool isCompact() const { return m_compact; }
+    TemplateFormCard* form() const { return m_form; }
+    TemplatePreviewSection* preview() const { return m_preview; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Redraws when the templates or the active printers changed, not at
+    // every change of the session.
+    void onSessionChanged();
+    void draw();
+    void syncFromActiveTemplate(const QList<PrintTemplate>& templates);
+    void applyChange(const TemplateDraftChanges& changes);
+    QCoro::Task<void> writeAndRefresh(QString etag);
+    void setSaving(bool saving);
+    void setCompact(bool compact);
+    void retranslate();
+
+    Services m_services;
+    std::optional<qint64> m_activeTemplateId;
+    TemplateDraft m_draft = TemplateDraft::builtInExample();
+    bool m_synced = false;
+    bool m_saving = false;
+    bool m_compact = false;
+    bool m_observed = false;
+    QList<PrintTemplate> m_shownTemplates;
+    QList<Printer> m_shownActivePrinters;
+
+    QVBoxLayout* m_column;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QFrame* m_notice;
+    QLabel* m_noticeText;
+    QBoxLayout* m_panes;
+    TemplateFormCard* m_form;
+    TemplatePreviewSection* m_preview;
+};
+
+}  // namespace vireo

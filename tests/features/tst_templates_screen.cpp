@@ -1,0 +1,509 @@
+#include <QComboBox>
+#include <QCoroTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <memory>
+
+#include "app/session_controller.h"
+#include "core/models/drafts.h"
+#include "features/templates/preview_webview.h"
+#include "features/templates/template_form_card.h"
+#include "features/templates/template_preview_section.h"
+#include "features/templates/template_text_field.h"
+#include "features/templates/templates_screen.h"
+#include "support/catalan.h"
+#include "support/session_desk.h"
+#include "theme/theme.h"
+#include "virtual_printer.h"
+#include "widgets/toast.h"
+#include "widgets/vireo_button.h"
+#include "widgets/vireo_chip.h"
+
+using namespace vireo;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kHost = "127.0.0.75";
+
+QString toastText() {
+    ToastCard* toast = currentToast();
+    return toast != nullptr && !toast->dismissed()
+               ? toast->findChild<QLabel*>(QStringLiteral("toastMessage"))->text()
+               : QString();
+}
+
+tpvsim::Json ticketTemplate(int id, const char* name, const char* type = "ticket", bool active = true) {
+    return {{"id", id},          {"center_id", 1},       {"name", name},           {"document_type", type},
+            {"media", "thermal_58"}, {"header1", "Casa Pepe"}, {"footer2", "Gràcies"}, {"is_active", active},
+            {"is_system", false}, {"copies", {{"ticket", 2}, {"receipt", 3}}}};
+}
+
+// What the engine does in the tests: it records the pages it is given, and
+// can be slow to start, fail to start, or be missing.
+struct EngineScript {
+    bool controller = true;
+    bool failStart = false;
+    std::chrono::milliseconds startDelay = 0ms;
+    std::shared_ptr<QStringList> pages = std::make_shared<QStringList>();
+};
+
+class ScriptedWebview final : public PreviewWebview {
+public:
+    explicit ScriptedWebview(EngineScript script) : m_script(std::move(script)) {}
+    bool hasController() const override { return m_script.controller; }
+    QCoro::Task<void> initialize() override {
+        const EngineScript script = m_script;  // this object may be gone when the wait ends
+        if (script.startDelay > 0ms) co_await QCoro::sleepFor(script.startDelay);
+        if (script.failStart) throw PreviewEngineError("el motor no arranca");
+    }
+    QCoro::Task<void> loadHtml(QString html) override {
+        m_script.pages->append(html);
+        m_view.setText(html);
+        co_return;
+    }
+    QWidget* view() override { return &m_view; }
+    void dispose() override {}
+
+private:
+    EngineScript m_script;
+    QLabel m_view;
+};
+
+struct Desk : test::SessionDesk {
+    std::unique_ptr<tpvsim::TpvSim> sim;
+    tpvsim::VirtualPrinter printer;
+    EngineScript engine;
+    std::unique_ptr<TemplatesScreen> screen;
+
+    // A centre with an active printer on the virtual printer, an inactive
+    // one, and the given templates.
+    bool up(const tpvsim::Json& templates) {
+        if (!printer.start(kHost)) return false;
+        tpvsim::Json fixture = test::simFixture();
+        fixture["config"]["printers"] = tpvsim::Json::array(
+            {{{"id", 1}, {"center_id", 1}, {"name", "Caja"}, {"function", "caja"}, {"host", kHost},
+              {"port", printer.port()}, {"width_mm", 80}, {"columns", 42}, {"drawer_enabled", false},
+              {"cut_enabled", true}, {"profile", "termica"}},
+             {{"id", 2}, {"center_id", 1}, {"name", "Terraza"}, {"function", "caja"}, {"host", kHost},
+              {"port", 9}, {"width_mm", 80}, {"drawer_enabled", false}, {"cut_enabled", true},
+              {"profile", "termica"}, {"active", false}}});
+        fixture["config"]["templates"] = templates;
+        sim = std::make_unique<tpvsim::TpvSim>(fixture);
+        if (!sim->start(kHost)) return false;
+        const bool ok = startSession("agent-token-1", kHost.c_str());
+        if (!ok) qWarning() << logLines();
+        return ok;
+    }
+    void open(QSize size = {1100, 800}) {
+        TemplatesScreen::Services services{*session, busy, logger};
+        services.makeWebview = [script = engine] { return std::make_unique<ScriptedWebview>(script); };
+        screen = std::make_unique<TemplatesScreen>(services);
+        screen->resize(size);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    }
+    TemplatePreviewSection& preview() const { return *screen->preview(); }
+    bool settled() const {
+        return QTest::qWaitFor([this] { return !preview().isLoading() && !screen->isSaving(); }, 5000);
+    }
+    // The templates on the server, by id.
+    tpvsim::Json serverTemplate(int id) const {
+        const tpvsim::Json config = sim->config();
+        for (const auto& t : config["templates"]) {
+            if (t["id"] == id) return t;
+        }
+        return nullptr;
+    }
+    void type(TemplateTextField* field, const QString& text) const {
+        field->editor()->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(field->editor(), Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(field->editor(), text);
+        }
+    }
+    void save() const { screen->form()->saveButton()->click(); }
+    void chip(const char* name) const { screen->findChild<VireoChip*>(QString::fromLatin1(name))->click(); }
+    // The rendered ticket's rule is as long as the line: the printer's 42
+    // columns, or the 58 mm template's own 32.
+    static int ruleLength(const QString& html) {
+        const qsizetype start = html.indexOf(QStringLiteral("----"));
+        qsizetype end = start;
+        while (end >= 0 && end < html.size() && html[end] == QLatin1Char('-')) ++end;
+        return start < 0 ? 0 : int(end - start);
+    }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TemplateDraftChanges)
+Q_DECLARE_METATYPE(EngineScript)
+Q_DECLARE_METATYPE(tpvsim::Json)
+Q_DECLARE_METATYPE(tpvsim::VirtualPrinter::Mode)
+
+class TestTemplatesScreen final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        loadFonts();
+        qApp->setStyleSheet(applicationStyleSheet());
+    }
+    void init() { delete currentToast(); }
+    void cleanup() { QTest::qWait(20); }
+
+    // The body of a save and of a render: absent lines left out, a line
+    // typed and emptied sent empty, the copies always those loaded.
+    void draftBody_data() {
+        QTest::addColumn<TemplateDraftChanges>("changes");
+        QTest::addColumn<QString>("body");
+        const QString copies = QStringLiteral(R"("copies":{"ticket":2,"receipt":3}})");
+        QTest::newRow("as loaded") << TemplateDraftChanges{}
+                                   << QStringLiteral(R"({"name":"Barra","document_type":"ticket","media":"thermal_58",)"
+                                                     R"("header1":"Casa Pepe",)") + copies;
+        QTest::newRow("a line typed, another emptied")
+            << TemplateDraftChanges{.header1 = QString(), .footer1 = QStringLiteral("Vuelva pronto")}
+            << QStringLiteral(R"({"name":"Barra","document_type":"ticket","media":"thermal_58","header1":"",)"
+                              R"("footer1":"Vuelva pronto",)") + copies;
+        QTest::newRow("receipt at 80 mm")
+            << TemplateDraftChanges{.documentType = TemplateDocumentType::receipt, .media = TemplateMedia::thermal80}
+            << QStringLiteral(R"({"name":"Barra","document_type":"receipt","media":"thermal_80",)"
+                              R"("header1":"Casa Pepe",)") + copies;
+    }
+    void draftBody() {
+        QFETCH(TemplateDraftChanges, changes);
+        QFETCH(QString, body);
+        PrintTemplate loaded;
+        loaded.name = QStringLiteral("Barra");
+        loaded.media = TemplateMedia::thermal58;
+        loaded.header1 = QStringLiteral("Casa Pepe");
+        loaded.ticketCopies = 2;
+        loaded.receiptCopies = 3;
+        const TemplateDraft draft = TemplateDraft::fromTemplate(loaded).copyWith(changes);
+        QCOMPARE(QString::fromStdString(draft.toJson().dump()), body);
+    }
+
+    // Which template the form edits: the first active ticket template, once.
+    void syncFindsTheActiveTicketTemplate_data() {
+        QTest::addColumn<tpvsim::Json>("templates");
+        QTest::addColumn<int>("editedId");  // 0: none, the example is shown
+        QTest::newRow("none") << tpvsim::Json::array() << 0;
+        QTest::newRow("a receipt template only") << tpvsim::Json::array({ticketTemplate(4, "Resguardos", "receipt")})
+                                                 << 0;
+        QTest::newRow("an inactive one, then an active one")
+            << tpvsim::Json::array({ticketTemplate(4, "Vieja", "ticket", false), ticketTemplate(5, "Barra")}) << 5;
+        QTest::newRow("two active ones: the first")
+            << tpvsim::Json::array({ticketTemplate(6, "Barra"), ticketTemplate(5, "Terraza")}) << 6;
+    }
+    void syncFindsTheActiveTicketTemplate() {
+        QFETCH(tpvsim::Json, templates);
+        QFETCH(int, editedId);
+        Desk d;
+        QVERIFY(d.up(templates));
+        d.open();
+        QVERIFY(d.settled());
+        auto* notice = d.screen->findChild<QWidget*>(QStringLiteral("templatesNotice"));
+        if (editedId == 0) {
+            QVERIFY(!d.screen->activeTemplateId());
+            QVERIFY(d.screen->draft() == TemplateDraft::builtInExample());
+            QVERIFY(notice->isVisible());
+            QCOMPARE(d.screen->form()->nameEdit()->text(), QStringLiteral("Ticket caja"));
+            QCOMPARE(d.screen->form()->footer2()->text(), QStringLiteral("IVA incluido"));
+            QVERIFY(d.screen->findChild<VireoChip*>(QStringLiteral("chip-media-80"))->isSelected());
+            QVERIFY(d.engine.pages->isEmpty());
+            QCOMPARE(d.preview().shownBody(),
+                     QStringLiteral("Guarda la plantilla para ver la vista previa real, generada por el TPV."));
+            QVERIFY(!d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"))->isVisible());
+        } else {
+            QCOMPARE(d.screen->activeTemplateId(), std::optional<qint64>(editedId));
+            QVERIFY(!notice->isVisible());
+            QCOMPARE(d.screen->form()->nameEdit()->text(),
+                     QString::fromStdString(d.serverTemplate(editedId)["name"]));
+            QCOMPARE(d.screen->form()->header1()->text(), QStringLiteral("Casa Pepe"));
+            QCOMPARE(d.screen->form()->header2()->text(), QString());
+            // The first render is made for the first active printer.
+            QTRY_COMPARE(d.engine.pages->size(), 1);
+            QCOMPARE(d.preview().selectedPrinterId(), std::optional<qint64>(1));
+            QCOMPARE(Desk::ruleLength(*d.preview().previewHtml()), 42);
+            QCOMPARE(d.preview().shownBody(), QStringLiteral("view"));
+        }
+    }
+
+    // A centre without a template: the first save creates it, the notice
+    // goes, the preview is rendered; the next save updates the same one.
+    void firstSaveCreatesThenUpdates() {
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array()));
+        d.open();
+        QVERIFY(d.settled());
+        d.save();
+        QTRY_COMPARE(toastText(), QStringLiteral("Plantilla \"Ticket caja\" guardada"));
+        QVERIFY(d.settled());
+        const tpvsim::Json created = d.serverTemplate(1);
+        QVERIFY(created["header1"] == "Bar Ejemplo" && created["media"] == "thermal_80" && created["is_active"] == true);
+        QVERIFY(created["copies"] == tpvsim::Json({{"ticket", 1}, {"receipt", 1}}));
+        QCOMPARE(d.screen->activeTemplateId(), std::optional<qint64>(1));
+        QVERIFY(!d.screen->findChild<QWidget*>(QStringLiteral("templatesNotice"))->isVisible());
+        QCOMPARE(d.engine.pages->size(), 1);
+        QVERIFY(d.engine.pages->first().contains(QStringLiteral("Bar Ejemplo")));
+        QVERIFY(d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"))->isVisible());
+
+        d.chip("chip-document-receipt");
+        d.type(d.screen->form()->header2(), QStringLiteral("Hasta pronto"));
+        QCOMPARE(d.engine.pages->size(), 1);  // neither the type nor a text renders again
+        d.save();
+        QVERIFY(QTest::qWaitFor([&] { return d.serverTemplate(1)["document_type"] == "receipt"; }, 5000));
+        QVERIFY(d.settled());
+        QVERIFY(d.serverTemplate(1)["header2"] == "Hasta pronto");
+        QVERIFY(d.serverTemplate(2).is_null());
+    }
+
+    // A system template is copied by the server on update; the next save
+    // goes to the copy.
+    void updateOfASystemTemplateSwitchesToTheCopy() {
+        tpvsim::Json system = ticketTemplate(3, "Sistema");
+        system["is_system"] = true;
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({system})));
+        d.open();
+        QVERIFY(d.settled());
+        d.save();
+        QVERIFY(d.settled());
+        QTRY_VERIFY(!d.serverTemplate(4).is_null());
+        QCOMPARE(d.screen->activeTemplateId(), std::optional<qint64>(4));
+        d.type(d.screen->form()->footer1(), QStringLiteral("Copia"));
+        d.save();
+        QVERIFY(QTest::qWaitFor([&] { return d.serverTemplate(4)["footer1"] == "Copia"; }, 5000));
+        QVERIFY(d.settled());
+        QVERIFY(d.serverTemplate(5).is_null());
+        QVERIFY(!d.serverTemplate(3).contains("footer1"));
+    }
+
+    // Saves that send nothing, or that the server refuses.
+    void saveThatFails() {
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        const int generation = d.sim->generation();
+
+        QLineEdit* name = d.screen->form()->nameEdit();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("   "));
+        d.save();
+        auto* error = d.screen->findChild<QLabel*>(QStringLiteral("templateNameError"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Este campo es obligatorio."));
+        QTest::qWait(100);
+        QCOMPARE(d.sim->generation(), generation);
+
+        // Another computer changed the configuration: the server's message,
+        // the configuration reloaded, the operator's values and id kept.
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Barra nueva"));
+        QVERIFY(error->isHidden());
+        const int changed = d.sim->changeConfig({{"printers", d.sim->config()["printers"]}});
+        d.save();
+        QTRY_VERIFY(toastText().contains(QStringLiteral("configuración")));
+        QVERIFY(d.settled());
+        QTRY_COMPARE(d.session->state().config->generation, qint64(changed));
+        QCOMPARE(name->text(), QStringLiteral("Barra nueva"));
+        QCOMPARE(d.screen->activeTemplateId(), std::optional<qint64>(5));
+        QVERIFY(d.serverTemplate(5)["name"] == "Barra");
+        d.save();
+        QVERIFY(QTest::qWaitFor([&] { return d.serverTemplate(5)["name"] == "Barra nueva"; }, 5000));
+        QVERIFY(d.settled());
+    }
+
+    // The printer a render is made for, and what the width chips do.
+    void renderFollowsThePrinterAndTheWidth() {
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QTRY_COMPARE(d.engine.pages->size(), 1);
+        auto* choice = d.screen->findChild<QComboBox*>(QStringLiteral("previewPrinter"));
+        QCOMPARE(choice->count(), 2);  // none and the one active printer
+        QCOMPARE(choice->itemText(0), QStringLiteral("Ninguna (ancho de la plantilla)"));
+        QCOMPARE(choice->currentText(), QStringLiteral("Caja"));
+
+        d.preview().choosePrinter(std::nullopt);
+        QTRY_COMPARE(d.engine.pages->size(), 2);
+        QCOMPARE(Desk::ruleLength(d.engine.pages->last()), 32);
+        auto* print = d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"));
+        QVERIFY(print->isVisible());
+        QVERIFY(!print->isEnabled());
+
+        d.chip("chip-media-50");
+        QTRY_COMPARE(d.engine.pages->size(), 3);
+        QCOMPARE(Desk::ruleLength(d.engine.pages->last()), 28);
+        QVERIFY(d.screen->findChild<QLabel*>(QStringLiteral("previewBadge"))->text().endsWith(QStringLiteral("50 mm")));
+    }
+
+    // Renders that overlap: a late answer of an older render does not
+    // replace the newer one, and loading ends with the newest.
+    void overlappingRendersShowTheNewest() {
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QTRY_COMPARE(d.engine.pages->size(), 1);
+        tpvsim::Fault slow;
+        slow.kind = tpvsim::Fault::Kind::delay;
+        slow.delayMs = 800;
+        slow.times = 1;
+        d.sim->setFault("preview", slow);
+        d.type(d.screen->form()->header1(), QStringLiteral("Primera"));
+        d.chip("chip-media-58");  // the draft already holds 58: nothing happens
+        d.chip("chip-media-80");  // slow answer
+        QTest::qWait(100);
+        d.type(d.screen->form()->header1(), QStringLiteral("Segunda"));
+        d.chip("chip-media-50");  // quick answer
+        QTRY_VERIFY(d.preview().previewHtml()->contains(QStringLiteral("Segunda")));
+        QVERIFY(!d.preview().isLoading());
+        QTest::qWait(1000);  // the slow one has been answered by now
+        QVERIFY(d.preview().previewHtml()->contains(QStringLiteral("Segunda")));
+        QVERIFY(d.engine.pages->last().contains(QStringLiteral("Segunda")));
+        QVERIFY(!d.preview().isLoading());
+    }
+
+    // A refused render shows the server's message and keeps the bytes.
+    void refusedRenderKeepsThePrintButton() {
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QTRY_COMPARE(d.engine.pages->size(), 1);
+        tpvsim::Fault refused;
+        refused.status = 422;
+        refused.code = "PREVIEW_FAILED";
+        refused.message = "Plantilla ilegible.";
+        refused.retryable = false;
+        refused.times = 1;
+        d.sim->setFault("preview", refused);
+        d.chip("chip-media-80");
+        QTRY_COMPARE(d.preview().shownBody(), QStringLiteral("No se pudo generar la vista previa: Plantilla ilegible."));
+        auto* print = d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"));
+        QVERIFY(print->isVisible() && print->isEnabled());
+    }
+
+    // Sending the rendered bytes to the chosen printer.
+    void printPreview_data() {
+        QTest::addColumn<tpvsim::VirtualPrinter::Mode>("mode");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("sent") << tpvsim::VirtualPrinter::Mode::normal << QStringLiteral("Prueba enviada a Caja")
+                              << QStringLiteral("sent");
+        QTest::newRow("refused") << tpvsim::VirtualPrinter::Mode::refuse
+                                 << QStringLiteral("No se pudo confirmar el envío a Caja (failed)")
+                                 << QStringLiteral("failed");
+    }
+    void printPreview() {
+        QFETCH(tpvsim::VirtualPrinter::Mode, mode);
+        QFETCH(QString, toast);
+        QFETCH(QString, outcome);
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QTRY_COMPARE(d.engine.pages->size(), 1);
+        d.printer.setMode(mode);
+        d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), toast, 8000);
+        QVERIFY(d.logLines().last().contains(
+            QStringLiteral("TemplatesScreen: prueba de plantilla \"Barra\" enviada a \"Caja\": ") + outcome));
+        // Straight to the printer: no job on the server.
+        QVERIFY(d.sim->jobs().empty());
+        if (mode == tpvsim::VirtualPrinter::Mode::normal) {
+            QTRY_COMPARE(d.printer.connections().size(), size_t(1));
+            QVERIFY(d.printer.connections()[0].find("Casa Pepe") != std::string::npos);
+        }
+        QCOMPARE(d.busy.state(), 0);
+    }
+
+    // The engine: slow to start, failing, or missing.
+    void engineStates_data() {
+        QTest::addColumn<EngineScript>("engine");
+        QTest::addColumn<bool>("shown");  // the page, or the unavailable text
+        EngineScript slow;
+        slow.startDelay = 600ms;
+        QTest::newRow("ready after the first render") << slow << true;
+        EngineScript failing;
+        failing.failStart = true;
+        QTest::newRow("fails to start") << failing << false;
+        EngineScript missing;
+        missing.controller = false;
+        QTest::newRow("no engine on this computer") << missing << false;
+    }
+    void engineStates() {
+        QFETCH(EngineScript, engine);
+        QFETCH(bool, shown);
+        Desk d;
+        d.engine = engine;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QTRY_VERIFY(d.preview().previewHtml().has_value());
+        if (shown) {
+            QCOMPARE(d.engine.pages->size(), 0);
+            QCOMPARE(d.preview().shownBody(), QStringLiteral("spinner"));
+            QTRY_COMPARE(d.engine.pages->size(), 1);
+            QVERIFY(d.engine.pages->first().contains(QStringLiteral("Casa Pepe")));
+            QCOMPARE(d.preview().shownBody(), QStringLiteral("view"));
+        } else {
+            QTRY_COMPARE(d.preview().shownBody(),
+                         QStringLiteral("Vista previa no disponible todavía en este dispositivo. Guardar la "
+                                        "plantilla y probar la impresión sí funcionan."));
+            QCOMPARE(d.engine.pages->size(), 0);
+            // The rendered bytes still print.
+            d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"))->click();
+            QTRY_COMPARE(toastText(), QStringLiteral("Prueba enviada a Caja"));
+        }
+    }
+
+    void boxHeight_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("box");
+        QTest::newRow("1000") << 1000 << 700;
+        QTest::newRow("600") << 600 << 360;
+        QTest::newRow("1300") << 1300 << 900;
+    }
+    void boxHeight() {
+        QFETCH(int, window);
+        QFETCH(int, box);
+        QCOMPARE(TemplatePreviewSection::previewBoxHeight(window), box);
+    }
+
+    void wrappedPage() {
+        QCOMPARE(TemplatePreviewSection::wrapPreviewHtml(QStringLiteral("<p>x</p>")),
+                 QStringLiteral("<!doctype html>\n<html>\n<head><meta charset=\"utf-8\"></head>\n<body "
+                                "style=\"margin:0;padding:20px;background:#f4f4f5;display:flex;justify-content:"
+                                "center;\">\n<p>x</p>\n</body>\n</html>\n"));
+    }
+
+    // Compact below 720: the form above the preview; texts in Catalan.
+    void compactInCatalan() {
+        test::Catalan catalan;
+        QVERIFY(catalan.loaded());
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array()));
+        d.open({600, 800});
+        QVERIFY(d.settled());
+        QVERIFY(d.screen->isCompact());
+        QVERIFY(d.screen->preview()->mapTo(d.screen.get(), QPoint()).y() >
+                d.screen->form()->mapTo(d.screen.get(), QPoint()).y());
+        QCOMPARE(d.screen->findChild<QLabel*>(QStringLiteral("templatesTitle"))->text(),
+                 QStringLiteral("Plantilles de tiquet"));
+        QCOMPARE(d.preview().shownBody(),
+                 QStringLiteral("Desa la plantilla per veure la vista prèvia real, generada pel TPV."));
+        // The example stays in Spanish.
+        QCOMPARE(d.screen->form()->header2()->text(), QStringLiteral("Gracias por su visita"));
+    }
+};
+
+QTEST_MAIN(TestTemplatesScreen)
+#include "tst_templates_screen.moc"
