@@ -77,7 +77,7 @@ QString applicationStyleSheet() {
 QLineEdit { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 12px;
             color: {text}; min-height: 20px; }
 QLineEdit:focus { border: 1.5px solid {brand}; }
-QPlainTextEdit { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 6px;
+QPlainTextEdit { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 0;
                  color: {text}; }
 QPlainTextEdit:focus { border: 1.5px solid {brand}; }
 

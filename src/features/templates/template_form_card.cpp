@@ -17,6 +17,8 @@ namespace vireo {
 
 namespace {
 
+constexpr int kCardPadding = 22;
+
 QVBoxLayout* column(QWidget* widget, int spacing) {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +51,7 @@ QWidget* pair(QWidget* first, QWidget* second, QWidget* parent) {
 TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("templateForm"));
     auto* outer = column(this, 0);
-    auto* card = new VireoCard(this, 22);
+    auto* card = new VireoCard(this, kCardPadding);
     outer->addWidget(card);
     QVBoxLayout* form = card->body();
     form->setSpacing(16);
@@ -85,7 +87,8 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
     m_receipt = chip(QStringLiteral("chip-document-receipt"),
                      [](const TemplateDraft& d) { return d.documentType == TemplateDocumentType::receipt; },
                      {.documentType = TemplateDocumentType::receipt});
-    m_groups->addWidget(chipGroup(m_typeLabel, {m_ticket, m_receipt}), 1);
+    m_typeGroup = chipGroup(m_typeLabel, {m_ticket, m_receipt});
+    m_groups->addWidget(m_typeGroup, 1);
     m_mediaLabel = caption(groups);
     std::vector<VireoChip*> widths;
     for (const auto& [media, mm] : {std::pair{TemplateMedia::thermal50, 50}, std::pair{TemplateMedia::thermal58, 58},
@@ -95,7 +98,8 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
         width->setText(QStringLiteral("%1 mm").arg(mm));  // l10n: a measure, the same in both
         widths.push_back(width);
     }
-    m_groups->addWidget(chipGroup(m_mediaLabel, widths), 1);
+    m_mediaGroup = chipGroup(m_mediaLabel, widths);
+    m_groups->addWidget(m_mediaGroup, 1);
     form->addWidget(groups);
 
     form->addWidget(new Divider(Divider::Tone::light, card));
@@ -189,7 +193,23 @@ void TemplateFormCard::setSaving(bool saving) {
 }
 
 void TemplateFormCard::setCompact(bool compact) {
-    m_groups->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_compact = compact;
+    placeGroups();
+}
+
+void TemplateFormCard::placeGroups() {
+    // Side by side only where both fit: a card narrower than its chips would
+    // push the preview out of the window.
+    const int needed = m_typeGroup->minimumSizeHint().width() + m_mediaGroup->minimumSizeHint().width() +
+                       m_groups->spacing();
+    const int available = width() - 2 * kCardPadding - 2;
+    const bool stacked = m_compact || (available > 0 && available < needed);
+    m_groups->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void TemplateFormCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeGroups();
 }
 
 void TemplateFormCard::retranslate() {

@@ -50,6 +50,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct ChipBinding {
@@ -61,11 +62,15 @@ private:
                     TemplateDraftChanges changes);
     void checkName();
     void retranslate();
+    void placeGroups();
 
     TemplateDraft m_shown;
     bool m_saving = false;
     bool m_nameTouched = false;
+    bool m_compact = false;
     QBoxLayout* m_groups;
+    QWidget* m_typeGroup;
+    QWidget* m_mediaGroup;
     QLabel* m_nameLabel;
     QLineEdit* m_name;
     QLabel* m_nameError;

@@ -15,6 +15,7 @@ namespace vireo {
 namespace {
 constexpr int kMinLines = 2;
 constexpr int kMaxLines = 4;
+constexpr int kInset = 8;
 }  // namespace
 
 TemplateTextField::TemplateTextField(QWidget* parent)
@@ -28,6 +29,9 @@ TemplateTextField::TemplateTextField(QWidget* parent)
     m_edit->setTabChangesFocus(true);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The inset is the document's margin, so that the height of n lines is
+    // known without asking the style sheet.
+    m_edit->document()->setDocumentMargin(kInset);
     typography::body(14).applyTo(m_edit);
     layout->addWidget(m_edit);
     m_count->setAlignment(Qt::AlignRight);
@@ -75,10 +79,7 @@ void TemplateTextField::fitHeight() {
     const int lines = static_cast<int>(m_edit->document()->documentLayout()->documentSize().height());
     const int shown = std::clamp(lines, kMinLines, kMaxLines);
     const int lineHeight = m_edit->fontMetrics().lineSpacing();
-    const QMargins margins = m_edit->contentsMargins();
-    const int frame = 2 * m_edit->frameWidth() + margins.top() + margins.bottom() +
-                      2 * static_cast<int>(m_edit->document()->documentMargin());
-    m_edit->setFixedHeight(shown * lineHeight + frame);
+    m_edit->setFixedHeight(shown * lineHeight + 2 * kInset + 2 * m_edit->frameWidth() + 2);
 }
 
 }  // namespace vireo
