@@ -127,6 +127,72 @@
     </message>
 </context>
 <context>
+    <name>vireo::ActivityScreen</name>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Pàgina %1 de %2</translation>
+    </message>
+    <message>
+        <source>Actividad</source>
+        <translation>Activitat</translation>
+    </message>
+    <message>
+        <source>Trabajos vistos por este equipo desde que se inició. El TPV no expone un histórico completo del centro.</source>
+        <translation>Treballs vistos per aquest equip des que es va iniciar. El TPV no exposa un històric complet del centre.</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>Tots</translation>
+    </message>
+    <message>
+        <source>Enviados</source>
+        <translation>Enviats</translation>
+    </message>
+    <message>
+        <source>Fallidos</source>
+        <translation>Fallits</translation>
+    </message>
+    <message>
+        <source>Inciertos</source>
+        <translation>Incerts</translation>
+    </message>
+    <message>
+        <source>Sin actividad todavía.</source>
+        <translation>Encara no hi ha activitat.</translation>
+    </message>
+    <message>
+        <source>Anterior</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Siguiente</source>
+        <translation>Següent</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::ActivityTable</name>
+    <message>
+        <source>ESTADO</source>
+        <translation>ESTAT</translation>
+    </message>
+    <message>
+        <source>IMPRESORA</source>
+        <translation>IMPRESSORA</translation>
+    </message>
+    <message>
+        <source>ACCIÓN</source>
+        <translation>ACCIÓ</translation>
+    </message>
+    <message>
+        <source>COPIAS</source>
+        <translation>CÒPIES</translation>
+    </message>
+    <message>
+        <source>HORA</source>
+        <translation>HORA</translation>
+    </message>
+</context>
+<context>
     <name>vireo::AppShell</name>
     <message>
         <source>CENTRO</source>

@@ -127,6 +127,72 @@
     </message>
 </context>
 <context>
+    <name>vireo::ActivityScreen</name>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Actividad</source>
+        <translation>Actividad</translation>
+    </message>
+    <message>
+        <source>Trabajos vistos por este equipo desde que se inició. El TPV no expone un histórico completo del centro.</source>
+        <translation>Trabajos vistos por este equipo desde que se inició. El TPV no expone un histórico completo del centro.</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Enviados</source>
+        <translation>Enviados</translation>
+    </message>
+    <message>
+        <source>Fallidos</source>
+        <translation>Fallidos</translation>
+    </message>
+    <message>
+        <source>Inciertos</source>
+        <translation>Inciertos</translation>
+    </message>
+    <message>
+        <source>Sin actividad todavía.</source>
+        <translation>Sin actividad todavía.</translation>
+    </message>
+    <message>
+        <source>Anterior</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Siguiente</source>
+        <translation>Siguiente</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::ActivityTable</name>
+    <message>
+        <source>ESTADO</source>
+        <translation>ESTADO</translation>
+    </message>
+    <message>
+        <source>IMPRESORA</source>
+        <translation>IMPRESORA</translation>
+    </message>
+    <message>
+        <source>ACCIÓN</source>
+        <translation>ACCIÓN</translation>
+    </message>
+    <message>
+        <source>COPIAS</source>
+        <translation>COPIAS</translation>
+    </message>
+    <message>
+        <source>HORA</source>
+        <translation>HORA</translation>
+    </message>
+</context>
+<context>
     <name>vireo::AppShell</name>
     <message>
         <source>CENTRO</source>
