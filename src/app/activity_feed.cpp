@@ -73,6 +73,8 @@ QCoro::Task<void> ActivityFeed::handle(JobActivityUpdate update) {
     QList<JobActivityEntry> rows = m_state.rows;
     rows.prepend(entry);
     setRows(std::move(rows));
+    Q_EMIT resultAdded(update, entry);
+    if (!alive) co_return;
 
     if (m_state.printingJobId != update.job.id) co_return;
     // Shown as printing for at least the hold, even when the result came fast.

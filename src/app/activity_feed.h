@@ -60,6 +60,9 @@ public:
 Q_SIGNALS:
     // Emitted on every assignment, even of an equal state.
     void stateChanged();
+    // A result of this run has just become a row (after stateChanged); the
+    // stored rows read back do not announce themselves.
+    void resultAdded(const vireo::JobActivityUpdate& update, const vireo::JobActivityEntry& entry);
 
 private:
     QCoro::Task<void> handle(JobActivityUpdate update);

@@ -68,6 +68,13 @@ TrayController::TrayController(SessionController& session, JobQueueStore& queue,
     if (m_hooks.iconDirectory.isEmpty()) m_hooks.iconDirectory = QDir::tempPath();
     if (!m_hooks.trayAvailable) m_hooks.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     if (!m_hooks.endApplication) m_hooks.endApplication = [] { QCoreApplication::quit(); };
+    // Failures are told through the notification area: without one nothing
+    // changes.
+    if (*m_hooks.trayAvailable) {
+        m_alerts = new FailureAlerts(m_session.activityFeed(), m_hooks.clock, this);
+        connect(m_alerts, &FailureAlerts::changed, this, &TrayController::refreshLook);
+        connect(m_alerts, &FailureAlerts::notificationDue, this, &TrayController::showNotification);
+    }
     // The session's current state at once, then every change.
     connect(&m_session, &SessionController::stateChanged, this,
             [this] { applyStatus(trayStatusFor(m_session.state().status)); });
@@ -96,16 +103,14 @@ void TrayController::init() {
     // A right press pops this menu up (the platform does it).
     m_tray->setContextMenu(m_menu.get());
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayController::onActivated);
-    applyStatus(m_status);
     m_tray->show();
 }
 
 void TrayController::retranslate() {
-    const QString title = tr("Vireo — Agente de impresión");
-    m_window.setWindowTitle(title);
-    m_tray->setToolTip(title);
+    m_window.setWindowTitle(tr("Vireo — Agente de impresión"));
     m_show->setText(tr("Abrir"));
     m_quit->setText(tr("Salir"));
+    refreshLook();
 }
 
 void TrayController::onActivated(QSystemTrayIcon::ActivationReason reason) {
@@ -113,11 +118,32 @@ void TrayController::onActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TrayController::applyStatus(TrayStatus status) {
-    m_status = status;
+    m_sessionStatus = status;
+    refreshLook();
+}
+
+void TrayController::refreshLook() {
+    const bool problems = m_alerts != nullptr && !m_alerts->problems().isEmpty();
+    // A failed ticket warns; a session in error stays in error.
+    m_status = problems && m_sessionStatus == TrayStatus::ok ? TrayStatus::warn : m_sessionStatus;
     if (!m_initialised) return;
-    const QString path = iconPathFor(status);
-    m_shownIconPath = path;
-    m_tray->setIcon(QIcon(path));
+    const QString path = iconPathFor(m_status);
+    if (path != m_shownIconPath) {
+        m_shownIconPath = path;
+        m_tray->setIcon(QIcon(path));
+    }
+    QString tip = tr("Vireo — Agente de impresión");
+    if (problems) tip += QLatin1Char('\n') + m_alerts->lastProblemText();
+    m_tray->setToolTip(tip);
+}
+
+void TrayController::showNotification(const QString& title, const QString& message) {
+    if (!m_initialised) return;
+    if (m_hooks.notify) {
+        m_hooks.notify(title, message);
+    } else {
+        m_tray->showMessage(title, message, QSystemTrayIcon::Warning);
+    }
 }
 
 QString TrayController::iconPathFor(TrayStatus status) {
@@ -202,6 +228,12 @@ bool TrayController::eventFilter(QObject* watched, QEvent* event) {
     // language changes, shown or hidden in the notification area: the tray's
     // texts change with the main window's.
     if (watched == &m_window && event->type() == QEvent::LanguageChange) retranslate();
+    // The operator has the window in front of them: what the icon warned of
+    // has been seen.
+    if (watched == &m_window && m_alerts != nullptr &&
+        (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
+        m_alerts->acknowledge();
+    }
     if (watched == &m_window && event->type() == QEvent::Close && !m_quitting) {
         event->ignore();
         // Without a notification area a hidden window could not be brought

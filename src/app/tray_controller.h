@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/failure_alerts.h"
 #include "app/session_state.h"
 
 class QAction;
@@ -29,6 +30,9 @@ QString trayStatusName(TrayStatus status);
 // The agent's icon in the notification area: its look follows the session,
 // a press on it brings the window back, closing the window only hides it,
 // and "Salir" is the one way out, asking first when a ticket is half done.
+// A ticket that did not print shows a notification and leaves the icon in
+// the warning colour, naming the problem in the tooltip, until that printer
+// sends a ticket again or the operator opens the window.
 class TrayController final : public QObject {
     Q_OBJECT
 
@@ -42,6 +46,10 @@ public:
         QString iconDirectory;
         // Whether the platform has a notification area; absent: asked from Qt.
         std::optional<bool> trayAvailable;
+        // Shows a desktop notification; empty: the tray icon's message balloon.
+        std::function<void(const QString& title, const QString& message)> notify;
+        // The time for the once-a-minute rule of notifications; empty: the steady clock.
+        FailureAlerts::Clock clock;
     };
 
     TrayController(SessionController& session, JobQueueStore& queue, QWidget& window, AppLogger& logger,
@@ -56,6 +64,8 @@ public:
     const QString& iconPath() const { return m_shownIconPath; }
     QSystemTrayIcon& trayIcon() { return *m_tray; }
     QMenu& menu() { return *m_menu; }
+    // Tickets that did not print; none without a notification area.
+    FailureAlerts* failureAlerts() const { return m_alerts; }
 
     void showWindow();
     // "Salir": quits, after the confirmation when a job record is pending,
@@ -69,6 +79,9 @@ private:
     // The title, tooltip and menu in the interface language of the moment.
     void retranslate();
     void applyStatus(TrayStatus status);
+    // The icon and the tooltip from the session's status and the alerts.
+    void refreshLook();
+    void showNotification(const QString& title, const QString& message);
     QString iconPathFor(TrayStatus status);
     void onActivated(QSystemTrayIcon::ActivationReason reason);
     void dismissDialogs();
@@ -80,7 +93,9 @@ private:
     Hooks m_hooks;
     bool m_initialised = false;
     bool m_quitting = false;
-    TrayStatus m_status = TrayStatus::warn;
+    TrayStatus m_sessionStatus = TrayStatus::warn;
+    TrayStatus m_status = TrayStatus::warn;  // what the icon shows
+    FailureAlerts* m_alerts = nullptr;
     QHash<int, QString> m_iconPaths;
     QString m_shownIconPath;
     std::unique_ptr<QSystemTrayIcon> m_tray;

@@ -127,6 +127,72 @@
     </message>
 </context>
 <context>
+    <name>vireo::ActivityScreen</name>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Pàgina %1 de %2</translation>
+    </message>
+    <message>
+        <source>Actividad</source>
+        <translation>Activitat</translation>
+    </message>
+    <message>
+        <source>Trabajos vistos por este equipo desde que se inició. El TPV no expone un histórico completo del centro.</source>
+        <translation>Treballs vistos per aquest equip des que es va iniciar. El TPV no exposa un històric complet del centre.</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>Tots</translation>
+    </message>
+    <message>
+        <source>Enviados</source>
+        <translation>Enviats</translation>
+    </message>
+    <message>
+        <source>Fallidos</source>
+        <translation>Fallits</translation>
+    </message>
+    <message>
+        <source>Inciertos</source>
+        <translation>Incerts</translation>
+    </message>
+    <message>
+        <source>Sin actividad todavía.</source>
+        <translation>Encara no hi ha activitat.</translation>
+    </message>
+    <message>
+        <source>Anterior</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Siguiente</source>
+        <translation>Següent</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::ActivityTable</name>
+    <message>
+        <source>ESTADO</source>
+        <translation>ESTAT</translation>
+    </message>
+    <message>
+        <source>IMPRESORA</source>
+        <translation>IMPRESSORA</translation>
+    </message>
+    <message>
+        <source>ACCIÓN</source>
+        <translation>ACCIÓ</translation>
+    </message>
+    <message>
+        <source>COPIAS</source>
+        <translation>CÒPIES</translation>
+    </message>
+    <message>
+        <source>HORA</source>
+        <translation>HORA</translation>
+    </message>
+</context>
+<context>
     <name>vireo::AppShell</name>
     <message>
         <source>CENTRO</source>
@@ -254,6 +320,69 @@
     <message>
         <source>%1 enviados · %2 inciertos · %3 fallidos</source>
         <translation>%1 enviats · %2 incerts · %3 fallits</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::FailureAlerts</name>
+    <message>
+        <source>no responde</source>
+        <translation>no respon</translation>
+    </message>
+    <message>
+        <source>se cortó al imprimir</source>
+        <translation>s'ha tallat en imprimir</translation>
+    </message>
+    <message>
+        <source>no se pudo guardar el trabajo</source>
+        <translation>no s'ha pogut desar el treball</translation>
+    </message>
+    <message>
+        <source>datos de impresión no válidos</source>
+        <translation>dades d'impressió no vàlides</translation>
+    </message>
+    <message>
+        <source>puede que no haya impreso</source>
+        <translation>potser no ha imprès</translation>
+    </message>
+    <message>
+        <source>no imprimió</source>
+        <translation>no ha imprès</translation>
+    </message>
+    <message>
+        <source>La impresora no responde: comprueba que esté encendida y conectada. El ticket no se imprimió.</source>
+        <translation>La impressora no respon: comprova que estigui encesa i connectada. El tiquet no s'ha imprès.</translation>
+    </message>
+    <message>
+        <source>La impresora dejó de recibir el ticket a medias: comprueba si salió entero.</source>
+        <translation>La impressora ha deixat de rebre el tiquet a mitges: comprova si ha sortit sencer.</translation>
+    </message>
+    <message>
+        <source>Este equipo no pudo guardar el trabajo en el disco, así que no lo envió a la impresora.</source>
+        <translation>Aquest equip no ha pogut desar el treball al disc, així que no l'ha enviat a la impressora.</translation>
+    </message>
+    <message>
+        <source>El trabajo o la impresora tienen datos no válidos (copias o puerto). El ticket no se imprimió.</source>
+        <translation>El treball o la impressora tenen dades no vàlides (còpies o port). El tiquet no s'ha imprès.</translation>
+    </message>
+    <message>
+        <source>No se sabe si el ticket se imprimió: compruébalo en la impresora.</source>
+        <translation>No se sap si el tiquet s'ha imprès: comprova-ho a la impressora.</translation>
+    </message>
+    <message>
+        <source>El ticket no se imprimió.</source>
+        <translation>El tiquet no s'ha imprès.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Puede que no se haya impreso en %1</source>
+        <translation>Potser no s'ha imprès a %1</translation>
+    </message>
+    <message>
+        <source>No se pudo imprimir en %1</source>
+        <translation>No s'ha pogut imprimir a %1</translation>
     </message>
 </context>
 <context>

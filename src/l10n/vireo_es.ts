@@ -127,6 +127,72 @@
     </message>
 </context>
 <context>
+    <name>vireo::ActivityScreen</name>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Actividad</source>
+        <translation>Actividad</translation>
+    </message>
+    <message>
+        <source>Trabajos vistos por este equipo desde que se inició. El TPV no expone un histórico completo del centro.</source>
+        <translation>Trabajos vistos por este equipo desde que se inició. El TPV no expone un histórico completo del centro.</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Enviados</source>
+        <translation>Enviados</translation>
+    </message>
+    <message>
+        <source>Fallidos</source>
+        <translation>Fallidos</translation>
+    </message>
+    <message>
+        <source>Inciertos</source>
+        <translation>Inciertos</translation>
+    </message>
+    <message>
+        <source>Sin actividad todavía.</source>
+        <translation>Sin actividad todavía.</translation>
+    </message>
+    <message>
+        <source>Anterior</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Siguiente</source>
+        <translation>Siguiente</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::ActivityTable</name>
+    <message>
+        <source>ESTADO</source>
+        <translation>ESTADO</translation>
+    </message>
+    <message>
+        <source>IMPRESORA</source>
+        <translation>IMPRESORA</translation>
+    </message>
+    <message>
+        <source>ACCIÓN</source>
+        <translation>ACCIÓN</translation>
+    </message>
+    <message>
+        <source>COPIAS</source>
+        <translation>COPIAS</translation>
+    </message>
+    <message>
+        <source>HORA</source>
+        <translation>HORA</translation>
+    </message>
+</context>
+<context>
     <name>vireo::AppShell</name>
     <message>
         <source>CENTRO</source>
@@ -254,6 +320,69 @@
     <message>
         <source>%1 enviados · %2 inciertos · %3 fallidos</source>
         <translation>%1 enviados · %2 inciertos · %3 fallidos</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::FailureAlerts</name>
+    <message>
+        <source>no responde</source>
+        <translation>no responde</translation>
+    </message>
+    <message>
+        <source>se cortó al imprimir</source>
+        <translation>se cortó al imprimir</translation>
+    </message>
+    <message>
+        <source>no se pudo guardar el trabajo</source>
+        <translation>no se pudo guardar el trabajo</translation>
+    </message>
+    <message>
+        <source>datos de impresión no válidos</source>
+        <translation>datos de impresión no válidos</translation>
+    </message>
+    <message>
+        <source>puede que no haya impreso</source>
+        <translation>puede que no haya impreso</translation>
+    </message>
+    <message>
+        <source>no imprimió</source>
+        <translation>no imprimió</translation>
+    </message>
+    <message>
+        <source>La impresora no responde: comprueba que esté encendida y conectada. El ticket no se imprimió.</source>
+        <translation>La impresora no responde: comprueba que esté encendida y conectada. El ticket no se imprimió.</translation>
+    </message>
+    <message>
+        <source>La impresora dejó de recibir el ticket a medias: comprueba si salió entero.</source>
+        <translation>La impresora dejó de recibir el ticket a medias: comprueba si salió entero.</translation>
+    </message>
+    <message>
+        <source>Este equipo no pudo guardar el trabajo en el disco, así que no lo envió a la impresora.</source>
+        <translation>Este equipo no pudo guardar el trabajo en el disco, así que no lo envió a la impresora.</translation>
+    </message>
+    <message>
+        <source>El trabajo o la impresora tienen datos no válidos (copias o puerto). El ticket no se imprimió.</source>
+        <translation>El trabajo o la impresora tienen datos no válidos (copias o puerto). El ticket no se imprimió.</translation>
+    </message>
+    <message>
+        <source>No se sabe si el ticket se imprimió: compruébalo en la impresora.</source>
+        <translation>No se sabe si el ticket se imprimió: compruébalo en la impresora.</translation>
+    </message>
+    <message>
+        <source>El ticket no se imprimió.</source>
+        <translation>El ticket no se imprimió.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Puede que no se haya impreso en %1</source>
+        <translation>Puede que no se haya impreso en %1</translation>
+    </message>
+    <message>
+        <source>No se pudo imprimir en %1</source>
+        <translation>No se pudo imprimir en %1</translation>
     </message>
 </context>
 <context>

@@ -3,11 +3,12 @@
 namespace vireo {
 
 JobActivityUpdate JobActivityUpdate::printing(HardwareJob job) {
-    return JobActivityUpdate{std::move(job), JobPhase::printing, JobResultStatus::uncertain};
+    return JobActivityUpdate{std::move(job), JobPhase::printing, JobResultStatus::uncertain, std::nullopt};
 }
 
-JobActivityUpdate JobActivityUpdate::resultAccepted(HardwareJob job, JobResultStatus result) {
-    return JobActivityUpdate{std::move(job), JobPhase::resultAccepted, result};
+JobActivityUpdate JobActivityUpdate::resultAccepted(HardwareJob job, JobResultStatus result,
+                                                    std::optional<QString> errorCode) {
+    return JobActivityUpdate{std::move(job), JobPhase::resultAccepted, result, std::move(errorCode)};
 }
 
 Json JobActivityEntry::toJson() const {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "core/models/hardware_job.h"
 #include "core/models/job_phase.h"
 #include "core/models/job_result_status.h"
@@ -16,9 +18,13 @@ struct JobActivityUpdate {
     HardwareJob job;
     JobPhase phase = JobPhase::printing;
     JobResultStatus result = JobResultStatus::uncertain;  // read only once the result is accepted
+    // Why the job did not print, as reported to the server ("PRINTER_NOT_REACHABLE"…);
+    // none for a job sent, or when the reason is not known.
+    std::optional<QString> errorCode = std::nullopt;
 
     static JobActivityUpdate printing(HardwareJob job);
-    static JobActivityUpdate resultAccepted(HardwareJob job, JobResultStatus result);
+    static JobActivityUpdate resultAccepted(HardwareJob job, JobResultStatus result,
+                                            std::optional<QString> errorCode = std::nullopt);
 
     bool operator==(const JobActivityUpdate&) const = default;
 };

@@ -228,7 +228,7 @@ QCoro::Task<void> JobRunner::finishAndReport(PendingJobRecord record) {
         failure = e;
     }
     if (!failure) {
-        JobActivityUpdate accepted = JobActivityUpdate::resultAccepted(record.job, outcome);
+        JobActivityUpdate accepted = JobActivityUpdate::resultAccepted(record.job, outcome, record.errorCode);
         emitActivity(std::move(accepted));
         co_await m_store.clear();
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/session_controller.h"
+#include "features/activity/activity_screen.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
 #include "features/templates/templates_screen.h"
@@ -24,6 +25,7 @@ ScreenFactory productScreens(AppServices& services) {
                 return new TemplatesScreen(deps, parent);
             }
             case AppScreen::activity:
+                return new ActivityScreen(services.session().activityFeed(), parent);
             case AppScreen::settings:
                 break;
         }
