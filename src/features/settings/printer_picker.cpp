@@ -2,6 +2,8 @@
 
 #include <QListView>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace vireo {
 
@@ -64,6 +66,16 @@ void PrinterPicker::setEntries(const QList<Entry>& entries, std::optional<qint64
             break;
         }
     }
+}
+
+void PrinterPicker::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 std::optional<qint64> PrinterPicker::value() const {

@@ -43,6 +43,10 @@ public:
 Q_SIGNALS:
     void chosen(std::optional<qint64> printerId);
 
+protected:
+    // The shown entry ends in an ellipsis when it does not fit, as in the list.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QList<Entry> m_entries;
 };

@@ -32,6 +32,7 @@ namespace {
 
 const QString kTag = QStringLiteral("SettingsScreen");
 constexpr int kRegisterPickerWidth = 220;
+constexpr int kDefaultPickerWidest = 420;  // wide windows: a picker, not a bar across the card
 
 QCoro::Task<void> writeSettings(SessionController& session, PrintSettingsDraft draft, QString etag) {
     co_await session.repository()->updateSettings(draft, etag);
@@ -493,6 +494,7 @@ void SettingsScreen::applyCompact() {
     saveLine->setStretch(1, m_compact ? 0 : 1);
     m_save->setExpand(m_compact);
     typography::heading(m_compact ? 21 : 25).applyTo(m_title);
+    m_defaultPicker->setMaximumWidth(m_compact ? QWIDGETSIZE_MAX : kDefaultPickerWidest);
 }
 
 void SettingsScreen::changeEvent(QEvent* event) {
