@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <httplib.h>
@@ -12,6 +13,7 @@
 #include "app/update_controller.h"
 #include "core/services/update_checker.h"
 #include "core/storage/locale_store.h"
+#include "core/utils/latch.h"
 #include "features/settings/logs_folder_card.h"
 #include "features/settings/printer_picker.h"
 #include "features/settings/settings_screen.h"
@@ -126,6 +128,11 @@ struct Desk : test::SessionDesk {
     void save() const { find<VireoButton>(QStringLiteral("settingsSave"))->click(); }
     bool chipSelected(const QString& name) const { return find<VireoChip>(name)->isSelected(); }
 };
+
+QCoro::Task<QString> pathOnceKnown(Latch& known, QString path) {
+    co_await known.wait();
+    co_return path;
+}
 
 using Action = std::function<void(Desk&)>;
 using ServerSide = std::function<void(tpvsim::TpvSim&)>;
@@ -450,6 +457,8 @@ private Q_SLOTS:
         QCOMPARE(d.find<QLabel>(QStringLiteral("settingsTitle"))->text(), QStringLiteral("Ajustes de impresión"));
     }
 
+    // Until the folder is known the card says so and its button does
+    // nothing; then the button opens that folder through the seam.
     void theLogsCardOpensTheFolder_data() {
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("toast");
@@ -459,25 +468,41 @@ private Q_SLOTS:
     void theLogsCardOpensTheFolder() {
         QFETCH(bool, opens);
         QFETCH(QString, toast);
-        Desk d;
-        QVERIFY(d.startSession(nullptr));
-        d.folderOpens = opens;
-        d.open();
-        // Until the logger answers, the path is being resolved and the button
-        // does nothing.
-        auto* path = d.find<QLabel>(QStringLiteral("logsPath"));
-        auto* button = d.find<VireoButton>(QStringLiteral("logsOpen"));
-        if (!d.find<LogsFolderCard>(QStringLiteral("logsCard"))->path()) {
-            QCOMPARE(path->text(), QStringLiteral("Resolviendo…"));
-            QVERIFY(!button->hasAction());
-        }
-        QTRY_COMPARE(path->text(), QDir::toNativeSeparators(d.dir.path()));
-        QVERIFY(button->hasAction());
+        QTemporaryDir dir;
+        AppLogger logger(dir.path());
+        Latch known;
+        QStringList opened;
+        LogsFolderCard card(
+            logger,
+            [&](const QString& folder) {
+                opened << folder;
+                return opens;
+            },
+            nullptr, [&] { return pathOnceKnown(known, QStringLiteral("/datos/vireo/logs")); });
+        card.resize(600, 160);
+        card.show();
+        auto* path = card.findChild<QLabel*>(QStringLiteral("logsPath"));
+        auto* button = card.findChild<VireoButton*>(QStringLiteral("logsOpen"));
+        QTest::qWait(20);
+        QCOMPARE(path->text(), QStringLiteral("Resolviendo…"));
+        QVERIFY(!button->hasAction());
+        known.fire();
+        QTRY_COMPARE(path->text(), QDir::toNativeSeparators(QStringLiteral("/datos/vireo/logs")));
         QCOMPARE(button->text(), QStringLiteral("Abrir carpeta"));
         button->click();
-        QCOMPARE(d.opened, QStringList{d.dir.path()});
+        QCOMPARE(opened, QStringList{QStringLiteral("/datos/vireo/logs")});
         QCOMPARE(toastText(), toast);
         QVERIFY(button->hasAction());
+    }
+
+    // On the screen the folder is the logger's own.
+    void theScreenShowsTheLoggersFolder() {
+        Desk d;
+        QVERIFY(d.startSession(nullptr));
+        d.open();
+        QTRY_COMPARE(d.find<QLabel>(QStringLiteral("logsPath"))->text(), QDir::toNativeSeparators(d.dir.path()));
+        d.click(QStringLiteral("logsOpen"));
+        QCOMPARE(d.opened, QStringList{d.dir.path()});
     }
 
     // A finding opens nothing here: the update controller publishes it and

@@ -27,10 +27,11 @@ constexpr QChar kFolderGlyph(0xE2C8);  // folder_open
 
 }  // namespace
 
-LogsFolderCard::LogsFolderCard(AppLogger& logger, OpenFolder openFolder, QWidget* parent)
-    : QWidget(parent), m_logger(logger), m_openFolder(std::move(openFolder)) {
+LogsFolderCard::LogsFolderCard(AppLogger& logger, OpenFolder openFolder, QWidget* parent, PathSource logsPath)
+    : QWidget(parent), m_logger(logger), m_openFolder(std::move(openFolder)), m_logsPath(std::move(logsPath)) {
     setObjectName(QStringLiteral("logsCard"));
     if (!m_openFolder) m_openFolder = &LogsFolderCard::openWithFileManager;
+    if (!m_logsPath) m_logsPath = [&logger] { return logger.logsDirectoryPath(); };
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new VireoCard(this);
@@ -71,8 +72,7 @@ bool LogsFolderCard::openWithFileManager(const QString& folder) {
 
 QCoro::Task<void> LogsFolderCard::resolvePath() {
     const QPointer<LogsFolderCard> alive(this);
-    AppLogger& logger = m_logger;
-    const QString path = co_await logger.logsDirectoryPath();
+    const QString path = co_await m_logsPath();
     if (!alive) co_return;
     m_path = path;
     refresh();

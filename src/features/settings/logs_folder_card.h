@@ -23,8 +23,10 @@ class LogsFolderCard final : public QWidget {
 public:
     // `openFolder` shows the folder and says whether it could be started.
     using OpenFolder = std::function<bool(const QString& folder)>;
+    // Where the logs are; empty: the logger's own answer.
+    using PathSource = std::function<QCoro::Task<QString>()>;
 
-    LogsFolderCard(AppLogger& logger, OpenFolder openFolder, QWidget* parent = nullptr);
+    LogsFolderCard(AppLogger& logger, OpenFolder openFolder, QWidget* parent = nullptr, PathSource logsPath = {});
     ~LogsFolderCard() override;
 
     // The platform's file manager: Explorer on Windows, the desktop's
@@ -43,6 +45,7 @@ private:
 
     AppLogger& m_logger;
     OpenFolder m_openFolder;
+    PathSource m_logsPath;
     std::optional<QString> m_path;
     bool m_opening = false;
     VireoCardHeader* m_header;
