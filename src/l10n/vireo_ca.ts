@@ -386,6 +386,29 @@
     </message>
 </context>
 <context>
+    <name>vireo::LogsFolderCard</name>
+    <message>
+        <source>No se pudo abrir la carpeta.</source>
+        <translation>No s'ha pogut obrir la carpeta.</translation>
+    </message>
+    <message>
+        <source>Carpeta de registros</source>
+        <translation>Carpeta de registres</translation>
+    </message>
+    <message>
+        <source>Resolviendo…</source>
+        <translation>Resolent…</translation>
+    </message>
+    <message>
+        <source>Abriendo…</source>
+        <translation>Obrint…</translation>
+    </message>
+    <message>
+        <source>Abrir carpeta</source>
+        <translation>Obre la carpeta</translation>
+    </message>
+</context>
+<context>
     <name>vireo::NetworkScanDialog</name>
     <message>
         <source>Agregar</source>
@@ -595,6 +618,17 @@
     </message>
 </context>
 <context>
+    <name>vireo::PrinterPicker</name>
+    <message>
+        <source>%1 (inactiva)</source>
+        <translation>%1 (inactiva)</translation>
+    </message>
+    <message>
+        <source>Impresora #%1</source>
+        <translation>Impressora #%1</translation>
+    </message>
+</context>
+<context>
     <name>vireo::PrinterRow</name>
     <message>
         <source>Cajón</source>
@@ -712,6 +746,133 @@
     <message>
         <source>No se pudo guardar la vinculación en el almacén seguro del sistema (%1).</source>
         <translation>No s'ha pogut desar la vinculació al magatzem segur del sistema (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::SettingsScreen</name>
+    <message>
+        <source>Ajustes de impresión</source>
+        <translation>Configuració d'impressió</translation>
+    </message>
+    <message>
+        <source>Qué impresora usa cada caja y cómo se maneja el cajón y los tickets parciales.</source>
+        <translation>Quina impressora utilitza cada caixa i com es gestiona el calaix i els tiquets parcials.</translation>
+    </message>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impressores</translation>
+    </message>
+    <message>
+        <source>Impresora predeterminada</source>
+        <translation>Impressora predeterminada</translation>
+    </message>
+    <message>
+        <source>Se usa para cualquier caja sin una asignación propia más abajo.</source>
+        <translation>S'utilitza per a qualsevol caixa sense una assignació pròpia més avall.</translation>
+    </message>
+    <message>
+        <source>Todavía no hay impresoras activas. Añade una primero en "Impresoras".</source>
+        <translation>Encara no hi ha impressores actives. Afegeix-ne una primer a "Impressores".</translation>
+    </message>
+    <message>
+        <source>Canal por defecto</source>
+        <translation>Canal per defecte</translation>
+    </message>
+    <message>
+        <source>Imprimir en papel</source>
+        <translation>Imprimir en paper</translation>
+    </message>
+    <message>
+        <source>Impresora por caja</source>
+        <translation>Impressora per caixa</translation>
+    </message>
+    <message>
+        <source>Solo hace falta para las cajas que necesitan una impresora distinta a la predeterminada.</source>
+        <translation>Només cal per a les caixes que necessiten una impressora diferent de la predeterminada.</translation>
+    </message>
+    <message>
+        <source>Este centro no tiene cajas configuradas.</source>
+        <translation>Aquest centre no té caixes configurades.</translation>
+    </message>
+    <message>
+        <source>Cajón y tickets</source>
+        <translation>Calaix i tiquets</translation>
+    </message>
+    <message>
+        <source>Abrir cajón al pagar en efectivo</source>
+        <translation>Obre el calaix en pagar en efectiu</translation>
+    </message>
+    <message>
+        <source>Abrir cajón al pagar con tarjeta</source>
+        <translation>Obre el calaix en pagar amb targeta</translation>
+    </message>
+    <message>
+        <source>Tickets parciales</source>
+        <translation>Tiquets parcials</translation>
+    </message>
+    <message>
+        <source>Siempre imprimir</source>
+        <translation>Imprimir sempre</translation>
+    </message>
+    <message>
+        <source>El TPV preguntará al cobrar</source>
+        <translation>El TPV ho preguntarà en cobrar</translation>
+    </message>
+    <message>
+        <source>Nunca imprimir</source>
+        <translation>No imprimir mai</translation>
+    </message>
+    <message>
+        <source>Idioma del ticket</source>
+        <translation>Idioma del tiquet</translation>
+    </message>
+    <message>
+        <source>Solo las etiquetas que pone el TPV (fecha, mesa, total…). Cabeceras, pies y catálogo los traduce quien los escribe.</source>
+        <translation>Només les etiquetes que posa el TPV (data, taula, total…). Les capçaleres, els peus i el catàleg els tradueix qui els escriu.</translation>
+    </message>
+    <message>
+        <source>Idioma de la interfaz</source>
+        <translation>Idioma de la interfície</translation>
+    </message>
+    <message>
+        <source>El idioma en el que ves los botones y pantallas de este programa. No cambia el idioma del ticket impreso.</source>
+        <translation>L'idioma en què veus els botons i les pantalles d'aquest programa. No canvia l'idioma del tiquet imprès.</translation>
+    </message>
+    <message>
+        <source>Castellano</source>
+        <translation>Castellà</translation>
+    </message>
+    <message>
+        <source>Diagnóstico</source>
+        <translation>Diagnòstic</translation>
+    </message>
+    <message>
+        <source>Registro diario de lo que hizo este equipo — vive en los datos del usuario, no junto al programa instalado.</source>
+        <translation>Registre diari del que ha fet aquest equip — es troba a les dades de l'usuari, no al costat del programa instal·lat.</translation>
+    </message>
+    <message>
+        <source>Sin predeterminada</source>
+        <translation>Sense predeterminada</translation>
+    </message>
+    <message>
+        <source>Usar predeterminada</source>
+        <translation>Fes servir la predeterminada</translation>
+    </message>
+    <message>
+        <source>Guardando…</source>
+        <translation>Desant…</translation>
+    </message>
+    <message>
+        <source>Guardar ajustes</source>
+        <translation>Guardar configuració</translation>
+    </message>
+    <message>
+        <source>Ajustes guardados.</source>
+        <translation>Ajustos desats.</translation>
+    </message>
+    <message>
+        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
+        <translation>Un altre equip ha canviat la configuració. S'ha recarregat — revisa-ho i desa de nou.</translation>
     </message>
 </context>
 <context>
@@ -840,6 +1001,29 @@
     <message>
         <source>Salir</source>
         <translation>Surt</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::UpdateCheckCard</name>
+    <message>
+        <source>No se pudo comprobar si hay actualizaciones. Revisá la conexión e intentá de nuevo.</source>
+        <translation>No s'ha pogut comprovar si hi ha actualitzacions. Revisa la connexió i torna-ho a provar.</translation>
+    </message>
+    <message>
+        <source>Ya tienes la última versión.</source>
+        <translation>Ja tens l'última versió.</translation>
+    </message>
+    <message>
+        <source>Buscar actualizaciones</source>
+        <translation>Cercar actualitzacions</translation>
+    </message>
+    <message>
+        <source>Buscando…</source>
+        <translation>Cercant…</translation>
+    </message>
+    <message>
+        <source>Buscar ahora</source>
+        <translation>Cercar ara</translation>
     </message>
 </context>
 <context>

@@ -123,6 +123,18 @@ PrintSettingsDraft PrintSettingsDraft::fromSettings(const PrintSettings& s) {
     return d;
 }
 
+PrintSettingsDraft PrintSettingsDraft::copyWith(const PrintSettingsDraftChanges& changes) const {
+    PrintSettingsDraft d = *this;
+    if (changes.defaultPrinterId) d.defaultPrinterId = changes.defaultPrinterId();
+    if (changes.defaultChannel) d.defaultChannel = *changes.defaultChannel;
+    if (changes.drawerOnCash) d.drawerOnCash = *changes.drawerOnCash;
+    if (changes.drawerOnCard) d.drawerOnCard = *changes.drawerOnCard;
+    if (changes.partialReceipt) d.partialReceipt = *changes.partialReceipt;
+    if (changes.locale) d.locale = *changes.locale;
+    if (changes.registerOverrides) d.registerOverrides = *changes.registerOverrides;
+    return d;
+}
+
 PrintSettingsDraft PrintSettingsDraft::withRegisterOverride(qint64 registerId, std::optional<qint64> printerId) const {
     PrintSettingsDraft copy = *this;
     if (printerId) {
@@ -131,6 +143,22 @@ PrintSettingsDraft PrintSettingsDraft::withRegisterOverride(qint64 registerId, s
         copy.registerOverrides.remove(registerId);
     }
     return copy;
+}
+
+Json PrintSettingsDraft::toJson() const {
+    Json overrides = Json::object();
+    for (auto it = registerOverrides.cbegin(); it != registerOverrides.cend(); ++it) {
+        overrides[std::to_string(it.key())] = it.value();
+    }
+    Json body = Json::object();
+    body["default_printer_id"] = defaultPrinterId ? Json(*defaultPrinterId) : Json(nullptr);
+    body["default_channel"] = defaultChannel.toStdString();
+    body["drawer_on_cash"] = drawerOnCash;
+    body["drawer_on_card"] = drawerOnCard;
+    body["partial_receipt"] = partialReceiptToWire(partialReceipt).toStdString();
+    body["locale"] = locale.toStdString();
+    body["register_overrides"] = overrides;
+    return body;
 }
 
 }  // namespace vireo

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "core/models/print_settings.h"
@@ -96,6 +97,20 @@ struct TemplateDraft {
     bool operator==(const TemplateDraft&) const = default;
 };
 
+// The values PrintSettingsDraft::copyWith replaces; a field left empty keeps
+// the draft's value. The default printer comes from a function, so that
+// clearing it (a function giving none) differs from leaving it alone (no
+// function).
+struct PrintSettingsDraftChanges {
+    std::function<std::optional<qint64>()> defaultPrinterId{};
+    std::optional<QString> defaultChannel{};
+    std::optional<bool> drawerOnCash{};
+    std::optional<bool> drawerOnCard{};
+    std::optional<PartialReceiptPolicy> partialReceipt{};
+    std::optional<QString> locale{};
+    std::optional<QMap<qint64, qint64>> registerOverrides{};
+};
+
 // The editable copy of the centre's print policies.
 struct PrintSettingsDraft {
     std::optional<qint64> defaultPrinterId;
@@ -107,8 +122,13 @@ struct PrintSettingsDraft {
     QMap<qint64, qint64> registerOverrides;
 
     static PrintSettingsDraft fromSettings(const PrintSettings& settings);
+    PrintSettingsDraft copyWith(const PrintSettingsDraftChanges& changes) const;
     // A copy with the register's printer set, or its entry removed for none.
     PrintSettingsDraft withRegisterOverride(qint64 registerId, std::optional<qint64> printerId) const;
+    // The body of a settings update: every key always present, the default
+    // printer as null when there is none, the overrides keyed by the
+    // register's id as text.
+    Json toJson() const;
 
     bool operator==(const PrintSettingsDraft&) const = default;
 };

@@ -124,18 +124,7 @@ QCoro::Task<QString> HardwareRepository::createPrinterTest(qint64 printerId) {
 
 QCoro::Task<qint64> HardwareRepository::updateSettings(PrintSettingsDraft settings, QString etag) {
     const auto client = m_client;
-    Json overrides = Json::object();
-    for (auto it = settings.registerOverrides.cbegin(); it != settings.registerOverrides.cend(); ++it) {
-        overrides[std::to_string(it.key())] = it.value();
-    }
-    Json body = Json::object();
-    body["default_printer_id"] = settings.defaultPrinterId ? Json(*settings.defaultPrinterId) : Json(nullptr);
-    body["default_channel"] = settings.defaultChannel.toStdString();
-    body["drawer_on_cash"] = settings.drawerOnCash;
-    body["drawer_on_card"] = settings.drawerOnCard;
-    body["partial_receipt"] = partialReceiptToWire(settings.partialReceipt).toStdString();
-    body["locale"] = settings.locale.toStdString();
-    body["register_overrides"] = overrides;
+    const Json body = settings.toJson();
     const Json answer = co_await client->put(QStringLiteral("/hardware/settings"), body, ifMatch(etag));
     co_return generationOf(answer);
 }

@@ -5,6 +5,7 @@
 #include "features/activity/activity_screen.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
+#include "features/settings/settings_screen.h"
 #include "features/templates/templates_screen.h"
 
 namespace vireo {
@@ -26,8 +27,11 @@ ScreenFactory productScreens(AppServices& services) {
             }
             case AppScreen::activity:
                 return new ActivityScreen(services.session().activityFeed(), parent);
-            case AppScreen::settings:
-                break;
+            case AppScreen::settings: {
+                SettingsScreen::Services deps{services.session(), services.busy(), services.logger(),
+                                              services.locale(), services.updates()};
+                return new SettingsScreen(deps, parent);
+            }
         }
         return nullptr;
     };

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/models/drafts.h"
+
+class QBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace vireo {
+
+class AppLogger;
+class BusyController;
+class ChipChoice;
+class LocaleController;
+class LogsFolderCard;
+class PrinterPicker;
+class SessionController;
+class Spinner;
+class UpdateCheckCard;
+class UpdateController;
+class VireoButton;
+class VireoSwitch;
+
+// The centre's print policies (default printer, a printer per register, the
+// output channel, the cash drawer, partial receipts, the ticket language),
+// edited in a draft and sent with one save; beside them the interface
+// language, the logs folder and the manual update check.
+class SettingsScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kCompactBelow = 720;
+
+    struct Services {
+        SessionController& session;
+        BusyController& busy;
+        AppLogger& logger;
+        LocaleController& locale;
+        UpdateController& updates;
+        // Shows a folder in the file manager; says whether it could start.
+        // Empty: the platform's file manager.
+        std::function<bool(const QString& folder)> openFolder = {};
+    };
+
+    explicit SettingsScreen(Services services, QWidget* parent = nullptr);
+    ~SettingsScreen() override;
+
+    bool isCompact() const { return m_compact; }
+    // None until the first configuration is shown, and again between a
+    // conflicting save and the reload that follows it.
+    const std::optional<PrintSettingsDraft>& draft() const { return m_draft; }
+    bool isSaving() const { return m_saving; }
+    // Sends the draft against the configuration held now.
+    QCoro::Task<void> save();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildPrintersCard(QWidget* page);
+    QWidget* buildDrawerCard(QWidget* page);
+    QWidget* buildLanguageCard(QWidget* page);
+    QLabel* sectionLabel(QWidget* parent, const char* name);
+    QLabel* note(QWidget* parent, const char* name);
+    void retranslate();
+    // Shows the draft (made from the configuration when there is none yet)
+    // against the configuration's printers and registers.
+    void refresh();
+    void rebuildRegisterRows();
+    void placeLanguages();
+    void applyCompact();
+    void change(const PrintSettingsDraft& draft);
+    void setSaving(bool saving);
+
+    Services m_services;
+    bool m_compact = false;
+    std::optional<PrintSettingsDraft> m_draft;
+    bool m_saving = false;
+    QList<CashRegister> m_shownRegisters;
+    bool m_registersBuilt = false;
+
+    Spinner* m_spinner;
+    QWidget* m_scroll;
+    QVBoxLayout* m_column;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QLabel* m_printersSection;
+    QLabel* m_defaultLabel;
+    QLabel* m_defaultNote;
+    PrinterPicker* m_defaultPicker;
+    QLabel* m_noPrinters;
+    QLabel* m_channelLabel;
+    ChipChoice* m_channel;
+    QWidget* m_perRegister;
+    QLabel* m_perRegisterLabel;
+    QLabel* m_perRegisterNote;
+    QLabel* m_noRegisters;
+    QWidget* m_registerRows;
+    QLabel* m_drawerSection;
+    QLabel* m_cashLabel;
+    VireoSwitch* m_cash;
+    QLabel* m_cardLabel;
+    VireoSwitch* m_card;
+    QLabel* m_partialLabel;
+    ChipChoice* m_partial;
+    QLabel* m_languageSection;
+    QWidget* m_languages;
+    QWidget* m_ticketLanguage;
+    QLabel* m_ticketLabel;
+    QLabel* m_ticketNote;
+    ChipChoice* m_ticketLocale;
+    QWidget* m_interfaceLanguage;
+    QLabel* m_interfaceLabel;
+    QLabel* m_interfaceNote;
+    ChipChoice* m_interfaceLocale;
+    QWidget* m_saveRow;
+    VireoButton* m_save;
+    QLabel* m_diagnostics;
+    QLabel* m_diagnosticsNote;
+    LogsFolderCard* m_logs;
+    UpdateCheckCard* m_updateCard;
+};
+
+}  // namespace vireo

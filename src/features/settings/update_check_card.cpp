@@ -1,0 +1,79 @@
+#include "features/settings/update_check_card.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/update_controller.h"
+#include "core/utils/unhandled.h"
+#include "widgets/toast.h"
+#include "widgets/vireo_button.h"
+#include "widgets/vireo_card.h"
+#include "widgets/vireo_card_header.h"
+
+namespace vireo {
+
+namespace {
+
+constexpr QChar kUpdateGlyph(0xE923);  // system_update_alt
+
+}  // namespace
+
+UpdateCheckCard::UpdateCheckCard(UpdateController& updates, QWidget* parent) : QWidget(parent), m_updates(updates) {
+    setObjectName(QStringLiteral("updateCard"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new VireoCard(this);
+    outer->addWidget(card);
+    m_check = new VireoButton(QString(), VireoButton::Variant::ghost, kUpdateGlyph, card);
+    m_check->setObjectName(QStringLiteral("updateCheck"));
+    m_header = new VireoCardHeader(QString(), m_check, card);
+    card->body()->addWidget(m_header);
+    refresh();
+}
+
+UpdateCheckCard::~UpdateCheckCard() = default;
+
+QCoro::Task<void> UpdateCheckCard::check() {
+    if (m_checking) co_return;
+    const QPointer<UpdateCheckCard> alive(this);
+    m_checking = true;
+    refresh();
+    UpdateController& updates = m_updates;
+    bool failed = false;
+    std::optional<UpdateInfo> found;
+    try {
+        found = co_await updates.checkManually();
+    } catch (...) {
+        // Any failure, from the network to a malformed manifest: the
+        // operator gets one toast either way.
+        failed = true;
+    }
+    if (!alive) co_return;
+    m_checking = false;
+    refresh();
+    if (failed) {
+        showVireoToast(this,
+                       tr("No se pudo comprobar si hay actualizaciones. Revisá la conexión e intentá de nuevo."),
+                       VireoToastType::error);
+    } else if (!found) {
+        showVireoToast(this, tr("Ya tienes la última versión."), VireoToastType::success);
+    }
+}
+
+void UpdateCheckCard::refresh() {
+    m_header->setTitle(tr("Buscar actualizaciones"));
+    m_check->setText(m_checking ? tr("Buscando…") : tr("Buscar ahora"));
+    if (m_checking) {
+        m_check->setAction({});
+    } else {
+        m_check->setAction([this] { spawn(check(), QStringLiteral("UpdateCheckCard.check")); });
+    }
+}
+
+void UpdateCheckCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) refresh();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace vireo

@@ -1,0 +1,572 @@
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/locale_controller.h"
+#include "app/update_controller.h"
+#include "core/services/update_checker.h"
+#include "core/storage/locale_store.h"
+#include "core/utils/latch.h"
+#include "features/settings/logs_folder_card.h"
+#include "features/settings/printer_picker.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/update_check_card.h"
+#include "support/await.h"
+#include "support/catalan.h"
+#include "support/http_test_server.h"
+#include "support/session_desk.h"
+#include "support/test_certificate.h"
+#include "theme/theme.h"
+#include "widgets/spinner.h"
+#include "widgets/toast.h"
+#include "widgets/vireo_button.h"
+#include "widgets/vireo_chip.h"
+#include "widgets/vireo_switch.h"
+
+using namespace vireo;
+
+namespace {
+
+const std::string kHost = "127.0.0.71";
+const std::string kUpdateHost = "127.0.0.74";
+constexpr int kUpdatePort = 8443;
+const char* const kManifestPath = "/actualizaciones/windows/version.json";
+
+QString toastText() {
+    ToastCard* toast = currentToast();
+    return toast != nullptr && !toast->dismissed()
+               ? toast->findChild<QLabel*>(QStringLiteral("toastMessage"))->text()
+               : QString();
+}
+
+tpvsim::Json printerJson(int id, const std::string& name, bool active = true, bool paused = false) {
+    tpvsim::Json printer = {{"id", id},         {"center_id", 1},         {"name", name},
+                            {"function", "caja"}, {"host", "127.0.0.1"},  {"port", 9100},
+                            {"width_mm", 80},    {"drawer_enabled", true}, {"cut_enabled", true},
+                            {"profile", "termica"}, {"active", active}};
+    if (paused) printer["paused_at"] = "2026-12-01T10:00:00Z";
+    return printer;
+}
+
+tpvsim::Json registers(int count) {
+    tpvsim::Json list = tpvsim::Json::array();
+    for (int i = 1; i <= count; ++i) list.push_back({{"id", i}, {"name", "Caja " + std::to_string(i)}});
+    return list;
+}
+
+// A centre with two registers and two active printers, a default printer and
+// one register with a printer of its own.
+tpvsim::Json centre(const std::string& token) {
+    tpvsim::Json fixture = test::simFixture(token);
+    fixture["config"]["printers"] = tpvsim::Json::array({printerJson(1, "Caja"), printerJson(2, "Barra")});
+    fixture["config"]["cash_registers"] = registers(2);
+    fixture["config"]["print_settings"] = {
+        {"id", 1},           {"center_id", 1},          {"default_printer_id", 1}, {"default_channel", "papel"},
+        {"drawer_on_cash", true}, {"drawer_on_card", false}, {"partial_receipt", "ask"}, {"locale", "es"},
+        {"register_overrides", {{"1", 2}}}};
+    return fixture;
+}
+
+// The update server: a manifest, or a status that is not 200.
+struct UpdateSite {
+    std::string manifest;
+    int status = 200;
+};
+
+// The settings screen over a real session against the POS server double, with
+// the interface language and the update controller it uses.
+struct Desk : test::SessionDesk {
+    LocaleStore localeStore{secure};
+    std::unique_ptr<LocaleController> locale;
+    std::unique_ptr<UpdateController> updates;
+    std::unique_ptr<SettingsScreen> screen;
+    QStringList opened;       // folders the logs card asked to open
+    bool folderOpens = true;  // what opening a folder answers
+
+    bool startSession(const char* token) { return SessionDesk::startSession(token, kHost.c_str()); }
+    void open(QSize size = {1100, 720}) {
+        locale = std::make_unique<LocaleController>(localeStore);
+        const UpdateServer server{QStringLiteral("https://%1:%2").arg(QString::fromStdString(kUpdateHost)).arg(kUpdatePort),
+                                  QStringLiteral("tecnico"), QStringLiteral("clave")};
+        UpdateChecker::Options options;
+        options.manifestTimeout = std::chrono::milliseconds(3000);
+        updates = std::make_unique<UpdateController>(
+            std::make_unique<UpdateChecker>(server, QStringLiteral("1.4.2"), options), logger);
+        SettingsScreen::Services services{*session, busy, logger, *locale, *updates};
+        services.openFolder = [this](const QString& folder) {
+            opened << folder;
+            return folderOpens;
+        };
+        screen = std::make_unique<SettingsScreen>(services);
+        screen->resize(size);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    }
+    template <typename T>
+    T* find(const QString& name) const {
+        return screen->findChild<T*>(name);
+    }
+    void click(const QString& name) const { find<QAbstractButton>(name)->click(); }
+    void pick(const QString& picker, std::optional<qint64> printerId) const {
+        auto* combo = find<PrinterPicker>(picker);
+        for (int i = 0; i < combo->entries().size(); ++i) {
+            if (combo->entries()[i].printerId == printerId) {
+                combo->setCurrentIndex(i);
+                Q_EMIT combo->activated(i);
+                return;
+            }
+        }
+        QFAIL("no such entry");
+    }
+    void save() const { find<VireoButton>(QStringLiteral("settingsSave"))->click(); }
+    bool chipSelected(const QString& name) const { return find<VireoChip>(name)->isSelected(); }
+};
+
+QCoro::Task<QString> pathOnceKnown(Latch& known, QString path) {
+    co_await known.wait();
+    co_return path;
+}
+
+using Action = std::function<void(Desk&)>;
+using ServerSide = std::function<void(tpvsim::TpvSim&)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(ServerSide)
+Q_DECLARE_METATYPE(tpvsim::Json)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+class TestSettingsScreen final : public QObject {
+    Q_OBJECT
+
+    test::TestCertificate m_certificate{{QString::fromStdString(kUpdateHost)}};
+    test::HttpTestServer m_updateServer;
+    UpdateSite m_site;
+
+private Q_SLOTS:
+    void initTestCase() {
+        loadFonts();
+        qApp->setStyleSheet(applicationStyleSheet());
+        QVERIFY(m_certificate.ok());
+        m_certificate.trustInProcess();
+        QVERIFY(m_updateServer.start(kUpdateHost, kUpdatePort, m_certificate.certFile().toStdString(),
+                                     m_certificate.keyFile().toStdString()));
+        m_updateServer.setHandler([this](const httplib::Request& req, httplib::Response& res) {
+            res.status = req.path == kManifestPath ? m_site.status : 404;
+            res.set_content(m_site.manifest, "application/json");
+        });
+    }
+    void init() { delete currentToast(); }
+    void cleanup() { QTest::qWait(20); }
+
+    void withoutAConfigurationShowsProgress() {
+        Desk d;
+        QVERIFY(d.startSession(nullptr));
+        d.open();
+        QVERIFY(d.find<Spinner>(QStringLiteral("settingsLoading"))->isVisible());
+        QVERIFY(!d.find<QLabel>(QStringLiteral("settingsTitle"))->isVisible());
+        QVERIFY(!d.screen->draft());
+    }
+
+    // What the operator does, and the print settings the server holds after
+    // the save: the fixture's with `changes` merged in.
+    void savingSendsTheDraft_data() {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<tpvsim::Json>("changes");
+        QTest::newRow("Sin predeterminada")
+            << Action([](Desk& d) { d.pick(QStringLiteral("defaultPrinter"), std::nullopt); })
+            << tpvsim::Json{{"default_printer_id", nullptr}};
+        QTest::newRow("another default")
+            << Action([](Desk& d) { d.pick(QStringLiteral("defaultPrinter"), 2); })
+            << tpvsim::Json{{"default_printer_id", 2}};
+        QTest::newRow("Usar predeterminada removes the override")
+            << Action([](Desk& d) { d.pick(QStringLiteral("registerPrinter-1"), std::nullopt); })
+            << tpvsim::Json{{"register_overrides", tpvsim::Json::object()}};
+        QTest::newRow("a second override")
+            << Action([](Desk& d) { d.pick(QStringLiteral("registerPrinter-2"), 1); })
+            << tpvsim::Json{{"register_overrides", {{"1", 2}, {"2", 1}}}};
+        QTest::newRow("always") << Action([](Desk& d) { d.click(QStringLiteral("partial-always")); })
+                                << tpvsim::Json{{"partial_receipt", "always"}};
+        QTest::newRow("never") << Action([](Desk& d) { d.click(QStringLiteral("partial-never")); })
+                               << tpvsim::Json{{"partial_receipt", "never"}};
+        QTest::newRow("never, then ask") << Action([](Desk& d) {
+            d.click(QStringLiteral("partial-never"));
+            d.click(QStringLiteral("partial-ask"));
+        }) << tpvsim::Json{{"partial_receipt", "ask"}};
+        QTest::newRow("No imprimir") << Action([](Desk& d) { d.click(QStringLiteral("channel-ninguno")); })
+                                     << tpvsim::Json{{"default_channel", "ninguno"}};
+        QTest::newRow("drawer switches") << Action([](Desk& d) {
+            Q_EMIT d.find<VireoSwitch>(QStringLiteral("drawerOnCash"))->toggled(false);
+            Q_EMIT d.find<VireoSwitch>(QStringLiteral("drawerOnCard"))->toggled(true);
+        }) << tpvsim::Json{{"drawer_on_cash", false}, {"drawer_on_card", true}};
+        QTest::newRow("ticket in Catalan") << Action([](Desk& d) { d.click(QStringLiteral("ticketLocale-ca")); })
+                                           << tpvsim::Json{{"locale", "ca"}};
+    }
+    void savingSendsTheDraft() {
+        QFETCH(Action, action);
+        QFETCH(tpvsim::Json, changes);
+        tpvsim::TpvSim sim(centre("tok-a"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-a"));
+        d.open();
+        tpvsim::Json expected = sim.config()["print_settings"];
+        for (const auto& [key, value] : changes.items()) expected[key] = value;
+        action(d);
+        const PrintSettingsDraft edited = *d.screen->draft();
+        d.save();
+        QTRY_COMPARE(toastText(), QStringLiteral("Ajustes guardados."));
+        const tpvsim::Json stored = sim.config()["print_settings"];
+        QVERIFY2(stored == expected, stored.dump().c_str());
+        QVERIFY(!d.screen->isSaving());
+        QVERIFY(*d.screen->draft() == edited);
+        const QString defaultId = expected["default_printer_id"].is_null()
+                                      ? QStringLiteral("null")
+                                      : QString::number(expected["default_printer_id"].get<int>());
+        QCOMPARE(d.logLines()
+                     .filter(QStringLiteral("políticas de impresión guardadas (predeterminada: %1)").arg(defaultId))
+                     .size(),
+                 1);
+    }
+
+    // The per-register section shows only when there is a choice to make:
+    // more than one register or more than one active printer (paused ones
+    // count, inactive ones do not).
+    void perRegisterSection_data() {
+        QTest::addColumn<int>("registerCount");
+        QTest::addColumn<tpvsim::Json>("printers");
+        QTest::addColumn<bool>("defaultPicker");
+        QTest::addColumn<bool>("section");
+        QTest::addColumn<bool>("noRegistersText");
+        const tpvsim::Json none = tpvsim::Json::array({printerJson(1, "Vieja", false)});
+        const tpvsim::Json one = tpvsim::Json::array({printerJson(1, "Caja"), printerJson(2, "Vieja", false)});
+        const tpvsim::Json two = tpvsim::Json::array({printerJson(1, "Caja"), printerJson(2, "Barra", true, true)});
+        QTest::newRow("no registers, no active printer") << 0 << none << false << false << false;
+        QTest::newRow("two registers, no active printer") << 2 << none << false << true << false;
+        QTest::newRow("one register, one active printer") << 1 << one << true << false << false;
+        QTest::newRow("two registers, one active printer") << 2 << one << true << true << false;
+        QTest::newRow("no registers, two active printers") << 0 << two << true << true << true;
+        QTest::newRow("one register, two active printers") << 1 << two << true << true << false;
+    }
+    void perRegisterSection() {
+        QFETCH(int, registerCount);
+        QFETCH(tpvsim::Json, printers);
+        QFETCH(bool, defaultPicker);
+        QFETCH(bool, section);
+        QFETCH(bool, noRegistersText);
+        tpvsim::Json fixture = test::simFixture("tok-b");
+        fixture["config"]["printers"] = printers;
+        fixture["config"]["cash_registers"] = registers(registerCount);
+        tpvsim::TpvSim sim(fixture);
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-b"));
+        d.open();
+        QCOMPARE(d.find<PrinterPicker>(QStringLiteral("defaultPrinter"))->isVisible(), defaultPicker);
+        QCOMPARE(d.find<QLabel>(QStringLiteral("noActivePrinters"))->isVisible(), !defaultPicker);
+        QCOMPARE(d.find<QWidget>(QStringLiteral("perRegister"))->isVisible(), section);
+        QCOMPARE(d.find<QLabel>(QStringLiteral("noRegisters"))->isVisible(), noRegistersText);
+        for (int id = 1; id <= registerCount; ++id) {
+            auto* row = d.find<QWidget>(QStringLiteral("registerRow-%1").arg(id));
+            QVERIFY(row != nullptr);
+            QCOMPARE(row->isVisible(), section);
+            QCOMPARE(row->findChild<QLabel*>()->text(), QStringLiteral("Caja %1").arg(id));
+        }
+        // Offered: "none" and the active printers.
+        int active = 0;
+        for (const auto& printer : printers) active += printer["active"].get<bool>() ? 1 : 0;
+        QCOMPARE(d.find<PrinterPicker>(QStringLiteral("defaultPrinter"))->count(), 1 + active);
+    }
+
+    // A default or register printer the pickers do not offer stays visible as
+    // a disabled entry, and the draft keeps it.
+    void anUnofferedPrinterIsNamed_data() {
+        QTest::addColumn<std::optional<qint64>>("printerId");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("inactive") << std::optional<qint64>(3) << QStringLiteral("Vieja (inactiva)");
+        QTest::newRow("gone") << std::optional<qint64>(9) << QStringLiteral("Impresora #9");
+    }
+    void anUnofferedPrinterIsNamed() {
+        QFETCH(std::optional<qint64>, printerId);
+        QFETCH(QString, shown);
+        tpvsim::Json fixture = centre("tok-c");
+        fixture["config"]["printers"].push_back(printerJson(3, "Vieja", false));
+        fixture["config"]["print_settings"]["default_printer_id"] = *printerId;
+        fixture["config"]["print_settings"]["register_overrides"] = {{"2", *printerId}};
+        tpvsim::TpvSim sim(fixture);
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-c"));
+        d.open();
+        for (const QString& name : {QStringLiteral("defaultPrinter"), QStringLiteral("registerPrinter-2")}) {
+            auto* picker = d.find<PrinterPicker>(name);
+            QCOMPARE(picker->currentText(), shown);
+            QCOMPARE(picker->value(), printerId);
+            QCOMPARE(picker->count(), 4);  // none, the two active printers, this one
+            QVERIFY(!picker->entries().last().enabled);
+        }
+        QCOMPARE(d.screen->draft()->defaultPrinterId, printerId);
+        // Choosing an offered printer replaces it.
+        d.pick(QStringLiteral("defaultPrinter"), 2);
+        QCOMPARE(d.screen->draft()->defaultPrinterId, std::optional<qint64>(2));
+        QCOMPARE(d.find<PrinterPicker>(QStringLiteral("defaultPrinter"))->count(), 3);
+    }
+
+    // Changed meanwhile on another computer: the save is refused, nothing of
+    // the draft is stored, and the screen shows the fresh settings.
+    void aConflictShowsTheFreshSettings() {
+        tpvsim::TpvSim sim(centre("tok-d"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-d"));
+        d.open();
+        d.click(QStringLiteral("partial-never"));
+        tpvsim::Json theirs = sim.config()["print_settings"];
+        theirs["drawer_on_card"] = true;
+        sim.changeConfig({{"print_settings", theirs}});
+        d.save();
+        QTRY_COMPARE(toastText(),
+                     QStringLiteral("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."));
+        QVERIFY(sim.config()["print_settings"] == theirs);
+        QVERIFY(!d.screen->isSaving());
+        QVERIFY(d.screen->draft()->drawerOnCard);
+        QCOMPARE(d.screen->draft()->partialReceipt, PartialReceiptPolicy::ask);
+        QVERIFY(d.find<VireoSwitch>(QStringLiteral("drawerOnCard"))->value());
+        QVERIFY(d.chipSelected(QStringLiteral("partial-ask")));
+        QVERIFY(!d.chipSelected(QStringLiteral("partial-never")));
+    }
+
+    // A configuration reloaded in the background leaves the draft alone, and
+    // the save goes against the generation the session holds by then.
+    void aBackgroundReloadKeepsTheDraft() {
+        tpvsim::TpvSim sim(centre("tok-e"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-e"));
+        d.open();
+        d.click(QStringLiteral("channel-ninguno"));
+        tpvsim::Json theirs = sim.config()["print_settings"];
+        theirs["locale"] = "ca";
+        sim.changeConfig({{"print_settings", theirs}});
+        test::await(d.session->reloadConfig());
+        QCOMPARE(d.session->state().config->printSettings.locale, QStringLiteral("ca"));
+        QCOMPARE(d.screen->draft()->defaultChannel, QStringLiteral("ninguno"));
+        QCOMPARE(d.screen->draft()->locale, QStringLiteral("es"));
+        QVERIFY(d.chipSelected(QStringLiteral("ticketLocale-es")));
+        d.save();
+        QTRY_COMPARE(toastText(), QStringLiteral("Ajustes guardados."));
+        QVERIFY(sim.config()["print_settings"]["default_channel"] == "ninguno");
+        QVERIFY(sim.config()["print_settings"]["locale"] == "es");
+    }
+
+    void aRefusalKeepsTheDraft() {
+        tpvsim::TpvSim sim(centre("tok-f"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-f"));
+        d.open();
+        tpvsim::Fault refusal;
+        refusal.status = 422;
+        refusal.code = "VALIDATION_ERROR";
+        refusal.message = "La impresora predeterminada no existe.";
+        refusal.retryable = false;
+        sim.setFault("settings", refusal);
+        d.click(QStringLiteral("partial-always"));
+        const PrintSettingsDraft edited = *d.screen->draft();
+        d.save();
+        QTRY_COMPARE(toastText(), QStringLiteral("La impresora predeterminada no existe."));
+        QVERIFY(!d.screen->isSaving());
+        QVERIFY(*d.screen->draft() == edited);
+        QVERIFY(sim.config()["print_settings"]["partial_receipt"] == "ask");
+        QCOMPARE(d.logLines()
+                     .filter(QStringLiteral("fallo al guardar políticas de impresión: La impresora predeterminada no "
+                                            "existe."))
+                     .size(),
+                 1);
+    }
+
+    // Left while the save was on its way: a success still writes its log
+    // line; nothing else follows, neither a toast nor a reload.
+    void aSaveEndingAfterTheScreenWasLeft_data() {
+        QTest::addColumn<ServerSide>("prepare");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<int>("generationHeld");
+        QTest::newRow("stored") << ServerSide([](tpvsim::TpvSim&) {})
+                                << QStringLiteral("políticas de impresión guardadas (predeterminada: 1)") << 4;
+        QTest::newRow("refused") << ServerSide([](tpvsim::TpvSim& sim) {
+            tpvsim::Fault refusal;
+            refusal.status = 422;
+            refusal.code = "VALIDATION_ERROR";
+            refusal.retryable = false;
+            sim.setFault("settings", refusal);
+        }) << QString() << 3;
+        QTest::newRow("conflict") << ServerSide([](tpvsim::TpvSim& sim) {
+            sim.changeConfig({{"print_settings", sim.config()["print_settings"]}});
+        }) << QString() << 3;
+    }
+    void aSaveEndingAfterTheScreenWasLeft() {
+        QFETCH(ServerSide, prepare);
+        QFETCH(QString, logged);
+        QFETCH(int, generationHeld);
+        tpvsim::TpvSim sim(centre("tok-g"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-g"));
+        d.open();
+        prepare(sim);
+        d.save();
+        QVERIFY(d.screen->isSaving());
+        d.screen.reset();
+        QTRY_COMPARE(d.busy.state(), 0);
+        QTest::qWait(100);
+        QCOMPARE(toastText(), QString());
+        const QStringList lines = d.logLines().filter(QStringLiteral("SettingsScreen"));
+        QCOMPARE(lines.size(), logged.isEmpty() ? 0 : 1);
+        QCOMPARE(lines.filter(logged).size(), lines.size());
+        QCOMPARE(d.session->state().config->generation, generationHeld);
+    }
+
+    // The interface language changes at once, touches neither the draft nor
+    // the server, and leaves the ticket language as it was.
+    void theInterfaceLanguageIsNotTheTickets() {
+        tpvsim::TpvSim sim(centre("tok-h"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-h"));
+        d.open();
+        const PrintSettingsDraft before = *d.screen->draft();
+        const int requests = sim.requestCount();
+        d.click(QStringLiteral("interfaceLocale-ca"));
+        QTRY_COMPARE(d.find<QLabel>(QStringLiteral("settingsTitle"))->text(),
+                     QStringLiteral("Configuració d'impressió"));
+        QCOMPARE(d.locale->state(), QStringLiteral("ca"));
+        QVERIFY(d.chipSelected(QStringLiteral("interfaceLocale-ca")));
+        QVERIFY(d.chipSelected(QStringLiteral("ticketLocale-es")));
+        QVERIFY(!d.chipSelected(QStringLiteral("ticketLocale-ca")));
+        QVERIFY(*d.screen->draft() == before);
+        QCOMPARE(sim.requestCount(), requests);
+        test::await(d.locale->setLocale(QStringLiteral("es")));
+        QCOMPARE(d.find<QLabel>(QStringLiteral("settingsTitle"))->text(), QStringLiteral("Ajustes de impresión"));
+    }
+
+    // Until the folder is known the card says so and its button does
+    // nothing; then the button opens that folder through the seam.
+    void theLogsCardOpensTheFolder_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("opened") << true << QString();
+        QTest::newRow("could not start") << false << QStringLiteral("No se pudo abrir la carpeta.");
+    }
+    void theLogsCardOpensTheFolder() {
+        QFETCH(bool, opens);
+        QFETCH(QString, toast);
+        QTemporaryDir dir;
+        AppLogger logger(dir.path());
+        Latch known;
+        QStringList opened;
+        LogsFolderCard card(
+            logger,
+            [&](const QString& folder) {
+                opened << folder;
+                return opens;
+            },
+            nullptr, [&] { return pathOnceKnown(known, QStringLiteral("/datos/vireo/logs")); });
+        card.resize(600, 160);
+        card.show();
+        auto* path = card.findChild<QLabel*>(QStringLiteral("logsPath"));
+        auto* button = card.findChild<VireoButton*>(QStringLiteral("logsOpen"));
+        QTest::qWait(20);
+        QCOMPARE(path->text(), QStringLiteral("Resolviendo…"));
+        QVERIFY(!button->hasAction());
+        known.fire();
+        QTRY_COMPARE(path->text(), QDir::toNativeSeparators(QStringLiteral("/datos/vireo/logs")));
+        QCOMPARE(button->text(), QStringLiteral("Abrir carpeta"));
+        button->click();
+        QCOMPARE(opened, QStringList{QStringLiteral("/datos/vireo/logs")});
+        QCOMPARE(toastText(), toast);
+        QVERIFY(button->hasAction());
+    }
+
+    // On the screen the folder is the logger's own.
+    void theScreenShowsTheLoggersFolder() {
+        Desk d;
+        QVERIFY(d.startSession(nullptr));
+        d.open();
+        QTRY_COMPARE(d.find<QLabel>(QStringLiteral("logsPath"))->text(), QDir::toNativeSeparators(d.dir.path()));
+        d.click(QStringLiteral("logsOpen"));
+        QCOMPARE(d.opened, QStringList{d.dir.path()});
+    }
+
+    // A finding opens nothing here: the update controller publishes it and
+    // the window's dialog follows. Nothing new and a failure each get a toast.
+    void theManualUpdateCheck_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("manifest");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("available");
+        const QString url = QStringLiteral("\"url\":\"https://127.0.0.74:8443/f.exe\",\"sha256\":\"ab\"");
+        QTest::newRow("same version") << 200 << QStringLiteral("{\"version\":\"1.4.2\",%1}").arg(url)
+                                      << QStringLiteral("Ya tienes la última versión.") << false;
+        QTest::newRow("newer") << 200 << QStringLiteral("{\"version\":\"1.5.0\",%1}").arg(url) << QString() << true;
+        QTest::newRow("server fails")
+            << 503 << QString()
+            << QStringLiteral("No se pudo comprobar si hay actualizaciones. Revisá la conexión e intentá de nuevo.")
+            << false;
+        QTest::newRow("not a manifest")
+            << 200 << QStringLiteral("<html>")
+            << QStringLiteral("No se pudo comprobar si hay actualizaciones. Revisá la conexión e intentá de nuevo.")
+            << false;
+    }
+    void theManualUpdateCheck() {
+        QFETCH(int, status);
+        QFETCH(QString, manifest);
+        QFETCH(QString, toast);
+        QFETCH(bool, available);
+        m_site = UpdateSite{manifest.toStdString(), status};
+        Desk d;
+        QVERIFY(d.startSession(nullptr));
+        d.open();
+        auto* card = d.find<UpdateCheckCard>(QStringLiteral("updateCard"));
+        auto* button = d.find<VireoButton>(QStringLiteral("updateCheck"));
+        button->click();
+        QVERIFY(card->isChecking());
+        QCOMPARE(button->text(), QStringLiteral("Buscando…"));
+        QVERIFY(!button->hasAction());
+        QTRY_VERIFY_WITH_TIMEOUT(!card->isChecking(), 5000);
+        QCOMPARE(button->text(), QStringLiteral("Buscar ahora"));
+        QVERIFY(button->hasAction());
+        QCOMPARE(toastText(), toast);
+        QCOMPARE(d.updates->state().available.has_value(), available);
+    }
+
+    void speaksCatalanWhenNarrow() {
+        test::Catalan catalan;
+        QVERIFY(catalan.loaded());
+        tpvsim::TpvSim sim(centre("tok-i"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-i"));
+        d.open({600, 720});
+        QVERIFY(d.screen->isCompact());
+        QCOMPARE(d.find<QLabel>(QStringLiteral("settingsTitle"))->text(), QStringLiteral("Configuració d'impressió"));
+        QCOMPARE(d.find<VireoButton>(QStringLiteral("settingsSave"))->text(), QStringLiteral("Guardar configuració"));
+        QCOMPARE(d.find<VireoChip>(QStringLiteral("partial-ask"))->text(),
+                 QStringLiteral("El TPV ho preguntarà en cobrar"));
+        QCOMPARE(d.find<PrinterPicker>(QStringLiteral("registerPrinter-2"))->itemText(0),
+                 QStringLiteral("Fes servir la predeterminada"));
+        // Narrow: the two language pickers one above the other.
+        QVERIFY(d.find<QWidget>(QStringLiteral("interfaceLocaleLabel"))->mapTo(d.screen.get(), QPoint()).y() >
+                d.find<QWidget>(QStringLiteral("ticketLocale-es"))->mapTo(d.screen.get(), QPoint()).y());
+    }
+};
+
+QTEST_MAIN(TestSettingsScreen)
+#include "tst_settings_screen.moc"
