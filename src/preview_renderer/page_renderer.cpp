@@ -26,6 +26,7 @@ constexpr int renderDeadlineMs = 10000;
 // The first load happens in a view this high, so that the page's content
 // height (never less than the view's) can be read.
 constexpr int probeCssHeight = 8;
+constexpr int maxAttempts = 3;
 
 }  // namespace
 
@@ -110,6 +111,7 @@ PageRenderer::PageRenderer(QObject* parent) : QObject(parent) {
     m_view->show();
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &PageRenderer::onLoadFinished);
+    connect(m_page, &QWebEnginePage::urlChanged, this, &PageRenderer::onUrlChanged);
     m_settle.setInterval(settleIntervalMs);
     connect(&m_settle, &QTimer::timeout, this, &PageRenderer::settleTick);
     m_deadline.setSingleShot(true);
@@ -149,13 +151,20 @@ void PageRenderer::startNext() {
     m_current = m_queue.front();
     m_queue.pop_front();
     m_busy = true;
-    m_settle.stop();
+    m_attempts = 0;
     m_deadline.start(renderDeadlineMs);
-
-    const qreal dpr = std::clamp(m_current.devicePixelRatio, 0.5, 4.0);
-    m_current.devicePixelRatio = dpr;
+    m_current.devicePixelRatio = std::clamp(m_current.devicePixelRatio, 0.5, 4.0);
     m_current.cssWidth = std::clamp(m_current.cssWidth, 16, 4000);
+    loadCurrent();
+}
+
+void PageRenderer::loadCurrent() {
+    m_settle.stop();
+    const qreal dpr = m_current.devicePixelRatio;
+    // A new address for every load: a late answer or request of an earlier
+    // page is never taken for this one.
     const QUrl url(QStringLiteral("vireo-page://page/%1").arg(++m_pageSerial));
+    m_pageUrl = url;
     m_handler->setPage(url, m_current.html.toUtf8());
     m_guard->setPageUrl(url);
     m_page->allowLoadOf(url);
@@ -166,17 +175,39 @@ void PageRenderer::startNext() {
     m_page->load(url);
 }
 
+void PageRenderer::onUrlChanged(const QUrl& url) {
+    // Some navigations (to about:blank) never reach acceptNavigationRequest;
+    // one that replaced the page before it was read back is undone by
+    // drawing the page again, a few times at most.
+    if (!m_busy || url == m_pageUrl) {
+        return;
+    }
+    retry(QStringLiteral("the page kept navigating away"));
+}
+
+void PageRenderer::retry(const QString& error) {
+    if (++m_attempts > maxAttempts) {
+        RenderResult result;
+        result.id = m_current.id;
+        result.error = error;
+        finish(result);
+        return;
+    }
+    loadCurrent();
+}
+
 void PageRenderer::onLoadFinished(bool ok) {
     if (!m_busy || m_settle.isActive()) {
         return;
     }
     if (!ok) {
-        RenderResult result;
-        result.id = m_current.id;
-        result.error = QStringLiteral("the page could not be loaded");
-        finish(result);
+        // The page is served from memory: a failed load is a cancelled
+        // navigation's, and the page is simply loaded again.
+        retry(QStringLiteral("the page could not be loaded"));
         return;
     }
+    // Whatever the page would load or go to next (a refresh) is cancelled.
+    m_page->triggerAction(QWebEnginePage::Stop);
     m_stableTicks = 0;
     m_settle.start();
 }
@@ -208,14 +239,16 @@ void PageRenderer::settleTick() {
 
 void PageRenderer::capture() {
     const qint64 id = m_current.id;
+    const qint64 serial = m_pageSerial;
     RenderResult result;
     result.id = id;
     result.ok = true;
     result.image = m_view->grab().toImage();
     result.cssHeight = m_cssHeight;
     result.cut = m_cut;
-    m_page->toPlainText([this, id, result](const QString& text) mutable {
-        if (!m_busy || m_current.id != id) {
+    m_page->toPlainText([this, id, serial, result](const QString& text) mutable {
+        // Not when the page was loaded again in the meantime.
+        if (!m_busy || m_current.id != id || m_pageSerial != serial) {
             return;
         }
         result.text = text;

@@ -81,6 +81,9 @@ Q_SIGNALS:
 
 private:
     void startNext();
+    void loadCurrent();
+    void onUrlChanged(const QUrl& url);
+    void retry(const QString& error);
     void onLoadFinished(bool ok);
     void settleTick();
     void capture();
@@ -95,6 +98,8 @@ private:
     RenderRequest m_current;
     bool m_busy = false;
     qint64 m_pageSerial = 0;
+    QUrl m_pageUrl;
+    int m_attempts = 0;
     int m_cssHeight = 0;
     bool m_cut = false;
     int m_stableTicks = 0;
