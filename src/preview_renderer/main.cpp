@@ -86,6 +86,12 @@ int main(int argc, char* argv[]) {
     }
     // Never a window on the operator's desktop, whatever the agent's platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The pixel ratio comes with each page: the agent's own scaling settings
+    // must not scale the renderer's view a second time.
+    for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                                "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI"}) {
+        qunsetenv(scaling);
+    }
 #ifndef _WIN32
     // Chromium refuses to start its sandbox as root and ends the whole
     // process; a root agent (a kiosk, a container) gets an unsandboxed
