@@ -123,7 +123,7 @@ int main(int argc, char* argv[]) {
                          writeLine(answers, answerOf(result));
                      });
     // A first empty page starts the engine's helper processes before the agent's first page.
-    renderer.render({.id = 0, .html = QString(), .cssWidth = 100, .devicePixelRatio = 1.0});
+    renderer.render({.id = 0, .html = QStringLiteral("<p>.</p>"), .cssWidth = 100, .devicePixelRatio = 1.0});
 
     // Standard input is read on a thread of its own (a blocking read works
     // on every platform); each line is handed to the event loop.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vireo::preview {
 
@@ -23,10 +24,27 @@ const QByteArray pageScheme = QByteArrayLiteral("vireo-page");
 constexpr int settleIntervalMs = 16;
 constexpr int stableTicksBeforeCapture = 3;
 constexpr int renderDeadlineMs = 10000;
-// The first load happens in a view this high, so that the page's content
-// height (never less than the view's) can be read.
-constexpr int probeCssHeight = 8;
+// The first load happens in a view one pixel high, so that the page's
+// content height (never less than the view's) can be read.
+constexpr int probeHeight = 1;
+// Until the frame of the full size arrives, the view shows the one-pixel
+// frame stretched: every row alike. A page is read back once its rows
+// differ, or after this many frames (a page that is one flat colour).
+constexpr int maxTicksForContent = 60;
 constexpr int maxAttempts = 3;
+
+bool hasDistinctRows(const QImage& image) {
+    if (image.height() < 2) {
+        return false;
+    }
+    const auto rowBytes = static_cast<size_t>(image.bytesPerLine());
+    for (int y = 1; y < image.height(); ++y) {
+        if (std::memcmp(image.constScanLine(0), image.constScanLine(y), rowBytes) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -107,7 +125,7 @@ PageRenderer::PageRenderer(QObject* parent) : QObject(parent) {
     m_view = new QWebEngineView();
     m_view->setPage(m_page);
     m_view->setAttribute(Qt::WA_DontShowOnScreen);
-    m_view->resize(400, probeCssHeight);
+    m_view->resize(400, probeHeight);
     m_view->show();
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &PageRenderer::onLoadFinished);
@@ -171,7 +189,7 @@ void PageRenderer::loadCurrent() {
     // The view is sized in device pixels and zoomed by the pixel ratio: the
     // page lays out at its CSS width and is drawn sharp for the screen.
     m_page->setZoomFactor(dpr);
-    m_view->resize(qRound(m_current.cssWidth * dpr), qRound(probeCssHeight * dpr));
+    m_view->resize(qRound(m_current.cssWidth * dpr), probeHeight);
     m_page->load(url);
 }
 
@@ -233,17 +251,21 @@ void PageRenderer::settleTick() {
     if (++m_stableTicks < stableTicksBeforeCapture) {
         return;
     }
+    QImage image = m_view->grab().toImage();
+    if (!hasDistinctRows(image) && m_stableTicks < maxTicksForContent) {
+        return;
+    }
     m_settle.stop();
-    capture();
+    capture(std::move(image));
 }
 
-void PageRenderer::capture() {
+void PageRenderer::capture(QImage image) {
     const qint64 id = m_current.id;
     const qint64 serial = m_pageSerial;
     RenderResult result;
     result.id = id;
     result.ok = true;
-    result.image = m_view->grab().toImage();
+    result.image = std::move(image);
     result.cssHeight = m_cssHeight;
     result.cut = m_cut;
     m_page->toPlainText([this, id, serial, result](const QString& text) mutable {

@@ -86,7 +86,7 @@ private:
     void retry(const QString& error);
     void onLoadFinished(bool ok);
     void settleTick();
-    void capture();
+    void capture(QImage image);
     void finish(RenderResult result);
 
     QWebEngineProfile* m_profile = nullptr;
