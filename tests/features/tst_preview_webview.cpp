@@ -11,9 +11,11 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "features/templates/engine_preview_webview.h"
 #include "support/await.h"
+#include "support/catalan.h"
 #include "support/silent_listener.h"
 
 using namespace vireo;
@@ -248,21 +250,37 @@ void TstPreviewWebview::rendererThatEndsMidPageFailsItAndIsStartedAgain() {
 
 void TstPreviewWebview::engineThatCannotStart_data() {
     QTest::addColumn<QString>("script");  // the renderer's body; empty: no program at all
+    QTest::addColumn<bool>("catalan");
     QTest::addColumn<bool>("hasController");
     QTest::addColumn<bool>("initializeFails");
+    QTest::addColumn<QString>("pageError");  // what a page's loadHtml says
 
-    QTest::newRow("not installed") << QString() << false << false;
-    QTest::newRow("exits at once") << QStringLiteral("exit 3") << true << true;
-    QTest::newRow("says nonsense and exits") << QStringLiteral("echo hola; exit 0") << true << true;
-    QTest::newRow("never ready") << QStringLiteral("exec sleep 30") << true << true;
+    const QString noAnswer = QStringLiteral("El motor de la vista previa no respondió a tiempo.");
+    QTest::newRow("not installed") << QString() << false << false << false
+                                   << QStringLiteral("Este equipo no tiene el motor de la vista previa.");
+    QTest::newRow("not installed, in Catalan") << QString() << true << false << false
+                                               << QStringLiteral("Aquest equip no té el motor de la vista prèvia.");
+    QTest::newRow("exits at once") << QStringLiteral("exit 3") << false << true << true
+                                   << QStringLiteral("El motor de la vista previa se cerró al iniciarse (código 3).");
+    QTest::newRow("says nonsense and exits")
+        << QStringLiteral("echo hola; exit 0") << false << true << true
+        << QStringLiteral("El motor de la vista previa se cerró al iniciarse (código 0).");
+    QTest::newRow("never ready") << QStringLiteral("exec sleep 30") << false << true << true << noAnswer;
     QTest::newRow("ready, then never draws")
-        << QStringLiteral("echo '{\"type\":\"ready\"}'; exec sleep 30") << true << false;
+        << QStringLiteral("echo '{\"type\":\"ready\"}'; exec sleep 30") << false << true << false << noAnswer;
 }
 
 void TstPreviewWebview::engineThatCannotStart() {
     QFETCH(QString, script);
+    QFETCH(bool, catalan);
     QFETCH(bool, hasController);
     QFETCH(bool, initializeFails);
+    QFETCH(QString, pageError);
+    std::optional<test::Catalan> language;
+    if (catalan) {
+        language.emplace();
+        QVERIFY(language->loaded());
+    }
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("vireo-preview"));
     if (!script.isEmpty()) {
@@ -278,13 +296,19 @@ void TstPreviewWebview::engineThatCannotStart() {
     bool failed = false;
     try {
         test::await(engine.webview->initialize());
-    } catch (const PreviewEngineError& error) {
+    } catch (const PreviewEngineError&) {
         failed = true;
-        QVERIFY(!QString::fromStdString(error.what()).isEmpty());
     }
     QCOMPARE(failed, initializeFails);
-    // A page cannot be drawn either, and no renderer is left waiting.
-    QVERIFY_THROWS_EXCEPTION(PreviewEngineError, engine.load(ticket(QStringLiteral("nada"))));
+    // A page cannot be drawn either (a dead renderer is started again for
+    // it), and no renderer is left behind.
+    QString error;
+    try {
+        engine.load(ticket(QStringLiteral("nada")));
+    } catch (const PreviewEngineError& e) {
+        error = QString::fromStdString(e.what());
+    }
+    QCOMPARE(error, pageError);
     QCOMPARE(engine.webview->rendererProcessId(), 0);
     QVERIFY(engine.webview->shownText().isEmpty());
 }

@@ -11,6 +11,7 @@
 
 #include "features/templates/preview_page_view.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vireo {
@@ -98,7 +99,7 @@ QCoro::Task<void> EnginePreviewWebview::ensureStarted() {
             Q_EMIT engineChanged();
             throw PreviewEngineError(m_endedText.toStdString());
         }
-        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
+        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
         co_await qCoro(this, &EnginePreviewWebview::engineChanged, remaining);
         if (self.isNull()) {
             co_return;
@@ -149,7 +150,7 @@ QCoro::Task<void> EnginePreviewWebview::loadHtml(QString html) {
             Q_EMIT engineChanged();
             throw PreviewEngineError(m_endedText.toStdString());
         }
-        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
+        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
         co_await qCoro(this, &EnginePreviewWebview::engineChanged, remaining);
         if (self.isNull()) {
             co_return;
