@@ -123,6 +123,7 @@ private Q_SLOTS:
     void engineThatCannotStart_data();
     void engineThatCannotStart();
     void disposeEndsTheRendererAndItsHelpers();
+    void deletedWhileDrawingLetsTheCallGo();
     void rendererEndsWhenItsInputCloses();
 };
 
@@ -320,12 +321,26 @@ void TstPreviewWebview::disposeEndsTheRendererAndItsHelpers() {
     const QList<qint64> tree = processTree(engine.webview->rendererProcessId());
     QVERIFY2(tree.size() > 1, "the engine starts helper processes");
 
+    // A page still being drawn is let go without an error.
+    auto pending = engine.webview->loadHtml(wrapped(ticket(QStringLiteral("a medias"))));
     engine.webview->dispose();
+    test::await(std::move(pending));
     QCOMPARE(engine.webview->rendererProcessId(), 0);
     QVERIFY(!processAlive(tree.first()));
     QTRY_VERIFY_WITH_TIMEOUT(!anyAlive(tree), 5000);
     QVERIFY_THROWS_EXCEPTION(PreviewEngineError, engine.load(ticket(QStringLiteral("despues"))));
     QVERIFY(engine.webview->shownText().contains(QStringLiteral("antes")));
+}
+
+void TstPreviewWebview::deletedWhileDrawingLetsTheCallGo() {
+    // The screen that owns the preview may be closed while a page is drawn.
+    Engine engine;
+    test::await(engine.webview->initialize());
+    const qint64 renderer = engine.webview->rendererProcessId();
+    auto pending = engine.webview->loadHtml(wrapped(ticket(QStringLiteral("cerrando"))));
+    engine.webview.reset();
+    test::await(std::move(pending), 1000);
+    QVERIFY(!processAlive(renderer));
 }
 
 void TstPreviewWebview::rendererEndsWhenItsInputCloses() {

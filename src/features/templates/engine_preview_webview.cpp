@@ -1,7 +1,6 @@
 #include "features/templates/engine_preview_webview.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -40,10 +39,13 @@ EnginePreviewWebview::EnginePreviewWebview(QString rendererProgram, std::chrono:
     m_resizeSettle.setSingleShot(true);
     m_resizeSettle.setInterval(resizeSettleMs);
     connect(&m_resizeSettle, &QTimer::timeout, this, &EnginePreviewWebview::sendNext);
+    m_wakeTimer.setSingleShot(true);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &EnginePreviewWebview::resumeWaiters);
 }
 
 EnginePreviewWebview::~EnginePreviewWebview() {
     dispose();
+    resumeWaiters();
     delete m_view.data();
 }
 
@@ -93,14 +95,10 @@ QCoro::Task<void> EnginePreviewWebview::ensureStarted() {
             throw PreviewEngineError(m_endedText.toStdString());
         }
         if (deadline.hasExpired()) {
-            stopRenderer();
-            m_endedText = tr("El motor de la vista previa no respondió a tiempo.");
-            ++m_ends;
-            Q_EMIT engineChanged();
+            abandonRenderer();
             throw PreviewEngineError(m_endedText.toStdString());
         }
-        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        co_await qCoro(this, &EnginePreviewWebview::engineChanged, remaining);
+        co_await Wake{this, deadline};
         if (self.isNull()) {
             co_return;
         }
@@ -118,10 +116,7 @@ QCoro::Task<void> EnginePreviewWebview::loadHtml(QString html) {
     m_html = std::move(html);
     const quint64 generation = ++m_generation;
     // Older calls still waiting see that they were superseded.
-    Q_EMIT engineChanged();
-    if (self.isNull() || m_generation != generation) {
-        co_return;
-    }
+    notifyWaiters();
     co_await ensureStarted();
     if (self.isNull() || m_state == EngineState::disposed || m_generation != generation) {
         co_return;
@@ -142,16 +137,10 @@ QCoro::Task<void> EnginePreviewWebview::loadHtml(QString html) {
             throw PreviewEngineError(m_endedText.toStdString());
         }
         if (deadline.hasExpired()) {
-            // A renderer that takes this long is stuck: it is ended, and the
-            // next page starts a new one.
-            stopRenderer();
-            m_endedText = tr("El motor de la vista previa no respondió a tiempo.");
-            ++m_ends;
-            Q_EMIT engineChanged();
+            abandonRenderer();
             throw PreviewEngineError(m_endedText.toStdString());
         }
-        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        co_await qCoro(this, &EnginePreviewWebview::engineChanged, remaining);
+        co_await Wake{this, deadline};
         if (self.isNull()) {
             co_return;
         }
@@ -200,7 +189,7 @@ void EnginePreviewWebview::rendererEnded(const QString& why) {
     m_inFlight.reset();
     m_endedText = why;
     ++m_ends;
-    Q_EMIT engineChanged();
+    notifyWaiters();
 }
 
 void EnginePreviewWebview::readAnswers() {
@@ -221,7 +210,7 @@ void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
         if (m_state == EngineState::starting) {
             m_state = EngineState::ready;
             sendNext();
-            Q_EMIT engineChanged();
+            notifyWaiters();
         }
         return;
     }
@@ -254,10 +243,7 @@ void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
     }
     // The width may have changed while this page was drawn.
     sendNext();
-    if (done.generation == m_shownGeneration) {
-        Q_EMIT pageShown();
-    }
-    Q_EMIT engineChanged();
+    notifyWaiters(done.generation == m_shownGeneration);
 }
 
 void EnginePreviewWebview::sendNext() {
@@ -279,6 +265,15 @@ void EnginePreviewWebview::sendNext() {
                               {QStringLiteral("width"), width},
                               {QStringLiteral("dpr"), ratio}};
     m_process->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void EnginePreviewWebview::abandonRenderer() {
+    // A renderer that takes this long is stuck: it is ended, and the next
+    // page starts a new one.
+    stopRenderer();
+    m_endedText = tr("El motor de la vista previa no respondió a tiempo.");
+    ++m_ends;
+    notifyWaiters();
 }
 
 void EnginePreviewWebview::stopRenderer() {
@@ -308,7 +303,46 @@ void EnginePreviewWebview::dispose() {
     m_state = EngineState::disposed;
     m_resizeSettle.stop();
     stopRenderer();
-    Q_EMIT engineChanged();
+    // At once, not from the event loop: this may be the destructor, and the
+    // waiting calls must end before the object does.
+    resumeWaiters();
+}
+
+void EnginePreviewWebview::notifyWaiters(bool pageWasShown) {
+    // Waiting calls resume from the event loop, never inside a handler of the
+    // renderer's signals: a resumed caller may well delete this object.
+    QMetaObject::invokeMethod(
+        this,
+        [this, pageWasShown] {
+            const QPointer<EnginePreviewWebview> self(this);
+            if (pageWasShown) {
+                Q_EMIT pageShown();
+            }
+            if (!self.isNull()) {
+                resumeWaiters();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void EnginePreviewWebview::Wake::await_suspend(std::coroutine_handle<> waiter) {
+    owner->m_waiters.push_back(Waiter{.handle = waiter, .deadline = deadline});
+    qint64 nearest = deadline.remainingTime();
+    for (const Waiter& other : owner->m_waiters) {
+        nearest = std::min(nearest, other.deadline.remainingTime());
+    }
+    owner->m_wakeTimer.start(static_cast<int>(std::max<qint64>(1, nearest)));
+}
+
+void EnginePreviewWebview::resumeWaiters() {
+    // Every waiting call looks again at what it waits for and waits anew if
+    // need be. They are taken out first: a resumed call may wait again, or
+    // end this object, in which case the others see it gone.
+    m_wakeTimer.stop();
+    const std::vector<Waiter> waiters = std::exchange(m_waiters, {});
+    for (const Waiter& waiter : waiters) {
+        waiter.handle.resume();
+    }
 }
 
 }  // namespace vireo

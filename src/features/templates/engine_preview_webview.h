@@ -6,8 +6,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <QDeadlineTimer>
+
 #include <chrono>
+#include <coroutine>
 #include <optional>
+#include <vector>
 
 #include "features/templates/preview_webview.h"
 
@@ -23,10 +27,10 @@ class PreviewPageView;
 // and hands back its image, shown in view(), and its plain text.
 //
 // A newer loadHtml supersedes an older one still waiting: the older call
-// resumes at once, without error, and its page is never shown. Calls
-// waiting when dispose() is called also resume without error; calls made
-// after it throw. A renderer that ended or stopped answering is started
-// again by the next loadHtml.
+// resumes without error (from the event loop, right away) and its page is
+// never shown. Calls waiting when dispose() is called also resume without
+// error; calls made after it throw. A renderer that ended or stopped
+// answering is started again by the next loadHtml.
 class EnginePreviewWebview final : public PreviewWebview {
     Q_OBJECT
 
@@ -58,11 +62,22 @@ public:
 Q_SIGNALS:
     // A page was drawn and is now shown.
     void pageShown();
-    // The renderer's state or the page changed; the awaiting calls look again.
-    void engineChanged();
 
 private:
     enum class EngineState { stopped, starting, ready, disposed };
+
+    // Suspends a call until something changes or its deadline passes.
+    struct Wake {
+        EnginePreviewWebview* owner = nullptr;
+        QDeadlineTimer deadline = {};
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept {}
+    };
+    struct Waiter {
+        std::coroutine_handle<> handle = {};
+        QDeadlineTimer deadline = {};
+    };
 
     struct InFlight {
         qint64 id = 0;
@@ -77,7 +92,10 @@ private:
     void handleAnswer(const QByteArray& line);
     void rendererEnded(const QString& why);
     void stopRenderer();
+    void abandonRenderer();
     void sendNext();
+    void notifyWaiters(bool pageWasShown = false);
+    void resumeWaiters();
     QString closedText() const;
 
     QString m_program;
@@ -86,6 +104,9 @@ private:
     QProcess* m_process = nullptr;
     EngineState m_state = EngineState::stopped;
     QTimer m_resizeSettle;
+    // The calls waiting for the renderer, and the timer of the nearest deadline.
+    std::vector<Waiter> m_waiters;
+    QTimer m_wakeTimer;
     // Why the last renderer ended, and how many have ended so far.
     QString m_endedText;
     int m_ends = 0;
