@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMultiHash>
@@ -116,6 +117,7 @@ class TstPreviewWebview final : public QObject {
 
 private Q_SLOTS:
     void drawsTheWholePageWithItsText();
+    void inlineImageIsDrawn();
     void pageReachesNothingButItself_data();
     void pageReachesNothingButItself();
     void newerPageSupersedesOlderAndWidthChangeRedraws();
@@ -148,6 +150,27 @@ void TstPreviewWebview::drawsTheWholePageWithItsText() {
     // Text is drawn: dark pixels on the white ticket, none in a page's bare margin.
     QVERIFY(darkPixels(image) > 2000);
     QCOMPARE(darkPixels(image.copy(0, 0, image.width(), 10)), 0);
+}
+
+void TstPreviewWebview::inlineImageIsDrawn() {
+    // A logo comes inside the page (data:), the one thing besides the page
+    // itself that the page may load.
+    QImage square(40, 40, QImage::Format_RGB32);
+    square.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    square.save(&buffer, "PNG");
+    Engine engine;
+    test::await(engine.webview->initialize());
+    test::await(engine.webview->loadHtml(
+        QStringLiteral("<!doctype html><body style=\"margin:0;background:#fff\"><img src=\"data:image/png;base64,%1\">"
+                       "<p>logo</p></body>")
+            .arg(QString::fromLatin1(png.toBase64()))));
+    const QImage image = engine.webview->shownImage();
+    const qreal ratio = image.devicePixelRatio();
+    QCOMPARE(qGray(image.pixel(qRound(20 * ratio), qRound(20 * ratio))), 0);
+    QCOMPARE(qGray(image.pixel(qRound(60 * ratio), qRound(20 * ratio))), 255);
 }
 
 void TstPreviewWebview::pageReachesNothingButItself_data() {

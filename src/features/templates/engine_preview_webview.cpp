@@ -220,6 +220,7 @@ void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
     }
     const InFlight done = *m_inFlight;
     m_inFlight.reset();
+    bool shown = false;
     if (done.generation == m_generation) {
         QImage image;
         const bool drawn = answer.value(QStringLiteral("ok")).toBool() &&
@@ -236,6 +237,7 @@ void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
             if (!m_view.isNull()) {
                 m_view->setImage(m_shownImage);
             }
+            shown = true;
         } else {
             m_failedGeneration = done.generation;
             m_failedWidth = done.width;
@@ -243,7 +245,7 @@ void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
     }
     // The width may have changed while this page was drawn.
     sendNext();
-    notifyWaiters(done.generation == m_shownGeneration);
+    notifyWaiters(shown);
 }
 
 void EnginePreviewWebview::sendNext() {
