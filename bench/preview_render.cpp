@@ -6,8 +6,9 @@
 // dispose, and the renderer's own resident memory (with its helper
 // processes). Exits non-zero when a render fails or shows the wrong text.
 //
-//   preview_render [--renders N] [--renderer PATH] [--save PNG]
-//   (default 20 renders, the built renderer; --save keeps the view as shown)
+//   preview_render [--renders N] [--renderer PATH] [--size WxH] [--save PNG]
+//   (default 20 renders, the built renderer, a 520 x 700 view, the preview
+//   box of a 1100 x 720 window; --save keeps the view as shown)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -119,12 +120,18 @@ int main(int argc, char* argv[]) {
     int renders = 20;
     QString renderer = QStringLiteral(VIREO_PREVIEW_RENDERER);
     QString savePath;
+    QSize viewSize(520, 700);
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QStringLiteral("--renders")) {
             renders = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QStringLiteral("--renderer")) {
             renderer = args[i + 1];
+        } else if (args[i] == QStringLiteral("--size")) {
+            const QStringList parts = args[i + 1].split(u'x');
+            if (parts.size() == 2) {
+                viewSize = QSize(parts[0].toInt(), parts[1].toInt());
+            }
         } else if (args[i] == QStringLiteral("--save")) {
             savePath = args[i + 1];
         }
@@ -135,7 +142,7 @@ int main(int argc, char* argv[]) {
     try {
         auto webview = std::make_unique<EnginePreviewWebview>(renderer);
         QWidget* view = webview->view();
-        view->resize(520, 700);  // the preview box of a 1100 x 720 window
+        view->resize(viewSize);
         view->show();
         QApplication::processEvents();
         const double before = residentMb(self);
