@@ -323,6 +323,41 @@
     </message>
 </context>
 <context>
+    <name>vireo::EnginePreviewWebview</name>
+    <message>
+        <source>La vista previa ya está cerrada.</source>
+        <translation>La vista prèvia ja està tancada.</translation>
+    </message>
+    <message>
+        <source>Este equipo no tiene el motor de la vista previa.</source>
+        <translation>Aquest equip no té el motor de la vista prèvia.</translation>
+    </message>
+    <message>
+        <source>No se pudo dibujar la vista previa.</source>
+        <translation>No s'ha pogut dibuixar la vista prèvia.</translation>
+    </message>
+    <message>
+        <source>No se pudo iniciar el motor de la vista previa (%1).</source>
+        <translation>No s'ha pogut iniciar el motor de la vista prèvia (%1).</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa se cerró al iniciarse.</source>
+        <translation>El motor de la vista prèvia s'ha tancat en iniciar-se.</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa se cerró al iniciarse (código %1).</source>
+        <translation>El motor de la vista prèvia s'ha tancat en iniciar-se (codi %1).</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa se cerró inesperadamente.</source>
+        <translation>El motor de la vista prèvia s'ha tancat inesperadament.</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa no respondió a tiempo.</source>
+        <translation>El motor de la vista prèvia no ha respost a temps.</translation>
+    </message>
+</context>
+<context>
     <name>vireo::FailureAlerts</name>
     <message>
         <source>no responde</source>

@@ -323,6 +323,41 @@
     </message>
 </context>
 <context>
+    <name>vireo::EnginePreviewWebview</name>
+    <message>
+        <source>La vista previa ya está cerrada.</source>
+        <translation>La vista previa ya está cerrada.</translation>
+    </message>
+    <message>
+        <source>Este equipo no tiene el motor de la vista previa.</source>
+        <translation>Este equipo no tiene el motor de la vista previa.</translation>
+    </message>
+    <message>
+        <source>No se pudo dibujar la vista previa.</source>
+        <translation>No se pudo dibujar la vista previa.</translation>
+    </message>
+    <message>
+        <source>No se pudo iniciar el motor de la vista previa (%1).</source>
+        <translation>No se pudo iniciar el motor de la vista previa (%1).</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa se cerró al iniciarse.</source>
+        <translation>El motor de la vista previa se cerró al iniciarse.</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa se cerró al iniciarse (código %1).</source>
+        <translation>El motor de la vista previa se cerró al iniciarse (código %1).</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa se cerró inesperadamente.</source>
+        <translation>El motor de la vista previa se cerró inesperadamente.</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa no respondió a tiempo.</source>
+        <translation>El motor de la vista previa no respondió a tiempo.</translation>
+    </message>
+</context>
+<context>
     <name>vireo::FailureAlerts</name>
     <message>
         <source>no responde</source>

@@ -6,6 +6,7 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
 #include "features/settings/settings_screen.h"
+#include "features/templates/engine_preview_webview.h"
 #include "features/templates/templates_screen.h"
 
 namespace vireo {
@@ -22,7 +23,10 @@ ScreenFactory productScreens(AppServices& services) {
                 return new DashboardScreen(services.session(), services.session().activityFeed(),
                                            services.currentScreen(), services.busy(), parent);
             case AppScreen::templates: {
-                TemplatesScreen::Services deps{services.session(), services.busy(), services.logger()};
+                // The engine runs in a program of its own, started with the
+                // screen and ended when it is left.
+                TemplatesScreen::Services deps{services.session(), services.busy(), services.logger(),
+                                               [] { return std::make_unique<EnginePreviewWebview>(); }};
                 return new TemplatesScreen(deps, parent);
             }
             case AppScreen::activity:

@@ -1,0 +1,350 @@
+#include "features/templates/engine_preview_webview.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "features/templates/preview_page_view.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vireo {
+
+namespace {
+
+// A resize is drawn once the width has stopped changing for this long.
+constexpr int resizeSettleMs = 150;
+// How long the renderer gets to end by itself after its input is closed.
+constexpr int rendererExitWaitMs = 3000;
+
+}  // namespace
+
+QString EnginePreviewWebview::defaultRendererProgram() {
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("vireo-preview.exe");
+#else
+    const QString name = QStringLiteral("vireo-preview");
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+EnginePreviewWebview::EnginePreviewWebview(QString rendererProgram, std::chrono::milliseconds timeout,
+                                           QObject* parent)
+    : PreviewWebview(parent), m_program(std::move(rendererProgram)), m_timeout(timeout) {
+    m_resizeSettle.setSingleShot(true);
+    m_resizeSettle.setInterval(resizeSettleMs);
+    connect(&m_resizeSettle, &QTimer::timeout, this, &EnginePreviewWebview::sendNext);
+    m_wakeTimer.setSingleShot(true);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &EnginePreviewWebview::resumeWaiters);
+}
+
+EnginePreviewWebview::~EnginePreviewWebview() {
+    dispose();
+    resumeWaiters();
+    delete m_view.data();
+}
+
+bool EnginePreviewWebview::hasController() const {
+    const QFileInfo program(m_program);
+    return program.isFile() && program.isExecutable();
+}
+
+qint64 EnginePreviewWebview::rendererProcessId() const {
+    return m_process != nullptr ? m_process->processId() : 0;
+}
+
+QWidget* EnginePreviewWebview::view() {
+    if (m_view.isNull()) {
+        m_view = new PreviewPageView();
+        connect(m_view, &PreviewPageView::pageWidthChanged, this, [this] { m_resizeSettle.start(); });
+    }
+    return m_view;
+}
+
+QString EnginePreviewWebview::closedText() const {
+    return tr("La vista previa ya está cerrada.");
+}
+
+QCoro::Task<void> EnginePreviewWebview::initialize() {
+    if (m_state == EngineState::disposed) {
+        throw PreviewEngineError(closedText().toStdString());
+    }
+    if (!hasController()) {
+        co_return;
+    }
+    co_await ensureStarted();
+}
+
+QCoro::Task<void> EnginePreviewWebview::ensureStarted() {
+    const QPointer<EnginePreviewWebview> self(this);
+    if (m_state == EngineState::stopped) {
+        startRenderer();
+    }
+    const int endsBefore = m_ends;
+    const QDeadlineTimer deadline(m_timeout);
+    while (true) {
+        if (m_state == EngineState::ready || m_state == EngineState::disposed) {
+            co_return;
+        }
+        if (m_ends != endsBefore) {
+            throw PreviewEngineError(m_endedText.toStdString());
+        }
+        if (deadline.hasExpired()) {
+            abandonRenderer();
+            throw PreviewEngineError(m_endedText.toStdString());
+        }
+        co_await Wake{this, deadline};
+        if (self.isNull()) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> EnginePreviewWebview::loadHtml(QString html) {
+    const QPointer<EnginePreviewWebview> self(this);
+    if (m_state == EngineState::disposed) {
+        throw PreviewEngineError(closedText().toStdString());
+    }
+    if (!hasController()) {
+        throw PreviewEngineError(tr("Este equipo no tiene el motor de la vista previa.").toStdString());
+    }
+    m_html = std::move(html);
+    const quint64 generation = ++m_generation;
+    // Older calls still waiting see that they were superseded.
+    notifyWaiters();
+    co_await ensureStarted();
+    if (self.isNull() || m_state == EngineState::disposed || m_generation != generation) {
+        co_return;
+    }
+    sendNext();
+
+    const int endsBefore = m_ends;
+    const QDeadlineTimer deadline(m_timeout);
+    while (true) {
+        if (m_state == EngineState::disposed || m_generation != generation ||
+            m_shownGeneration >= generation) {
+            co_return;
+        }
+        if (m_failedGeneration == generation) {
+            throw PreviewEngineError(tr("No se pudo dibujar la vista previa.").toStdString());
+        }
+        if (m_ends != endsBefore) {
+            throw PreviewEngineError(m_endedText.toStdString());
+        }
+        if (deadline.hasExpired()) {
+            abandonRenderer();
+            throw PreviewEngineError(m_endedText.toStdString());
+        }
+        co_await Wake{this, deadline};
+        if (self.isNull()) {
+            co_return;
+        }
+    }
+}
+
+void EnginePreviewWebview::startRenderer() {
+    m_state = EngineState::starting;
+    auto* process = new QProcess(this);
+    m_process = process;
+    process->setProgram(m_program);
+    // The engine's own chatter is of no use to the agent.
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::readyReadStandardOutput, this, &EnginePreviewWebview::readAnswers);
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && process == m_process) {
+            rendererEnded(tr("No se pudo iniciar el motor de la vista previa (%1).").arg(process->errorString()));
+        }
+    });
+    connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
+        if (process != m_process) {
+            return;
+        }
+        if (m_state == EngineState::starting) {
+            const QString why = status == QProcess::CrashExit
+                                    ? tr("El motor de la vista previa se cerró al iniciarse.")
+                                    : tr("El motor de la vista previa se cerró al iniciarse (código %1).")
+                                          .arg(exitCode);
+            rendererEnded(why);
+        } else {
+            rendererEnded(tr("El motor de la vista previa se cerró inesperadamente."));
+        }
+    });
+    process->start(QIODevice::ReadWrite);
+}
+
+void EnginePreviewWebview::rendererEnded(const QString& why) {
+    if (m_process != nullptr) {
+        m_process->disconnect(this);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+    if (m_state != EngineState::disposed) {
+        m_state = EngineState::stopped;
+    }
+    m_inFlight.reset();
+    m_endedText = why;
+    ++m_ends;
+    notifyWaiters();
+}
+
+void EnginePreviewWebview::readAnswers() {
+    while (m_process != nullptr && m_process->canReadLine()) {
+        const QByteArray line = m_process->readLine();
+        handleAnswer(line);
+    }
+}
+
+void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject()) {
+        return;
+    }
+    const QJsonObject answer = document.object();
+    const QString type = answer.value(QStringLiteral("type")).toString();
+    if (type == QStringLiteral("ready")) {
+        if (m_state == EngineState::starting) {
+            m_state = EngineState::ready;
+            sendNext();
+            notifyWaiters();
+        }
+        return;
+    }
+    if (type != QStringLiteral("page") || !m_inFlight ||
+        answer.value(QStringLiteral("id")).toInteger() != m_inFlight->id) {
+        return;
+    }
+    const InFlight done = *m_inFlight;
+    m_inFlight.reset();
+    bool shown = false;
+    if (done.generation == m_generation) {
+        QImage image;
+        const bool drawn = answer.value(QStringLiteral("ok")).toBool() &&
+                           image.loadFromData(QByteArray::fromBase64(
+                                                  answer.value(QStringLiteral("png")).toString().toLatin1()),
+                                              "PNG");
+        if (drawn) {
+            image.setDevicePixelRatio(done.pixelRatio);
+            m_shownImage = image;
+            m_shownText = answer.value(QStringLiteral("text")).toString();
+            m_shownGeneration = done.generation;
+            m_shownWidth = done.width;
+            m_shownPixelRatio = done.pixelRatio;
+            if (!m_view.isNull()) {
+                m_view->setImage(m_shownImage);
+            }
+            shown = true;
+        } else {
+            m_failedGeneration = done.generation;
+            m_failedWidth = done.width;
+        }
+    }
+    // The width may have changed while this page was drawn.
+    sendNext();
+    notifyWaiters(shown);
+}
+
+void EnginePreviewWebview::sendNext() {
+    if (m_state != EngineState::ready || m_process == nullptr || m_inFlight || m_generation == 0) {
+        return;
+    }
+    auto* pageView = static_cast<PreviewPageView*>(view());
+    const int width = pageView->pageWidth();
+    const qreal ratio = pageView->pagePixelRatio();
+    const bool alreadyShown =
+        m_shownGeneration == m_generation && m_shownWidth == width && qFuzzyCompare(m_shownPixelRatio, ratio);
+    const bool alreadyFailed = m_failedGeneration == m_generation && m_failedWidth == width;
+    if (alreadyShown || alreadyFailed) {
+        return;
+    }
+    m_inFlight = InFlight{.id = m_nextRequestId++, .generation = m_generation, .width = width, .pixelRatio = ratio};
+    const QJsonObject request{{QStringLiteral("id"), m_inFlight->id},
+                              {QStringLiteral("html"), m_html},
+                              {QStringLiteral("width"), width},
+                              {QStringLiteral("dpr"), ratio}};
+    m_process->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void EnginePreviewWebview::abandonRenderer() {
+    // A renderer that takes this long is stuck: it is ended, and the next
+    // page starts a new one.
+    stopRenderer();
+    m_endedText = tr("El motor de la vista previa no respondió a tiempo.");
+    ++m_ends;
+    notifyWaiters();
+}
+
+void EnginePreviewWebview::stopRenderer() {
+    if (m_process == nullptr) {
+        return;
+    }
+    QProcess* process = std::exchange(m_process, nullptr);
+    process->disconnect(this);
+    // Closing its input is the renderer's signal to end; one that does not
+    // is ended by force.
+    process->closeWriteChannel();
+    if (!process->waitForFinished(rendererExitWaitMs)) {
+        process->kill();
+        process->waitForFinished(rendererExitWaitMs);
+    }
+    delete process;
+    m_inFlight.reset();
+    if (m_state != EngineState::disposed) {
+        m_state = EngineState::stopped;
+    }
+}
+
+void EnginePreviewWebview::dispose() {
+    if (m_state == EngineState::disposed) {
+        return;
+    }
+    m_state = EngineState::disposed;
+    m_resizeSettle.stop();
+    stopRenderer();
+    // At once, not from the event loop: this may be the destructor, and the
+    // waiting calls must end before the object does.
+    resumeWaiters();
+}
+
+void EnginePreviewWebview::notifyWaiters(bool pageWasShown) {
+    // Waiting calls resume from the event loop, never inside a handler of the
+    // renderer's signals: a resumed caller may well delete this object.
+    QMetaObject::invokeMethod(
+        this,
+        [this, pageWasShown] {
+            const QPointer<EnginePreviewWebview> self(this);
+            if (pageWasShown) {
+                Q_EMIT pageShown();
+            }
+            if (!self.isNull()) {
+                resumeWaiters();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void EnginePreviewWebview::Wake::await_suspend(std::coroutine_handle<> waiter) {
+    owner->m_waiters.push_back(Waiter{.handle = waiter, .deadline = deadline});
+    qint64 nearest = deadline.remainingTime();
+    for (const Waiter& other : owner->m_waiters) {
+        nearest = std::min(nearest, other.deadline.remainingTime());
+    }
+    owner->m_wakeTimer.start(static_cast<int>(std::max<qint64>(1, nearest)));
+}
+
+void EnginePreviewWebview::resumeWaiters() {
+    // Every waiting call looks again at what it waits for and waits anew if
+    // need be. They are taken out first: a resumed call may wait again, or
+    // end this object, in which case the others see it gone.
+    m_wakeTimer.stop();
+    const std::vector<Waiter> waiters = std::exchange(m_waiters, {});
+    for (const Waiter& waiter : waiters) {
+        waiter.handle.resume();
+    }
+}
+
+}  // namespace vireo
