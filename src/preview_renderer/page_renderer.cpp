@@ -189,6 +189,7 @@ void PageRenderer::loadCurrent() {
     // The view is sized in device pixels and zoomed by the pixel ratio: the
     // page lays out at its CSS width and is drawn sharp for the screen.
     m_page->setZoomFactor(dpr);
+    m_layoutWidth = m_current.cssWidth;
     m_view->resize(qRound(m_current.cssWidth * dpr), probeHeight);
     m_page->load(url);
 }
@@ -238,7 +239,15 @@ void PageRenderer::settleTick() {
     const int cssHeight = static_cast<int>(std::ceil(m_page->contentsSize().height() / dpr));
     const int cap = std::min(maxCssHeight, static_cast<int>(maxDevicePixels / dpr));
     const int shownHeight = std::max(1, std::min(cssHeight, cap));
-    const QSize target(qRound(m_current.cssWidth * dpr), qRound(shownHeight * dpr));
+    // Content wider than the page (a ticket of more columns than the box
+    // holds) is laid out wider rather than cut: with the wrapper's centring
+    // it overflows on both sides, only the right side of which is measured,
+    // so the page grows by twice that; the viewer scales the image down.
+    const int cssContentWidth = static_cast<int>(std::ceil(m_page->contentsSize().width() / dpr));
+    if (cssContentWidth > m_layoutWidth && m_layoutWidth < maxCssWidth) {
+        m_layoutWidth = std::min(maxCssWidth, m_layoutWidth + 2 * (cssContentWidth - m_layoutWidth));
+    }
+    const QSize target(qRound(m_layoutWidth * dpr), qRound(shownHeight * dpr));
     if (target != m_view->size()) {
         m_cut = cssHeight > cap;
         m_cssHeight = shownHeight;

@@ -63,6 +63,7 @@ class PageRenderer final : public QObject {
 
 public:
     static constexpr int maxCssHeight = 12000;
+    static constexpr int maxCssWidth = 4000;
     static constexpr int maxDevicePixels = 16000;
 
     // The scheme of the page's own address; registered before the application exists.
@@ -99,6 +100,9 @@ private:
     QUrl m_pageUrl;
     int m_attempts = 0;
     int m_cssHeight = 0;
+    // The width the page is laid out at: the requested one, or wider when
+    // the content does not fit in it.
+    int m_layoutWidth = 0;
     bool m_cut = false;
     int m_stableTicks = 0;
     QTimer m_settle;

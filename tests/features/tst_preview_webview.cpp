@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QMultiHash>
@@ -118,6 +119,7 @@ class TstPreviewWebview final : public QObject {
 private Q_SLOTS:
     void drawsTheWholePageWithItsText();
     void inlineImageIsDrawn();
+    void pageWiderThanTheViewIsShownWhole();
     void pageReachesNothingButItself_data();
     void pageReachesNothingButItself();
     void newerPageSupersedesOlderAndWidthChangeRedraws();
@@ -171,6 +173,24 @@ void TstPreviewWebview::inlineImageIsDrawn() {
     const qreal ratio = image.devicePixelRatio();
     QCOMPARE(qGray(image.pixel(qRound(20 * ratio), qRound(20 * ratio))), 0);
     QCOMPARE(qGray(image.pixel(qRound(60 * ratio), qRound(20 * ratio))), 255);
+}
+
+void TstPreviewWebview::pageWiderThanTheViewIsShownWhole() {
+    // A ticket of more columns than the box holds overflows the centred
+    // wrapper on both sides; both of its ends are drawn.
+    Engine engine;
+    test::await(engine.webview->initialize());
+    const QString block = QStringLiteral("<span style=\"display:inline-block;width:40px;height:40px;background:#000\"></span>");
+    engine.load(QStringLiteral("<div style=\"min-width:900px;display:flex;justify-content:space-between;background:#fff\">") +
+                block + block + QStringLiteral("</div>"));
+    const QImage image = engine.webview->shownImage();
+    const int width = image.width();
+    QVERIFY2(width / image.devicePixelRatio() >= 900, qPrintable(QString::number(width)));
+    QVERIFY(darkPixels(image.copy(0, 0, width / 4, image.height())) > 1000);
+    QVERIFY(darkPixels(image.copy(width - width / 4, 0, width / 4, image.height())) > 1000);
+    // Shown scaled to the view's width, without sideways scrolling.
+    auto* label = engine.webview->view()->findChild<QLabel*>();
+    QVERIFY(label->width() <= engine.webview->view()->width());
 }
 
 void TstPreviewWebview::pageReachesNothingButItself_data() {

@@ -49,7 +49,14 @@ qreal PreviewPageView::pagePixelRatio() const {
 
 void PreviewPageView::setImage(const QImage& image) {
     m_image = image;
-    const QPixmap pixmap = QPixmap::fromImage(image);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    // A page laid out wider than the view (its content did not fit) is
+    // shown whole, scaled down to the view's width.
+    const qreal shownWidth = pixmap.deviceIndependentSize().width();
+    if (shownWidth > pageWidth()) {
+        pixmap = pixmap.scaledToWidth(qRound(pageWidth() * devicePixelRatioF()), Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(devicePixelRatioF());
+    }
     m_label->setPixmap(pixmap);
     m_label->resize(pixmap.deviceIndependentSize().toSize());
 }
