@@ -1,5 +1,6 @@
 // tpv-sim: a stand-in POS server for development, demos and tests.
 //   tpv-sim [--host 127.0.0.1] [--port 8443] [--admin-port 8444] [--fixture FILE]
+//           [--keep-alive SECONDS]   (idle keep-alive connections; 1 by default)
 #include <unistd.h>
 
 #include <csignal>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     int adminPort = 8444;
     std::string fixture = TPV_SIM_DEFAULT_FIXTURE;
     bool printCode = false;
+    int keepAlive = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -32,16 +34,19 @@ int main(int argc, char** argv) {
             adminPort = std::stoi(argv[++i]);
         } else if (arg == "--fixture" && hasValue) {
             fixture = argv[++i];
+        } else if (arg == "--keep-alive" && hasValue) {
+            keepAlive = std::stoi(argv[++i]);
         } else if (arg == "--pairing-code") {
             printCode = true;
         } else {
             std::cerr << "uso: tpv-sim [--host DIRECCION] [--port PUERTO] [--admin-port PUERTO] [--fixture FICHERO]"
-                         " [--pairing-code]\n";
+                         " [--pairing-code] [--keep-alive SEGUNDOS]\n";
             return 2;
         }
     }
     try {
         tpvsim::TpvSim sim(tpvsim::TpvSim::loadFixture(fixture));
+        sim.setKeepAliveTimeout(keepAlive);
         if (!sim.start(host, port, adminPort)) {
             std::cerr << "tpv-sim: no se pudo escuchar en " << host << ":" << port << " / " << adminPort << "\n";
             return 1;

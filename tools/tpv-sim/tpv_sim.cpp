@@ -41,14 +41,15 @@ Json TpvSim::loadFixture(const std::string& path) {
     return Json::parse(text.str());
 }
 
+void TpvSim::setKeepAliveTimeout(int seconds) { m_keepAliveSeconds = seconds; }
+
 bool TpvSim::start(const std::string& host, int port, int adminPort) {
     stop();
     m_host = host;
     m_server = std::make_unique<httplib::Server>();
     m_routes = std::make_unique<HardwareRoutes>(*m_state, *m_faults, *m_log, origin());
     m_routes->install(*m_server);
-    // Idle keep-alive connections hold up stop() for this long.
-    m_server->set_keep_alive_timeout(1);
+    m_server->set_keep_alive_timeout(m_keepAliveSeconds);
     // Answers go out at once (no Nagle delay), as from a production server.
     m_server->set_tcp_nodelay(true);
     if (!m_server->bind_to_port(host.c_str(), port)) {

@@ -47,6 +47,10 @@ public:
     // Serves the API on host:port and, when adminPort > 0, the admin
     // interface on host:adminPort. False when an address cannot be bound.
     bool start(const std::string& host, int port = 8443, int adminPort = 0);
+    // How long an idle keep-alive connection stays open, in seconds; taken
+    // at the next start. Short by default, because an idle connection holds
+    // up stop() for that long; a production server keeps them far longer.
+    void setKeepAliveTimeout(int seconds);
     void stop();
     bool running() const;
     std::string origin() const;
@@ -93,6 +97,7 @@ private:
     std::unique_ptr<FaultInjector> m_faults;
     std::unique_ptr<RequestLog> m_log;
     std::string m_host;
+    int m_keepAliveSeconds = 1;
     std::unique_ptr<HardwareRoutes> m_routes;
     std::unique_ptr<AdminRoutes> m_adminRoutes;
     std::unique_ptr<httplib::Server> m_server;
