@@ -22,6 +22,8 @@ PrinterHealthMonitor::PrinterHealthMonitor(SessionController& session, std::shar
     m_timer.setInterval(m_options.interval);
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { probeRound(false); });
+    // A printer just added (or moved to a new address) is asked at once.
+    connect(&m_session, &SessionController::stateChanged, this, [this] { probeRound(true); });
 }
 
 PrinterHealthMonitor::~PrinterHealthMonitor() = default;
@@ -75,8 +77,11 @@ void PrinterHealthMonitor::probeRound(bool onlyDue) {
         configured.insert(printer.id);
         if (!printer.active || m_inFlight.contains(printer.id)) continue;
         if (isOwnBridge(printer.host, printer.port, bridgePorts)) continue;
+        // Due: never asked, asked an interval ago, or last asked at another address.
         const auto asked = m_lastAsked.constFind(printer.id);
-        if (onlyDue && asked != m_lastAsked.cend() && asked->elapsed() < m_options.interval.count()) continue;
+        const bool due = asked == m_lastAsked.cend() || !health(printer) ||
+                         asked->elapsed() >= m_options.interval.count();
+        if (onlyDue && !due) continue;
         spawn(probeOne(printer), QStringLiteral("PrinterHealthMonitor.probe"));
     }
     // Printers gone from the configuration are forgotten.
