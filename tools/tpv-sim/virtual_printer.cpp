@@ -227,10 +227,13 @@ void VirtualPrinter::run() {
                     m_closed[index] = true;
                 }
                 if (!m_directory.empty() && !m_statusOnly[index]) {
-                    char name[32];
-                    std::snprintf(name, sizeof name, "/conn-%04zu.bin", index + 1);
-                    std::ofstream out(m_directory + name, std::ios::binary);
+                    // Numbered as connections() lists them: status questions do not count.
                     std::lock_guard lock(m_mutex);
+                    size_t number = 0;
+                    for (size_t i = 0; i <= index; ++i) number += m_statusOnly[i] ? 0 : 1;
+                    char name[32];
+                    std::snprintf(name, sizeof name, "/conn-%04zu.bin", number);
+                    std::ofstream out(m_directory + name, std::ios::binary);
                     out << m_connections[index];
                 }
             }
