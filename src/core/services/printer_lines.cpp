@@ -11,28 +11,35 @@ QString PrinterLines::keyOf(const PrinterEndpoint& endpoint) {
 }
 
 bool PrinterLines::tryTake(const PrinterEndpoint& endpoint) {
+    // A write waiting for the line keeps it taken: a question never goes
+    // ahead of it.
     const QString key = keyOf(endpoint);
-    // A writer already waiting goes first: a question can always wait a round.
-    if (m_taken.contains(key) || !m_waiters.value(key).isEmpty()) return false;
+    if (m_taken.contains(key)) return false;
     m_taken.insert(key);
     return true;
 }
 
 QCoro::Task<void> PrinterLines::take(PrinterEndpoint endpoint) {
     const QString key = keyOf(endpoint);
-    while (m_taken.contains(key)) co_await FreeAwaiter{this, key};
-    m_taken.insert(key);
+    if (!m_taken.contains(key)) {
+        m_taken.insert(key);
+        co_return;
+    }
+    co_await HandOver{this, key};
 }
 
 void PrinterLines::release(const PrinterEndpoint& endpoint) {
     const QString key = keyOf(endpoint);
-    m_taken.remove(key);
-    // Resumed on a later turn of the event loop, never inside the releasing
-    // code; the first to run takes the line, the others wait again.
-    const QList<std::coroutine_handle<>> waiters = m_waiters.take(key);
-    for (const std::coroutine_handle<> waiter : waiters) {
-        QMetaObject::invokeMethod(&m_resumer, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    const auto waiting = m_waiters.find(key);
+    if (waiting == m_waiters.end() || waiting->isEmpty()) {
+        m_taken.remove(key);
+        return;
     }
+    // Handed to the first waiter, resumed on a later turn of the event loop
+    // (never inside the releasing code); the line stays taken meanwhile.
+    const std::coroutine_handle<> next = waiting->takeFirst();
+    if (waiting->isEmpty()) m_waiters.erase(waiting);
+    QMetaObject::invokeMethod(&m_resumer, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 bool PrinterLines::isTaken(const PrinterEndpoint& endpoint) const { return m_taken.contains(keyOf(endpoint)); }

@@ -33,10 +33,12 @@ public:
     bool isTaken(const PrinterEndpoint& endpoint) const;
 
 private:
-    struct FreeAwaiter {
+    // Resumed by release() with the line handed over, still marked taken, so
+    // that nothing slips in between.
+    struct HandOver {
         PrinterLines* lines;
         QString key;
-        bool await_ready() const noexcept { return !lines->m_taken.contains(key); }
+        bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> waiter) const { lines->m_waiters[key].append(waiter); }
         void await_resume() const noexcept {}
     };
