@@ -8,7 +8,7 @@ namespace vireo {
 VisibilityWatch::VisibilityWatch(QWidget* widget) : QObject(widget), m_widget(widget) {
     widget->installEventFilter(this);
     watchWindow();
-    reconsider();
+    m_seen = seenNow();  // the starting point, not a change: read it with isSeen()
 }
 
 VisibilityWatch::~VisibilityWatch() = default;
@@ -37,11 +37,14 @@ bool VisibilityWatch::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool VisibilityWatch::seenNow() const {
+    return m_widget->isVisible() && m_window != nullptr && m_window->isVisible() && !m_window->isMinimized();
+}
+
 void VisibilityWatch::reconsider() {
     // Decided on what holds right now: show and hide events reach the widget
     // before its visibility is final for its window.
-    const bool seen = m_widget->isVisible() && m_window != nullptr && m_window->isVisible() &&
-                      !m_window->isMinimized();
+    const bool seen = seenNow();
     if (seen == m_seen) return;
     m_seen = seen;
     Q_EMIT seenChanged(seen);

@@ -20,12 +20,14 @@ public:
     bool isSeen() const { return m_seen; }
 
 Q_SIGNALS:
+    // Each change after construction.
     void seenChanged(bool seen);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool seenNow() const;
     void reconsider();
     void watchWindow();
 

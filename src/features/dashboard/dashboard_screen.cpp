@@ -128,6 +128,7 @@ DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed,
                 m_health->removeViewer(this);
             }
         });
+        if (watch->isSeen()) m_health->addViewer(this);
     }
 
     setCompact(width() < kCompactBelow);

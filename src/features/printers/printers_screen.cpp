@@ -150,6 +150,7 @@ PrintersScreen::PrintersScreen(Services services, QWidget* parent)
                 m_health->removeViewer(this);
             }
         });
+        if (watch->isSeen()) m_health->addViewer(this);
     }
     m_compact = width() < kCompactBelow;
     retranslate();
