@@ -25,7 +25,9 @@ QCoro::Task<void> PrinterLines::take(PrinterEndpoint endpoint) {
         m_taken.insert(key);
         co_return;
     }
-    co_await HandOver{this, key};
+    // A named awaiter: GCC 12 destroys a temporary one holding a string twice.
+    HandOver handOver{this, key};
+    co_await handOver;
 }
 
 void PrinterLines::release(const PrinterEndpoint& endpoint) {
