@@ -5,6 +5,7 @@
 #include "app/busy_controller.h"
 #include "app/job_runner_factory.h"
 #include "app/locale_controller.h"
+#include "app/printer_health_monitor.h"
 #include "app/current_screen.h"
 #include "app/session_controller.h"
 #include "app/update_controller.h"
@@ -38,6 +39,7 @@ AppServices::AppServices(InstallationSettings settings, AppLogger& logger, std::
 }
 
 AppServices::~AppServices() {
+    m_printerHealth.reset();
     m_windowsBridge.reset();
     m_session.reset();
     m_locale.reset();
@@ -70,6 +72,19 @@ WindowsBridgeController& AppServices::windowsBridge() {
                                                                     *m_windowsBridgeStore, m_logger);
     }
     return *m_windowsBridge;
+}
+
+PrinterHealthMonitor& AppServices::printerHealth() {
+    if (!m_printerHealth) {
+        // The bridge is not created for this: when it is not running, the
+        // port it would serve is the one kept clear.
+        const auto bridgePorts = [this]() -> QList<int> {
+            if (m_windowsBridge && m_windowsBridge->state().port) return {*m_windowsBridge->state().port};
+            return {WindowsBridgeController::kDefaultPort};
+        };
+        m_printerHealth = std::make_unique<PrinterHealthMonitor>(session(), m_jobCycleGate, bridgePorts);
+    }
+    return *m_printerHealth;
 }
 
 QCoro::Task<void> AppServices::resumeSharedPrinter() {

@@ -18,6 +18,7 @@ class LocaleStore;
 class CredentialStore;
 class JobCycleGate;
 class JobQueueStore;
+class PrinterHealthMonitor;
 class ErrorReporter;
 class SecureStore;
 class SessionController;
@@ -54,6 +55,9 @@ public:
     // The USB printer bridge, over the system's spooler. Created at first use;
     // creating it restores the share the operator left running.
     WindowsBridgeController& windowsBridge();
+    // Asks the printers how they are while a screen that shows it is in
+    // sight. Created at first use (by such a screen), never at start.
+    PrinterHealthMonitor& printerHealth();
     // Creates the bridge at start only when a share is stored, so that the
     // printer serves again after a restart and a computer that shares
     // nothing does not load the spooler's libraries.
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<WindowsBridgeStore> m_windowsBridgeStore;
     std::unique_ptr<WindowsBridgeController> m_windowsBridge;
+    std::unique_ptr<PrinterHealthMonitor> m_printerHealth;
 };
 
 }  // namespace vireo

@@ -114,6 +114,34 @@
         <source>Barra</source>
         <translation>Barra</translation>
     </message>
+    <message>
+        <source>Lista</source>
+        <translation>A punt</translation>
+    </message>
+    <message>
+        <source>Poco papel</source>
+        <translation>Poc paper</translation>
+    </message>
+    <message>
+        <source>Sin papel</source>
+        <translation>Sense paper</translation>
+    </message>
+    <message>
+        <source>Tapa abierta</source>
+        <translation>Tapa oberta</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>No responde</source>
+        <translation>No respon</translation>
+    </message>
+    <message>
+        <source>Sin estado</source>
+        <translation>Sense estat</translation>
+    </message>
 </context>
 <context>
     <name>TestPrintAction</name>

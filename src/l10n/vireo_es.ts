@@ -114,6 +114,34 @@
         <source>Barra</source>
         <translation>Barra</translation>
     </message>
+    <message>
+        <source>Lista</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Poco papel</source>
+        <translation>Poco papel</translation>
+    </message>
+    <message>
+        <source>Sin papel</source>
+        <translation>Sin papel</translation>
+    </message>
+    <message>
+        <source>Tapa abierta</source>
+        <translation>Tapa abierta</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>No responde</source>
+        <translation>No responde</translation>
+    </message>
+    <message>
+        <source>Sin estado</source>
+        <translation>Sin estado</translation>
+    </message>
 </context>
 <context>
     <name>TestPrintAction</name>

@@ -18,6 +18,26 @@ StatusMeta jobResultMeta(JobResultStatus status) {
     return {};
 }
 
+StatusMeta printerHealthMeta(PrinterHealth health) {
+    switch (health) {
+        case PrinterHealth::ready:
+            return {QCoreApplication::translate("StatusMeta", "Lista"), colors::success, colors::successTint};
+        case PrinterHealth::paperNearEnd:
+            return {QCoreApplication::translate("StatusMeta", "Poco papel"), colors::warning, colors::warningTint};
+        case PrinterHealth::paperOut:
+            return {QCoreApplication::translate("StatusMeta", "Sin papel"), colors::danger, colors::dangerTint};
+        case PrinterHealth::coverOpen:
+            return {QCoreApplication::translate("StatusMeta", "Tapa abierta"), colors::danger, colors::dangerTint};
+        case PrinterHealth::error:
+            return {QCoreApplication::translate("StatusMeta", "Error"), colors::danger, colors::dangerTint};
+        case PrinterHealth::noAnswer:
+            return {QCoreApplication::translate("StatusMeta", "No responde"), colors::textMuted, colors::page};
+        case PrinterHealth::notSupported:
+            return {QCoreApplication::translate("StatusMeta", "Sin estado"), colors::textMuted, colors::page};
+    }
+    return {};
+}
+
 QString jobActionLabel(JobAction action) {
     return action == JobAction::drawerOpen ? QCoreApplication::translate("StatusMeta", "Abrir cajón")
                                            : QCoreApplication::translate("StatusMeta", "Imprimir");

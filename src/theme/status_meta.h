@@ -5,6 +5,7 @@
 
 #include "core/models/hardware_job.h"
 #include "core/models/job_result_status.h"
+#include "core/models/printer_health.h"
 
 namespace vireo {
 
@@ -18,6 +19,8 @@ struct StatusMeta {
 };
 
 StatusMeta jobResultMeta(JobResultStatus status);
+// What a printer answered about itself, as its chip shows it.
+StatusMeta printerHealthMeta(PrinterHealth health);
 QString jobActionLabel(JobAction action);
 // Takes a printer function's wire name; names outside the three come back unchanged.
 QString printerFunctionLabel(const QString& wireName);

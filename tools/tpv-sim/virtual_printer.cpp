@@ -84,14 +84,97 @@ void VirtualPrinter::setMode(Mode mode) {
     for (int i = 0; i < 2000 && m_appliedMode != mode; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+std::optional<VirtualPrinter::Health> VirtualPrinter::healthFromName(const std::string& name) {
+    if (name == "ready") return Health::ready;
+    if (name == "near_end") return Health::nearEnd;
+    if (name == "paper_out") return Health::paperOut;
+    if (name == "cover_open") return Health::coverOpen;
+    if (name == "error") return Health::error;
+    if (name == "silent") return Health::silent;
+    return std::nullopt;
+}
+
+std::string VirtualPrinter::healthName(Health health) {
+    switch (health) {
+        case Health::ready: return "ready";
+        case Health::nearEnd: return "near_end";
+        case Health::paperOut: return "paper_out";
+        case Health::coverOpen: return "cover_open";
+        case Health::error: return "error";
+        case Health::silent: return "silent";
+    }
+    return "ready";
+}
+
+char VirtualPrinter::statusAnswer(Health health, int n) {
+    // Bits 1 and 4 are always set. Printer status: bit 3 offline. Offline
+    // cause: bit 2 cover open, bit 5 stopped at paper end, bit 6 error.
+    // Paper sensor: bits 2-3 near end, bits 5-6 out.
+    constexpr char base = 0x12;
+    const bool offline = health == Health::paperOut || health == Health::coverOpen || health == Health::error;
+    switch (n) {
+        case 1: return static_cast<char>(base | (offline ? 0x08 : 0));
+        case 2:
+            if (health == Health::paperOut) return base | 0x20;
+            if (health == Health::coverOpen) return base | 0x04;
+            if (health == Health::error) return base | 0x40;
+            return base;
+        case 4:
+            if (health == Health::paperOut) return base | 0x6C;
+            if (health == Health::nearEnd) return base | 0x0C;
+            return base;
+        default: return base;
+    }
+}
+
 std::vector<std::string> VirtualPrinter::connections() const {
     std::lock_guard lock(m_mutex);
-    return m_connections;
+    std::vector<std::string> printed;
+    for (size_t i = 0; i < m_connections.size(); ++i) {
+        if (!m_statusOnly[i]) printed.push_back(m_connections[i]);
+    }
+    return printed;
 }
 
 std::vector<bool> VirtualPrinter::closed() const {
     std::lock_guard lock(m_mutex);
-    return m_closed;
+    std::vector<bool> printed;
+    for (size_t i = 0; i < m_closed.size(); ++i) {
+        if (!m_statusOnly[i]) printed.push_back(m_closed[i]);
+    }
+    return printed;
+}
+
+size_t VirtualPrinter::statusConnections() const {
+    std::lock_guard lock(m_mutex);
+    size_t count = 0;
+    for (const bool status : m_statusOnly) count += status ? 1 : 0;
+    return count;
+}
+
+void VirtualPrinter::received(int fd, size_t index, const char* bytes, size_t count) {
+    std::string questions;
+    {
+        std::lock_guard lock(m_mutex);
+        std::string& kept = m_connections[index];
+        kept.append(bytes, count);
+        if (!m_classified[index] && kept.size() >= 2) {
+            m_classified[index] = true;
+            m_statusOnly[index] = kept[0] == 0x10 && kept[1] == 0x04;
+        }
+        if (!m_statusOnly[index]) return;
+        // Answered as they come; an incomplete request waits for its last byte.
+        const size_t whole = kept.size() - kept.size() % 3;
+        questions = kept.substr(0, whole);
+        kept.erase(0, whole);
+    }
+    const Health health = m_health;
+    if (health == Health::silent) return;
+    for (size_t i = 0; i + 2 < questions.size(); i += 3) {
+        if (questions[i] != 0x10 || questions[i + 1] != 0x04) continue;
+        const char answer = statusAnswer(health, questions[i + 2]);
+        [[maybe_unused]] const auto n = ::write(fd, &answer, 1);
+    }
 }
 
 std::string VirtualPrinter::allBytes() const {
@@ -127,13 +210,14 @@ void VirtualPrinter::run() {
                 clients[client] = m_connections.size();
                 m_connections.emplace_back();
                 m_closed.push_back(false);
+                m_statusOnly.push_back(false);
+                m_classified.push_back(false);
             } else {
                 char buffer[65536];
                 const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
                 const size_t index = clients[p.fd];
                 if (n > 0) {
-                    std::lock_guard lock(m_mutex);
-                    m_connections[index].append(buffer, static_cast<size_t>(n));
+                    received(p.fd, index, buffer, static_cast<size_t>(n));
                     continue;
                 }
                 ::close(p.fd);
@@ -142,11 +226,14 @@ void VirtualPrinter::run() {
                     std::lock_guard lock(m_mutex);
                     m_closed[index] = true;
                 }
-                if (!m_directory.empty()) {
-                    char name[32];
-                    std::snprintf(name, sizeof name, "/conn-%04zu.bin", index + 1);
-                    std::ofstream out(m_directory + name, std::ios::binary);
+                if (!m_directory.empty() && !m_statusOnly[index]) {
+                    // Numbered as connections() lists them: status questions do not count.
                     std::lock_guard lock(m_mutex);
+                    size_t number = 0;
+                    for (size_t i = 0; i <= index; ++i) number += m_statusOnly[i] ? 0 : 1;
+                    char name[32];
+                    std::snprintf(name, sizeof name, "/conn-%04zu.bin", number);
+                    std::ofstream out(m_directory + name, std::ios::binary);
                     out << m_connections[index];
                 }
             }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,9 +13,20 @@ namespace tpvsim {
 // a raw port-9100 printer and keeps each connection's bytes, in memory and in
 // a file per connection ("conn-0001.bin", …) when a directory is given. It
 // can misbehave on demand: refuse connections, or accept and never read.
+// A connection that opens with a real-time status request (DLE EOT n) is a
+// status question, not a ticket: it is answered from health() and kept out
+// of connections().
 class VirtualPrinter {
 public:
     enum class Mode { normal, refuse, stall };
+    // What the status answers say; `silent` accepts the questions and never answers.
+    enum class Health { ready, nearEnd, paperOut, coverOpen, error, silent };
+
+    // "ready", "near_end", "paper_out", "cover_open", "error", "silent".
+    static std::optional<Health> healthFromName(const std::string& name);
+    static std::string healthName(Health health);
+    // The one-byte answer to DLE EOT n in that state.
+    static char statusAnswer(Health health, int n);
 
     explicit VirtualPrinter(std::string outputDirectory = {});
     ~VirtualPrinter();
@@ -28,6 +40,8 @@ public:
     // Returns once the listener follows the new mode.
     void setMode(Mode mode);
     int port() const { return m_port; }
+    void setHealth(Health health) { m_health = health; }
+    Health health() const { return m_health; }
 
     // The bytes of every connection so far, in the order they were opened.
     std::vector<std::string> connections() const;
@@ -35,11 +49,15 @@ public:
     std::vector<bool> closed() const;
     // Every connection's bytes joined, as the paper would show them.
     std::string allBytes() const;
+    // How many connections were status questions.
+    size_t statusConnections() const;
 
 private:
     void run();
     bool openListener();
     void closeListener();
+    // Classifies a connection by its first two bytes, then answers what it asks.
+    void received(int fd, size_t index, const char* bytes, size_t count);
 
     std::string m_directory;
     std::string m_host;
@@ -49,11 +67,14 @@ private:
     int m_wakePipe[2] = {-1, -1};
     std::atomic<Mode> m_mode{Mode::normal};
     std::atomic<Mode> m_appliedMode{Mode::normal};
+    std::atomic<Health> m_health{Health::ready};
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_connections;
     std::vector<bool> m_closed;
+    std::vector<bool> m_statusOnly;
+    std::vector<bool> m_classified;
 };
 
 }  // namespace tpvsim

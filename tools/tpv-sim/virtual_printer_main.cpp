@@ -1,16 +1,23 @@
 // virtual-printer: a raw port-9100 printer on loopback, for demos and tests.
 //   virtual-printer [--host 127.0.0.1] [--port 9100] [--dir DIR] [--mode normal|refuse|stall]
+//                   [--health ready|near_end|paper_out|cover_open|error|silent] [--admin-port PORT]
+//     --admin-port serves POST /admin/health {"state": …} on the same host, to change the
+//     status answers while it runs.
 //   virtual-printer --render FILE     prints the ticket in FILE as readable text
 #include <unistd.h>
+
+#include <httplib.h>
 
 #include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "escpos.h"
 #include "virtual_printer.h"
+#include "virtual_printer_admin.h"
 
 namespace {
 
@@ -24,6 +31,8 @@ int main(int argc, char** argv) {
     int port = 9100;
     std::string dir = ".";
     std::string mode = "normal";
+    std::string health = "ready";
+    int adminPort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -46,16 +55,40 @@ int main(int argc, char** argv) {
             dir = argv[++i];
         } else if (arg == "--mode" && hasValue) {
             mode = argv[++i];
+        } else if (arg == "--health" && hasValue) {
+            health = argv[++i];
+        } else if (arg == "--admin-port" && hasValue) {
+            adminPort = std::stoi(argv[++i]);
         } else {
             std::cerr << "uso: virtual-printer [--host DIRECCION] [--port PUERTO] [--dir DIRECTORIO]"
-                         " [--mode normal|refuse|stall] | --render FICHERO\n";
+                         " [--mode normal|refuse|stall] [--health ESTADO] [--admin-port PUERTO]"
+                         " | --render FICHERO\n";
             return 2;
         }
     }
+    const auto initialHealth = tpvsim::VirtualPrinter::healthFromName(health);
+    if (!initialHealth) {
+        std::cerr << "virtual-printer: estado desconocido: " << health << "\n";
+        return 2;
+    }
     tpvsim::VirtualPrinter printer(dir);
+    printer.setHealth(*initialHealth);
     if (!printer.start(host, port)) {
         std::cerr << "virtual-printer: no se pudo escuchar en " << host << ":" << port << "\n";
         return 1;
+    }
+    httplib::Server admin;
+    tpvsim::VirtualPrinterAdmin adminRoutes(printer);
+    adminRoutes.install(admin);
+    std::thread adminThread;
+    if (adminPort > 0) {
+        if (!admin.bind_to_port(host.c_str(), adminPort)) {
+            std::cerr << "virtual-printer: no se pudo abrir la administración en " << host << ":" << adminPort << "\n";
+            return 1;
+        }
+        adminThread = std::thread([&admin] { admin.listen_after_bind(); });
+        std::cout << "virtual-printer: administración en http://" << host << ":" << adminPort << "/admin/health"
+                  << std::endl;
     }
     printer.setMode(mode == "refuse" ? tpvsim::VirtualPrinter::Mode::refuse
                     : mode == "stall" ? tpvsim::VirtualPrinter::Mode::stall
@@ -77,6 +110,10 @@ int main(int argc, char** argv) {
             std::cout << "---- ticket " << i + 1 << " (" << connections[i].size() << " bytes) ----\n"
                       << tpvsim::escpos::renderText(connections[i]) << std::flush;
         }
+    }
+    if (adminThread.joinable()) {
+        admin.stop();
+        adminThread.join();
     }
     printer.stop();
     return 0;

@@ -194,15 +194,21 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
                             .arg(endpoint->host)
                             .arg(endpoint->port));
 
-    const PhysicalWriteResult written = co_await m_printer.writeRaw(job.bytesB64, job.copies, endpoint->host,
-                                                                   endpoint->port);
-    QString line = QStringLiteral("job %1 resultado físico: %2").arg(job.id, jobResultStatusName(written.outcome));
-    if (written.detail) line += QStringLiteral(" (%1)").arg(*written.detail);
+    // A status question in flight on this printer ends within a couple of
+    // seconds; the ticket goes out after it, never interleaved with it.
+    co_await m_gate->printerLines().take(*endpoint);
+    std::optional<PhysicalWriteResult> written;
+    {
+        PrinterLineHold line(m_gate->printerLines(), *endpoint);
+        written = co_await m_printer.writeRaw(job.bytesB64, job.copies, endpoint->host, endpoint->port);
+    }
+    QString line = QStringLiteral("job %1 resultado físico: %2").arg(job.id, jobResultStatusName(written->outcome));
+    if (written->detail) line += QStringLiteral(" (%1)").arg(*written->detail);
     m_logger.info(kTag, line);
     checkpoint(JobCheckpoint::written, job.id);
 
-    co_await finishAndReport(started.withResult(written.errorCode, written.detail, newEventId(QStringLiteral("evt")),
-                                                written.outcome));
+    co_await finishAndReport(started.withResult(written->errorCode, written->detail, newEventId(QStringLiteral("evt")),
+                                                written->outcome));
 }
 
 QCoro::Task<void> JobRunner::reportWithoutStart(HardwareJob job) {

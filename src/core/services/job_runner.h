@@ -13,6 +13,7 @@
 #include "core/models/printer.h"
 #include "core/network/thermal_printer_client.h"
 #include "core/services/job_checkpoint.h"
+#include "core/services/printer_lines.h"
 #include "core/utils/error_info.h"
 
 namespace vireo {
@@ -77,6 +78,8 @@ public:
     }
     // Lets cycles run again when what the gate was closed for did not happen.
     void reopen() { m_closed = false; }
+    // Per printer: a job's write and a status question take turns.
+    PrinterLines& printerLines() { return m_printerLines; }
 
 private:
     struct IdleAwaiter {
@@ -89,6 +92,7 @@ private:
     bool m_busy = false;
     bool m_closed = false;
     QList<std::coroutine_handle<>> m_idleWaiters;
+    PrinterLines m_printerLines;
     // Context of the queued resumptions: dropped if the gate goes first.
     QObject m_resumer;
 };

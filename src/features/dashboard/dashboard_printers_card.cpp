@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "theme/theme.h"
+#include "widgets/printer_health_chip.h"
 #include "widgets/vireo_button.h"
 
 namespace vireo {
@@ -26,9 +27,20 @@ void DashboardPrintersCard::retranslate() {
 
 void DashboardPrintersCard::setPrinters(const QList<Printer>& printers) {
     m_printers = printers;
+    m_chips.clear();
     QList<QWidget*> rows;
     for (const Printer& printer : printers) rows.append(buildRow(printer));
     setRows(rows);
+}
+
+void DashboardPrintersCard::setHealth(qint64 printerId, std::optional<PrinterHealth> health) {
+    if (health) {
+        m_health.insert(printerId, *health);
+    } else {
+        m_health.remove(printerId);
+    }
+    const QPointer<PrinterHealthChip> chip = m_chips.value(printerId);
+    if (chip) chip->setHealth(health);
 }
 
 QWidget* DashboardPrintersCard::buildRow(const Printer& printer) {
@@ -51,7 +63,12 @@ QWidget* DashboardPrintersCard::buildRow(const Printer& printer) {
     auto* test = new VireoButton(tr("Probar"), VireoButton::Variant::ghost, QChar(), row);
     test->setObjectName(QStringLiteral("testPrintButton"));
     test->setAction([this, id = printer.id, printerName = printer.name] { Q_EMIT testRequested(id, printerName); });
+    auto* chip = new PrinterHealthChip(row);
+    const auto known = m_health.constFind(printer.id);
+    if (known != m_health.cend()) chip->setHealth(*known);
+    m_chips.insert(printer.id, chip);
     line->addLayout(names, 1);
+    line->addWidget(chip, 0, Qt::AlignVCenter);
     line->addWidget(test, 0, Qt::AlignVCenter);
     return row;
 }

@@ -10,6 +10,7 @@
 
 #include "app/activity_feed.h"
 #include "app/current_screen.h"
+#include "app/printer_health_monitor.h"
 #include "app/session_controller.h"
 #include "core/utils/unhandled.h"
 #include "features/dashboard/dashboard_activity_card.h"
@@ -20,6 +21,7 @@
 #include "theme/theme.h"
 #include "widgets/scroll_page.h"
 #include "widgets/status_dot.h"
+#include "widgets/visibility_watch.h"
 
 namespace vireo {
 namespace {
@@ -43,11 +45,20 @@ bool connectedIn(const SessionState& state) {
 
 DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current,
                                  BusyController& busy, QWidget* parent)
+    : DashboardScreen(session, feed, current, busy, nullptr, parent) {}
+
+DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current,
+                                 BusyController& busy, PrinterHealthMonitor& health, QWidget* parent)
+    : DashboardScreen(session, feed, current, busy, &health, parent) {}
+
+DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current,
+                                 BusyController& busy, PrinterHealthMonitor* health, QWidget* parent)
     : QWidget(parent),
       m_session(session),
       m_feed(feed),
       m_current(current),
       m_busy(busy),
+      m_health(health),
       m_scroll(ScrollPage::filling(this)) {
     setObjectName(QStringLiteral("dashboardScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -105,12 +116,33 @@ DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed,
             [this] { m_current.set(AppScreen::activity); });
     connect(&m_session, &SessionController::stateChanged, this, &DashboardScreen::onSessionChanged);
     connect(&m_feed, &ActivityFeed::stateChanged, this, &DashboardScreen::refresh);
+    if (m_health) {
+        connect(m_health, &PrinterHealthMonitor::healthChanged, this, &DashboardScreen::showHealth);
+        // The printers are asked only while somebody can see the answers.
+        auto* watch = new VisibilityWatch(this);
+        connect(watch, &VisibilityWatch::seenChanged, this, [this](bool seen) {
+            if (!m_health) return;
+            if (seen) {
+                m_health->addViewer(this);
+            } else {
+                m_health->removeViewer(this);
+            }
+        });
+        if (watch->isSeen()) m_health->addViewer(this);
+    }
 
     setCompact(width() < kCompactBelow);
     retranslate();
 }
 
-DashboardScreen::~DashboardScreen() = default;
+DashboardScreen::~DashboardScreen() {
+    if (m_health) m_health->removeViewer(this);
+}
+
+void DashboardScreen::showHealth() {
+    if (!m_health) return;
+    for (const Printer& printer : m_shownPrinters) m_printersCard->setHealth(printer.id, m_health->health(printer));
+}
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -195,6 +227,7 @@ void DashboardScreen::refresh() {
     if (printers != m_shownPrinters) {
         m_shownPrinters = printers;
         m_printersCard->setPrinters(printers);
+        showHealth();
     }
     m_activityCard->setEntries(m_feed.state().rows, now);
 }

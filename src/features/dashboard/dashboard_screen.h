@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/models/printer.h"
@@ -17,6 +18,7 @@ class BusyController;
 class CurrentScreen;
 class DashboardActivityCard;
 class DashboardPrintersCard;
+class PrinterHealthMonitor;
 class ScrollPage;
 class SessionController;
 class StatCard;
@@ -42,6 +44,9 @@ public:
 
     DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current, BusyController& busy,
                     QWidget* parent = nullptr);
+    // With each printer's chip, asked while the screen is in sight.
+    DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current, BusyController& busy,
+                    PrinterHealthMonitor& health, QWidget* parent = nullptr);
     ~DashboardScreen() override;
 
     bool isCompact() const { return m_compact; }
@@ -53,7 +58,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current, BusyController& busy,
+                    PrinterHealthMonitor* health, QWidget* parent);
     void onSessionChanged();
+    void showHealth();
     void refresh();
     void retranslate();
     void setCompact(bool compact);
@@ -64,6 +72,7 @@ private:
     ActivityFeed& m_feed;
     CurrentScreen& m_current;
     BusyController& m_busy;
+    QPointer<PrinterHealthMonitor> m_health;
     // What the screen shows of the session, so that a change of anything
     // else does not rebuild it.
     bool m_shownConnected = false;

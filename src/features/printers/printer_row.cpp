@@ -8,6 +8,7 @@
 #include "theme/theme.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icon_button.h"
+#include "widgets/printer_health_chip.h"
 #include "widgets/vireo_badge.h"
 #include "widgets/vireo_button.h"
 
@@ -21,9 +22,11 @@ constexpr QChar kDrawerGlyph(0xF17E);  // point_of_sale
 constexpr QChar kBlockedGlyph(0xE14B); // block
 
 // The details between the name and the actions, wrapping when short of room.
-QWidget* details(const Printer& printer, QWidget* parent) {
+QWidget* details(const Printer& printer, PrinterHealthChip* health, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* line = new FlowLayout(box, 10);
+    health->setParent(box);
+    line->addWidget(health);
     line->addWidget(new VireoBadge(printerFunctionLabel(printerFunctionToWire(printer.function)), colors::brandText,
                                    colors::brandTint, box));
     auto* address = new QLabel(printer.host + QLatin1Char(':') + QString::number(printer.port), box);
@@ -54,7 +57,8 @@ QWidget* details(const Printer& printer, QWidget* parent) {
 
 }  // namespace
 
-PrinterRow::PrinterRow(const Printer& printer, bool compact, QWidget* parent) : QWidget(parent), m_printer(printer) {
+PrinterRow::PrinterRow(const Printer& printer, bool compact, QWidget* parent)
+    : QWidget(parent), m_printer(printer), m_health(new PrinterHealthChip(this)) {
     setObjectName(QStringLiteral("printerRow-%1").arg(printer.id));
     auto* name = new QLabel(this);
     name->setObjectName(QStringLiteral("printerName"));
@@ -85,7 +89,7 @@ PrinterRow::PrinterRow(const Printer& printer, bool compact, QWidget* parent) : 
         column->setContentsMargins(16, 12, 12, 12);
         column->setSpacing(8);
         column->addWidget(name);
-        column->addWidget(details(printer, this));
+        column->addWidget(details(printer, m_health, this));
         actions->insertStretch(0);
         column->addLayout(actions);
     } else {
@@ -94,11 +98,13 @@ PrinterRow::PrinterRow(const Printer& printer, bool compact, QWidget* parent) : 
         line->setSpacing(14);
         name->setFixedWidth(kNameColumn);
         line->addWidget(name);
-        line->addWidget(details(printer, this), 1);
+        line->addWidget(details(printer, m_health, this), 1);
         line->addLayout(actions);
     }
 }
 
 PrinterRow::~PrinterRow() = default;
+
+void PrinterRow::setHealth(std::optional<PrinterHealth> health) { m_health->setHealth(health); }
 
 }  // namespace vireo

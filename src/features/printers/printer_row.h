@@ -2,12 +2,17 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "core/models/printer.h"
+#include "core/models/printer_health.h"
 
 namespace vireo {
 
-// One printer of the centre in the printers list: name, function, address,
-// paper width, drawer, and the test, edit and delete actions. Wide: one line
+class PrinterHealthChip;
+
+// One printer of the centre in the printers list: name, its last answer
+// about itself (paper, cover), function, address, paper width, drawer, and the test, edit and delete actions. Wide: one line
 // with the name in a fixed column; compact: name, details and actions on
 // three lines.
 class PrinterRow final : public QWidget {
@@ -20,6 +25,7 @@ public:
     ~PrinterRow() override;
 
     const Printer& printer() const { return m_printer; }
+    void setHealth(std::optional<PrinterHealth> health);
 
 Q_SIGNALS:
     void testRequested(const vireo::Printer& printer);
@@ -28,6 +34,7 @@ Q_SIGNALS:
 
 private:
     Printer m_printer;
+    PrinterHealthChip* m_health;
 };
 
 }  // namespace vireo

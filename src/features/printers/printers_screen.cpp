@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/busy_controller.h"
+#include "app/printer_health_monitor.h"
 #include "app/session_controller.h"
 #include "core/network/api_exception.h"
 #include "core/services/app_logger.h"
@@ -23,6 +24,7 @@
 #include "widgets/kit_dialog.h"
 #include "widgets/scroll_page.h"
 #include "widgets/toast.h"
+#include "widgets/visibility_watch.h"
 #include "widgets/vireo_button.h"
 #include "widgets/vireo_card.h"
 
@@ -75,7 +77,7 @@ QList<Printer> configuredPrinters(const SessionController& session) {
 }  // namespace
 
 PrintersScreen::PrintersScreen(Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)) {
+    : QWidget(parent), m_services(std::move(services)), m_health(m_services.health) {
     setObjectName(QStringLiteral("printersScreen"));
     setAttribute(Qt::WA_StyledBackground);
     setKitRole(this, "screen");
@@ -136,12 +138,28 @@ PrintersScreen::PrintersScreen(Services services, QWidget* parent)
             [this] { spawn(save(), QStringLiteral("PrintersScreen.save")); });
 
     connect(&m_services.session, &SessionController::stateChanged, this, &PrintersScreen::followPrinters);
+    if (m_health) {
+        connect(m_health, &PrinterHealthMonitor::healthChanged, this, &PrintersScreen::showHealth);
+        // The printers are asked only while somebody can see the answers.
+        auto* watch = new VisibilityWatch(this);
+        connect(watch, &VisibilityWatch::seenChanged, this, [this](bool seen) {
+            if (!m_health) return;
+            if (seen) {
+                m_health->addViewer(this);
+            } else {
+                m_health->removeViewer(this);
+            }
+        });
+        if (watch->isSeen()) m_health->addViewer(this);
+    }
     m_compact = width() < kCompactBelow;
     retranslate();
     followPrinters();
 }
 
-PrintersScreen::~PrintersScreen() = default;
+PrintersScreen::~PrintersScreen() {
+    if (m_health) m_health->removeViewer(this);
+}
 
 void PrintersScreen::retranslate() {
     m_title->setText(tr("Impresoras"));
@@ -183,6 +201,14 @@ void PrintersScreen::rebuildRows() {
             spawn(deletePrinter(target), QStringLiteral("PrintersScreen.delete"));
         });
         rows->addWidget(row);
+    }
+    showHealth();
+}
+
+void PrintersScreen::showHealth() {
+    if (!m_health) return;
+    for (PrinterRow* row : m_rows->findChildren<PrinterRow*>(Qt::FindDirectChildrenOnly)) {
+        row->setHealth(m_health->health(row->printer()));
     }
 }
 

@@ -19,6 +19,7 @@ class AppLogger;
 class BusyController;
 class NetworkPrinterScanner;
 class NetworkScanDialog;
+class PrinterHealthMonitor;
 class PrinterFormDrawer;
 class SessionController;
 class VireoButton;
@@ -42,6 +43,8 @@ public:
         WindowsBridgeController& bridge;
         // The scanner of one scan of the local network.
         std::function<NetworkPrinterScanner*()> makeScanner = {};
+        // Each row's chip, asked while the screen is in sight; none without it.
+        PrinterHealthMonitor* health = nullptr;
     };
 
     explicit PrintersScreen(Services services, QWidget* parent = nullptr);
@@ -77,6 +80,7 @@ private:
     // Rebuilds the rows when the configuration's printers changed.
     void followPrinters();
     void rebuildRows();
+    void showHealth();
     void showToast(const QString& message, bool error = false);
     void placeForm();
     // The drawer over its backdrop, against the right edge.
@@ -84,6 +88,7 @@ private:
     void setSaving(bool saving);
 
     Services m_services;
+    QPointer<PrinterHealthMonitor> m_health;
     bool m_compact = false;
     QList<Printer> m_shown;
     bool m_rowsBuilt = false;

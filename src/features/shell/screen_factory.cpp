@@ -17,11 +17,13 @@ ScreenFactory productScreens(AppServices& services) {
             case AppScreen::printers: {
                 PrintersScreen::Services deps{services.session(), services.busy(), services.logger(),
                                               services.windowsBridge()};
+                deps.health = &services.printerHealth();
                 return new PrintersScreen(deps, parent);
             }
             case AppScreen::dashboard:
                 return new DashboardScreen(services.session(), services.session().activityFeed(),
-                                           services.currentScreen(), services.busy(), parent);
+                                           services.currentScreen(), services.busy(), services.printerHealth(),
+                                           parent);
             case AppScreen::templates: {
                 // The engine runs in a program of its own, started with the
                 // screen and ended when it is left.

@@ -1,0 +1,113 @@
+#include "app/printer_health_monitor.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QPointer>
+
+#include "app/session_controller.h"
+#include "core/services/job_runner.h"
+#include "core/utils/unhandled.h"
+
+namespace vireo {
+
+PrinterHealthMonitor::PrinterHealthMonitor(SessionController& session, std::shared_ptr<JobCycleGate> gate,
+                                           std::function<QList<int>()> bridgePorts, Options options, QObject* parent)
+    : QObject(parent),
+      m_session(session),
+      m_gate(std::move(gate)),
+      m_bridgePorts(std::move(bridgePorts)),
+      m_options(options),
+      m_probe(options.probe) {
+    m_timer.setInterval(m_options.interval);
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { probeRound(false); });
+    // A printer just added (or moved to a new address) is asked at once.
+    connect(&m_session, &SessionController::stateChanged, this, [this] { probeRound(true); });
+}
+
+PrinterHealthMonitor::~PrinterHealthMonitor() = default;
+
+void PrinterHealthMonitor::addViewer(const QObject* viewer) {
+    if (viewer == nullptr || m_viewers.contains(viewer)) return;
+    m_viewers.insert(viewer);
+    if (!m_timer.isActive()) m_timer.start();
+    probeRound(true);
+}
+
+void PrinterHealthMonitor::removeViewer(const QObject* viewer) {
+    m_viewers.remove(viewer);
+    // A question in flight ends by itself within its allowance.
+    if (m_viewers.isEmpty()) m_timer.stop();
+}
+
+std::optional<PrinterHealth> PrinterHealthMonitor::health(const Printer& printer) const {
+    const auto known = m_known.constFind(printer.id);
+    if (known == m_known.cend() || known->endpoint != printer.endpoint()) return std::nullopt;
+    return known->health;
+}
+
+bool PrinterHealthMonitor::isOwnBridge(const QString& host, qint64 port, const QList<int>& bridgePorts) {
+    if (!bridgePorts.contains(static_cast<int>(port))) return false;
+    const QString name = host.trimmed();
+    QHostAddress address;
+    if (!address.setAddress(name)) {
+        const QString lower = name.toLower();
+        const QString local = QHostInfo::localHostName().toLower();
+        return lower == QLatin1String("localhost") || lower.endsWith(QLatin1String(".localhost")) ||
+               (!local.isEmpty() && (lower == local || lower.startsWith(local + QLatin1Char('.'))));
+    }
+    if (address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4) ||
+        address == QHostAddress(QHostAddress::AnyIPv6)) {
+        return true;
+    }
+    for (const QHostAddress& own : QNetworkInterface::allAddresses()) {
+        if (own.isEqual(address, QHostAddress::TolerantConversion)) return true;
+    }
+    return false;
+}
+
+void PrinterHealthMonitor::probeRound(bool onlyDue) {
+    if (m_viewers.isEmpty()) return;
+    const auto& config = m_session.state().config;
+    if (!config) return;
+    const QList<int> bridgePorts = m_bridgePorts ? m_bridgePorts() : QList<int>{};
+    QSet<qint64> configured;
+    for (const Printer& printer : config->printers) {
+        configured.insert(printer.id);
+        if (!printer.active || m_inFlight.contains(printer.id)) continue;
+        if (isOwnBridge(printer.host, printer.port, bridgePorts)) continue;
+        // Due: never asked, asked an interval ago, or last asked at another address.
+        const auto asked = m_lastAsked.constFind(printer.id);
+        const bool due = asked == m_lastAsked.cend() || !health(printer) ||
+                         asked->elapsed() >= m_options.interval.count();
+        if (onlyDue && !due) continue;
+        spawn(probeOne(printer), QStringLiteral("PrinterHealthMonitor.probe"));
+    }
+    // Printers gone from the configuration are forgotten.
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        it = configured.contains(it.key()) ? std::next(it) : m_known.erase(it);
+    }
+}
+
+QCoro::Task<void> PrinterHealthMonitor::probeOne(Printer printer) {
+    const PrinterEndpoint endpoint = printer.endpoint();
+    // A job is being written to it: asked again next round.
+    if (!m_gate->printerLines().tryTake(endpoint)) co_return;
+    const std::shared_ptr<JobCycleGate> gate = m_gate;  // the lines outlive this monitor if it goes first
+    const QPointer<PrinterHealthMonitor> self(this);
+    m_inFlight.insert(printer.id);
+    m_lastAsked[printer.id].start();
+    PrinterHealth answer = PrinterHealth::noAnswer;
+    {
+        PrinterLineHold line(gate->printerLines(), endpoint);
+        answer = co_await m_probe.probe(endpoint.host, endpoint.port);
+    }
+    if (!self) co_return;
+    m_inFlight.remove(printer.id);
+    const std::optional<PrinterHealth> before = health(printer);
+    m_known.insert(printer.id, Known{endpoint, answer});
+    if (before != answer) Q_EMIT healthChanged(printer.id);
+}
+
+}  // namespace vireo

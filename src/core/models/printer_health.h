@@ -1,0 +1,17 @@
+#pragma once
+
+namespace vireo {
+
+// What a printer said about itself the last time it was asked, worst first
+// among the answers: what the operator must fix before the next ticket.
+enum class PrinterHealth {
+    ready,
+    paperNearEnd,
+    paperOut,
+    coverOpen,
+    error,         // offline for another reason, or a fault it reports
+    noAnswer,      // the connection could not be made
+    notSupported,  // connected, but no status answer came back
+};
+
+}  // namespace vireo
