@@ -8,8 +8,8 @@ class QWidget;
 namespace vireo {
 
 // Tells whether somebody can see `widget`: the widget shown, on a shown
-// window that is not minimised. For work that only matters while seen (a
-// screen asking for live figures); the same rule as VisibleTicker.
+// window that is not minimised. For work that only matters while seen: the
+// animations of VisibleTicker, a screen asking for live figures.
 class VisibilityWatch final : public QObject {
     Q_OBJECT
 

@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -11,6 +10,8 @@
 class QWidget;
 
 namespace vireo {
+
+class VisibilityWatch;
 
 // Drives an animation of `widget` at `interval` only while somebody can see
 // it: the widget shown, on a shown window that is not minimised. Hidden in
@@ -33,15 +34,10 @@ public:
 Q_SIGNALS:
     void ticked();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void reconsider();
-    void watchWindow();
 
-    QWidget* m_widget;
-    QPointer<QWidget> m_window;
+    VisibilityWatch* m_watch;
     QTimer m_timer;
     QElapsedTimer m_clock;
     std::function<void()> m_onTick;
