@@ -14,6 +14,7 @@
 #include "features/activity/activity_table.h"
 #include "theme/theme.h"
 #include "widgets/icon_button.h"
+#include "widgets/screen_page.h"
 #include "widgets/scroll_page.h"
 #include "widgets/sideways_scroll.h"
 #include "widgets/vireo_card.h"
@@ -46,25 +47,11 @@ ActivityScreen::Page ActivityScreen::pageOf(const QList<JobActivityEntry>& all,
 
 ActivityScreen::ActivityScreen(ActivityFeed& feed, QWidget* parent)
     : QWidget(parent), m_feed(feed) {
-    setObjectName(QStringLiteral("activityScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setKitRole(this, "screen");
-
-    auto* scroll = ScrollPage::filling(this);
-    QWidget* page = scroll->page();
-    m_column = new QVBoxLayout(page);
-    m_column->setSpacing(0);
-
-    m_title = new QLabel(page);
-    m_title->setObjectName(QStringLiteral("activityTitle"));
-    m_subtitle = new QLabel(page);
-    m_subtitle->setObjectName(QStringLiteral("activitySubtitle"));
-    m_subtitle->setWordWrap(true);
-    typography::body(14, 400, colors::textSecondary).applyTo(m_subtitle);
-    m_column->addWidget(m_title);
-    m_column->addSpacing(4);
-    m_column->addWidget(m_subtitle);
-    m_column->addSpacing(20);
+    const ScreenPage screenPage = buildScreenPage(this, QStringLiteral("activity"), 20);
+    QWidget* page = screenPage.scroll->page();
+    m_column = screenPage.column;
+    m_title = screenPage.title;
+    m_subtitle = screenPage.subtitle;
 
     // The chips keep one row; a narrow window scrolls them sideways.
     auto* chips = new QWidget();

@@ -22,6 +22,7 @@
 #include "theme/theme.h"
 #include "widgets/divider.h"
 #include "widgets/kit_dialog.h"
+#include "widgets/screen_page.h"
 #include "widgets/scroll_page.h"
 #include "widgets/toast.h"
 #include "widgets/visibility_watch.h"
@@ -78,26 +79,12 @@ QList<Printer> configuredPrinters(const SessionController& session) {
 
 PrintersScreen::PrintersScreen(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_health(m_services.health) {
-    setObjectName(QStringLiteral("printersScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setKitRole(this, "screen");
     if (!m_services.makeScanner) m_services.makeScanner = [] { return new NetworkPrinterScanner(); };
-
-    auto* scroll = ScrollPage::filling(this);
-    QWidget* page = scroll->page();
-    m_column = new QVBoxLayout(page);
-    m_column->setSpacing(0);
-
-    m_title = new QLabel(page);
-    m_title->setObjectName(QStringLiteral("printersTitle"));
-    m_subtitle = new QLabel(page);
-    m_subtitle->setObjectName(QStringLiteral("printersSubtitle"));
-    m_subtitle->setWordWrap(true);
-    typography::body(14, 400, colors::textSecondary).applyTo(m_subtitle);
-    m_column->addWidget(m_title);
-    m_column->addSpacing(4);
-    m_column->addWidget(m_subtitle);
-    m_column->addSpacing(18);
+    const ScreenPage screenPage = buildScreenPage(this, QStringLiteral("printers"), 18);
+    QWidget* page = screenPage.scroll->page();
+    m_column = screenPage.column;
+    m_title = screenPage.title;
+    m_subtitle = screenPage.subtitle;
 
     m_actions = new QWidget(page);
     m_add = new VireoButton(QString(), VireoButton::Variant::primary, kAddGlyph, m_actions);

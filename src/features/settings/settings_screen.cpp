@@ -19,6 +19,7 @@
 #include "features/settings/update_check_card.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
+#include "widgets/screen_page.h"
 #include "widgets/scroll_page.h"
 #include "widgets/spinner.h"
 #include "widgets/toast.h"
@@ -88,32 +89,16 @@ std::optional<qint64> overrideOf(const PrintSettingsDraft& draft, qint64 registe
 
 SettingsScreen::SettingsScreen(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)) {
-    setObjectName(QStringLiteral("settingsScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setKitRole(this, "screen");
-
-    auto* scroll = ScrollPage::filling(this);
-    m_scroll = scroll;
+    const ScreenPage screenPage = buildScreenPage(this, QStringLiteral("settings"), 22);
+    m_scroll = screenPage.scroll;
+    m_column = screenPage.column;
+    m_title = screenPage.title;
+    m_subtitle = screenPage.subtitle;
+    QWidget* page = screenPage.scroll->page();
     m_spinner = new Spinner(36, this);
     m_spinner->setObjectName(QStringLiteral("settingsLoading"));
     layout()->addWidget(m_spinner);
     layout()->setAlignment(m_spinner, Qt::AlignCenter);
-
-    QWidget* page = scroll->page();
-    m_column = new QVBoxLayout(page);
-    m_column->setSpacing(0);
-
-    m_title = new QLabel(page);
-    m_title->setObjectName(QStringLiteral("settingsTitle"));
-    m_title->setWordWrap(true);
-    m_subtitle = new QLabel(page);
-    m_subtitle->setObjectName(QStringLiteral("settingsSubtitle"));
-    m_subtitle->setWordWrap(true);
-    typography::body(14, 400, colors::textSecondary).applyTo(m_subtitle);
-    m_column->addWidget(m_title);
-    m_column->addSpacing(4);
-    m_column->addWidget(m_subtitle);
-    m_column->addSpacing(22);
 
     m_printersSection = sectionLabel(page, "printersSection");
     m_column->addWidget(buildPrintersCard(page));

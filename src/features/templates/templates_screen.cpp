@@ -16,6 +16,7 @@
 #include "features/templates/template_form_card.h"
 #include "features/templates/template_preview_section.h"
 #include "theme/theme.h"
+#include "widgets/screen_page.h"
 #include "widgets/scroll_page.h"
 #include "widgets/toast.h"
 
@@ -40,25 +41,11 @@ QList<Printer> activeOf(const std::optional<HardwareConfig>& config) {
 
 TemplatesScreen::TemplatesScreen(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)) {
-    setObjectName(QStringLiteral("templatesScreen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setKitRole(this, "screen");
-
-    auto* scroll = ScrollPage::filling(this);
-    QWidget* page = scroll->page();
-    m_column = new QVBoxLayout(page);
-    m_column->setSpacing(0);
-
-    m_title = new QLabel(page);
-    m_title->setObjectName(QStringLiteral("templatesTitle"));
-    m_subtitle = new QLabel(page);
-    m_subtitle->setObjectName(QStringLiteral("templatesSubtitle"));
-    m_subtitle->setWordWrap(true);
-    typography::body(14, 400, colors::textSecondary).applyTo(m_subtitle);
-    m_column->addWidget(m_title);
-    m_column->addSpacing(4);
-    m_column->addWidget(m_subtitle);
-    m_column->addSpacing(18);
+    const ScreenPage screenPage = buildScreenPage(this, QStringLiteral("templates"), 18);
+    QWidget* page = screenPage.scroll->page();
+    m_column = screenPage.column;
+    m_title = screenPage.title;
+    m_subtitle = screenPage.subtitle;
 
     m_notice = new QFrame(page);
     m_notice->setObjectName(QStringLiteral("templatesNotice"));

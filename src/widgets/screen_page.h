@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace vireo {
+
+class ScrollPage;
+
+// What every screen of the shell is built on.
+struct ScreenPage {
+    ScrollPage* scroll = nullptr;
+    QVBoxLayout* column = nullptr;
+    QLabel* title = nullptr;
+    QLabel* subtitle = nullptr;
+};
+
+// Makes `screen` one of the shell's screens: the page colour, everything in
+// one vertical scroll page, and the title and subtitle it opens with (named
+// <name>Title and <name>Subtitle; the screen sets their texts and the
+// title's size), `gapAfter` above what follows.
+ScreenPage buildScreenPage(QWidget* screen, const QString& name, int gapAfter);
+
+}  // namespace vireo
