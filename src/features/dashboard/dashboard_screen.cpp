@@ -17,11 +17,11 @@
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_printers_card.h"
 #include "features/dashboard/stat_card.h"
+#include "features/printers/health_viewing.h"
 #include "features/printers/test_print_action.h"
 #include "theme/theme.h"
 #include "widgets/scroll_page.h"
 #include "widgets/status_dot.h"
-#include "widgets/visibility_watch.h"
 
 namespace vireo {
 namespace {
@@ -118,17 +118,7 @@ DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed,
     connect(&m_feed, &ActivityFeed::stateChanged, this, &DashboardScreen::refresh);
     if (m_health) {
         connect(m_health, &PrinterHealthMonitor::healthChanged, this, &DashboardScreen::showHealth);
-        // The printers are asked only while somebody can see the answers.
-        auto* watch = new VisibilityWatch(this);
-        connect(watch, &VisibilityWatch::seenChanged, this, [this](bool seen) {
-            if (!m_health) return;
-            if (seen) {
-                m_health->addViewer(this);
-            } else {
-                m_health->removeViewer(this);
-            }
-        });
-        if (watch->isSeen()) m_health->addViewer(this);
+        viewHealthWhileSeen(this, *m_health);
     }
 
     setCompact(width() < kCompactBelow);

@@ -14,6 +14,7 @@
 #include "core/services/app_logger.h"
 #include "core/services/network_printer_scanner.h"
 #include "core/utils/unhandled.h"
+#include "features/printers/health_viewing.h"
 #include "features/printers/network_scan_dialog.h"
 #include "features/printers/printer_form_drawer.h"
 #include "features/printers/printer_row.h"
@@ -25,7 +26,6 @@
 #include "widgets/screen_page.h"
 #include "widgets/scroll_page.h"
 #include "widgets/toast.h"
-#include "widgets/visibility_watch.h"
 #include "widgets/vireo_button.h"
 #include "widgets/vireo_card.h"
 
@@ -127,17 +127,7 @@ PrintersScreen::PrintersScreen(Services services, QWidget* parent)
     connect(&m_services.session, &SessionController::stateChanged, this, &PrintersScreen::followPrinters);
     if (m_health) {
         connect(m_health, &PrinterHealthMonitor::healthChanged, this, &PrintersScreen::showHealth);
-        // The printers are asked only while somebody can see the answers.
-        auto* watch = new VisibilityWatch(this);
-        connect(watch, &VisibilityWatch::seenChanged, this, [this](bool seen) {
-            if (!m_health) return;
-            if (seen) {
-                m_health->addViewer(this);
-            } else {
-                m_health->removeViewer(this);
-            }
-        });
-        if (watch->isSeen()) m_health->addViewer(this);
+        viewHealthWhileSeen(this, *m_health);
     }
     m_compact = width() < kCompactBelow;
     retranslate();
