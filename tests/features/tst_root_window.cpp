@@ -51,6 +51,20 @@ struct Desk {
     std::unique_ptr<SessionController> session;
     std::unique_ptr<RootWindow> window;
 
+    // The session's first reads answer on a later turn of the event loop; a
+    // test that ends before then would leave them to run against the freed
+    // stores of this desk, in the next test.
+    ~Desk() {
+        const auto settled = [this] {
+            if (!session) return true;
+            const auto status = session->state().status;
+            return status != SessionStatus::bootstrapping && status != SessionStatus::pairing &&
+                   status != SessionStatus::loadingConfig;
+        };
+        static_cast<void>(QTest::qWaitFor(settled, 5000));
+        QTest::qWait(20);
+    }
+
     void open() {
         SessionOptions options;
         options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
