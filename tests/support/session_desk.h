@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,7 +48,12 @@ struct SessionDesk {
         const SessionStatus settled = token != nullptr ? SessionStatus::ready : SessionStatus::unauthenticated;
         return QTest::qWaitFor([&] { return session->state().status == settled; }, 5000);
     }
-    QStringList logLines() const { return test::logLines(dir.path()); }
+    // The logger writes its queued lines on the next turn of the event loop;
+    // they are written first, so that a line logged just now is read.
+    QStringList logLines() {
+        QCoreApplication::sendPostedEvents(&logger, QEvent::MetaCall);
+        return test::logLines(dir.path());
+    }
 };
 
 }  // namespace vireo::test
