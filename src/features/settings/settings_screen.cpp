@@ -16,6 +16,7 @@
 #include "features/settings/chip_choice.h"
 #include "features/settings/logs_folder_card.h"
 #include "features/settings/printer_picker.h"
+#include "features/settings/start_at_login_card.h"
 #include "features/settings/update_check_card.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
@@ -118,6 +119,20 @@ SettingsScreen::SettingsScreen(Services services, QWidget* parent)
     saveLine->addWidget(m_save);
     saveLine->addStretch();
     m_column->addWidget(m_saveRow);
+    m_column->addSpacing(34);
+
+    // This computer's own, applied at once like the interface language.
+    m_startSection = new QLabel(page);
+    m_startSection->setObjectName(QStringLiteral("startSection"));
+    typography::heading(18).applyTo(m_startSection);
+    m_column->addWidget(m_startSection);
+    m_column->addSpacing(4);
+    m_startNote = note(page, "startNote");
+    m_column->addWidget(m_startNote);
+    m_column->addSpacing(14);
+    m_startAtLogin = new StartAtLoginCard(
+        m_services.logger, m_services.autostartPlaces.value_or(AutostartPlaces::ofThisSession()), page);
+    m_column->addWidget(m_startAtLogin);
     m_column->addSpacing(34);
 
     m_diagnostics = new QLabel(page);
@@ -327,6 +342,8 @@ void SettingsScreen::retranslate() {
                                               {QStringLiteral("ca"), QStringLiteral("Català")}};  // l10n: its own name
     m_ticketLocale->setOptions(languages);
     m_interfaceLocale->setOptions(languages);
+    m_startSection->setText(tr("Inicio"));
+    m_startNote->setText(tr("Cómo arranca el agente en este equipo. Se aplica al momento, sin guardar."));
     m_diagnostics->setText(tr("Diagnóstico"));
     m_diagnosticsNote->setText(tr("Registro diario de lo que hizo este equipo — vive en los datos del usuario, no "
                                   "junto al programa instalado."));
