@@ -122,27 +122,13 @@ SettingsScreen::SettingsScreen(Services services, QWidget* parent)
     m_column->addSpacing(34);
 
     // This computer's own, applied at once like the interface language.
-    m_startSection = new QLabel(page);
-    m_startSection->setObjectName(QStringLiteral("startSection"));
-    typography::heading(18).applyTo(m_startSection);
-    m_column->addWidget(m_startSection);
-    m_column->addSpacing(4);
-    m_startNote = note(page, "startNote");
-    m_column->addWidget(m_startNote);
-    m_column->addSpacing(14);
+    addHeading(page, m_startSection, m_startNote, "startSection", "startNote");
     m_startAtLogin = new StartAtLoginCard(
         m_services.logger, m_services.autostartPlaces.value_or(AutostartPlaces::ofThisSession()), page);
     m_column->addWidget(m_startAtLogin);
     m_column->addSpacing(34);
 
-    m_diagnostics = new QLabel(page);
-    m_diagnostics->setObjectName(QStringLiteral("diagnosticsTitle"));
-    typography::heading(18).applyTo(m_diagnostics);
-    m_column->addWidget(m_diagnostics);
-    m_column->addSpacing(4);
-    m_diagnosticsNote = note(page, "diagnosticsNote");
-    m_column->addWidget(m_diagnosticsNote);
-    m_column->addSpacing(14);
+    addHeading(page, m_diagnostics, m_diagnosticsNote, "diagnosticsTitle", "diagnosticsNote");
     m_logs = new LogsFolderCard(m_services.logger, m_services.openFolder, page);
     m_column->addWidget(m_logs);
     m_column->addSpacing(14);
@@ -166,6 +152,18 @@ QLabel* SettingsScreen::sectionLabel(QWidget* parent, const char* name) {
     m_column->addWidget(label);
     m_column->addSpacing(8);
     return label;
+}
+
+void SettingsScreen::addHeading(QWidget* page, QLabel*& title, QLabel*& explanation, const char* titleName,
+                                const char* noteName) {
+    title = new QLabel(page);
+    title->setObjectName(QString::fromLatin1(titleName));
+    typography::heading(18).applyTo(title);
+    m_column->addWidget(title);
+    m_column->addSpacing(4);
+    explanation = note(page, noteName);
+    m_column->addWidget(explanation);
+    m_column->addSpacing(14);
 }
 
 QLabel* SettingsScreen::note(QWidget* parent, const char* name) {

@@ -75,6 +75,9 @@ private:
     QWidget* buildLanguageCard(QWidget* page);
     QLabel* sectionLabel(QWidget* parent, const char* name);
     QLabel* note(QWidget* parent, const char* name);
+    // A heading of the lower part (this computer's own) with its note.
+    void addHeading(QWidget* page, QLabel*& title, QLabel*& explanation, const char* titleName,
+                    const char* noteName);
     void retranslate();
     // Shows the draft (made from the configuration when there is none yet)
     // against the configuration's printers and registers.
