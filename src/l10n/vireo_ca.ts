@@ -937,6 +937,33 @@
         <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
         <translation>Un altre equip ha canviat la configuració. S'ha recarregat — revisa-ho i desa de nou.</translation>
     </message>
+    <message>
+        <source>Inicio</source>
+        <translation>Inici</translation>
+    </message>
+    <message>
+        <source>Cómo arranca el agente en este equipo. Se aplica al momento, sin guardar.</source>
+        <translation>Com s'engega l'agent en aquest equip. S'aplica a l'instant, sense guardar.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::StartAtLoginCard</name>
+    <message>
+        <source>No se pudo cambiar el inicio automático.</source>
+        <translation>No s'ha pogut canviar l'inici automàtic.</translation>
+    </message>
+    <message>
+        <source>Iniciar con Windows</source>
+        <translation>Iniciar amb Windows</translation>
+    </message>
+    <message>
+        <source>Iniciar al abrir la sesión</source>
+        <translation>Iniciar en obrir la sessió</translation>
+    </message>
+    <message>
+        <source>Al entrar en la sesión, el agente se abre en el área de notificación, sin mostrar la ventana.</source>
+        <translation>En entrar a la sessió, l'agent s'obre a l'àrea de notificació, sense mostrar la finestra.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::TemplateFormCard</name>

@@ -937,6 +937,33 @@
         <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
         <translation>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</translation>
     </message>
+    <message>
+        <source>Inicio</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Cómo arranca el agente en este equipo. Se aplica al momento, sin guardar.</source>
+        <translation>Cómo arranca el agente en este equipo. Se aplica al momento, sin guardar.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::StartAtLoginCard</name>
+    <message>
+        <source>No se pudo cambiar el inicio automático.</source>
+        <translation>No se pudo cambiar el inicio automático.</translation>
+    </message>
+    <message>
+        <source>Iniciar con Windows</source>
+        <translation>Iniciar con Windows</translation>
+    </message>
+    <message>
+        <source>Iniciar al abrir la sesión</source>
+        <translation>Iniciar al abrir la sesión</translation>
+    </message>
+    <message>
+        <source>Al entrar en la sesión, el agente se abre en el área de notificación, sin mostrar la ventana.</source>
+        <translation>Al entrar en la sesión, el agente se abre en el área de notificación, sin mostrar la ventana.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::TemplateFormCard</name>

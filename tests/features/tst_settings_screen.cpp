@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 #include "app/locale_controller.h"
 #include "app/update_controller.h"
+#include "core/platform/autostart.h"
 #include "core/services/update_checker.h"
 #include "core/storage/locale_store.h"
 #include "core/utils/latch.h"
@@ -89,6 +91,10 @@ struct Desk : test::SessionDesk {
     std::unique_ptr<SettingsScreen> screen;
     QStringList opened;       // folders the logs card asked to open
     bool folderOpens = true;  // what opening a folder answers
+    // The user's and the package's autostart folders, never the session's.
+    QTemporaryDir autostartDir;
+    std::filesystem::path autostartRoot{autostartDir.path().toStdString()};
+    AutostartPlaces autostart{autostartRoot / "user", {autostartRoot / "system"}};
 
     bool startSession(const char* token) { return SessionDesk::startSession(token, kHost.c_str()); }
     void open(QSize size = {1100, 720}) {
@@ -104,6 +110,7 @@ struct Desk : test::SessionDesk {
             opened << folder;
             return folderOpens;
         };
+        services.autostartPlaces = autostart;
         screen = std::make_unique<SettingsScreen>(services);
         screen->resize(size);
         screen->show();
@@ -126,6 +133,19 @@ struct Desk : test::SessionDesk {
         QFAIL("no such entry");
     }
     void save() const { find<VireoButton>(QStringLiteral("settingsSave"))->click(); }
+    // Writes an autostart entry whose Exec is this program; an empty text
+    // writes nothing.
+    static void writeEntry(const std::filesystem::path& folder, const char* lines) {
+        if (*lines == '\0') return;
+        std::filesystem::create_directories(folder);
+        QFile file(QString::fromStdString((folder / "vireo-agent.desktop").string()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(lines).replace("{program}", QCoreApplication::applicationFilePath().toUtf8()));
+    }
+    QString userEntry() const {
+        QFile file(QString::fromStdString((autostart.userDir / "vireo-agent.desktop").string()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
     bool chipSelected(const QString& name) const { return find<VireoChip>(name)->isSelected(); }
 };
 
@@ -547,6 +567,71 @@ private Q_SLOTS:
         QCOMPARE(d.updates->state().available.has_value(), available);
     }
 
+    // The switch shows whether logging in starts this program, and a tap
+    // writes or removes the user's entry (hiding the package's one).
+    void theStartAtLoginSwitch_data() {
+        QTest::addColumn<QByteArray>("package");  // the system folder's entry
+        QTest::addColumn<QByteArray>("user");     // the user's entry before
+        QTest::addColumn<bool>("shown");          // the switch before the tap, which asks for the other
+        QTest::addColumn<QString>("written");     // a line the user's entry holds after; empty: no entry
+        QTest::addColumn<QString>("logged");
+        const QByteArray none;
+        const QByteArray runs = "[Desktop Entry]\nType=Application\nName=Vireo\nExec=\"{program}\" --background\n";
+        const QByteArray hidden = "[Desktop Entry]\nType=Application\nName=Vireo\nHidden=true\n";
+        const QString exec = QStringLiteral("Exec=\"%1\" --background\n").arg(QCoreApplication::applicationFilePath());
+        QTest::newRow("on") << none << none << false << exec << QStringLiteral("inicio con la sesión activado");
+        QTest::newRow("off") << none << runs << true << QString()
+                             << QStringLiteral("inicio con la sesión desactivado");
+        QTest::newRow("off, over the package's entry")
+            << runs << none << true << QStringLiteral("Hidden=true\n")
+            << QStringLiteral("inicio con la sesión desactivado");
+        QTest::newRow("on, over the package's hidden entry")
+            << runs << hidden << false << exec << QStringLiteral("inicio con la sesión activado");
+    }
+    void theStartAtLoginSwitch() {
+        QFETCH(QByteArray, package);
+        QFETCH(QByteArray, user);
+        QFETCH(bool, shown);
+        QFETCH(QString, written);
+        QFETCH(QString, logged);
+        Desk d;
+        Desk::writeEntry(d.autostart.systemDirs[0], package.constData());
+        Desk::writeEntry(d.autostart.userDir, user.constData());
+        QVERIFY(d.startSession(nullptr));
+        d.open();
+        auto* toggle = d.find<VireoSwitch>(QStringLiteral("startAtLogin"));
+        QCOMPARE(toggle->value(), shown);
+        QCOMPARE(d.find<QLabel>(QStringLiteral("startAtLoginLabel"))->text(),
+                 QStringLiteral("Iniciar al abrir la sesión"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->value(), !shown);
+        QCOMPARE(startsAtLogin(QCoreApplication::applicationFilePath().toStdString(), d.autostart), !shown);
+        QCOMPARE(d.userEntry().isEmpty(), written.isEmpty());
+        QVERIFY2(d.userEntry().contains(written), qPrintable(d.userEntry()));
+        QTRY_COMPARE(d.logLines().filter(logged).size(), 1);
+        QCOMPARE(toastText(), QString());
+    }
+
+    // The entry cannot be written: the switch stays as the system says, a
+    // toast and a log line tell why, and nothing is raised.
+    void aStartAtLoginFailureIsShown() {
+        Desk d;
+        // A file where the user's autostart folder should be.
+        QFile blocker(QString::fromStdString(d.autostart.userDir.string()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(d.startSession(nullptr));
+        d.open();
+        auto* toggle = d.find<VireoSwitch>(QStringLiteral("startAtLogin"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!toggle->value());
+        QCOMPARE(toastText(), QStringLiteral("No se pudo cambiar el inicio automático."));
+        const QString warning = QStringLiteral("no se pudo cambiar el inicio con la sesión (activar)");
+        QTRY_COMPARE(d.logLines().filter(warning).size(), 1);
+        const QString line = d.logLines().filter(warning).first();
+        QVERIFY2(line.contains(QString::fromStdString(d.autostart.userDir.string())), qPrintable(line));
+    }
+
     void speaksCatalanWhenNarrow() {
         test::Catalan catalan;
         QVERIFY(catalan.loaded());
@@ -562,6 +647,7 @@ private Q_SLOTS:
                  QStringLiteral("El TPV ho preguntarà en cobrar"));
         QCOMPARE(d.find<PrinterPicker>(QStringLiteral("registerPrinter-2"))->itemText(0),
                  QStringLiteral("Fes servir la predeterminada"));
+        QCOMPARE(d.find<QLabel>(QStringLiteral("startAtLoginLabel"))->text(), QStringLiteral("Iniciar en obrir la sessió"));
         // Narrow: the two language pickers one above the other.
         QVERIFY(d.find<QWidget>(QStringLiteral("interfaceLocaleLabel"))->mapTo(d.screen.get(), QPoint()).y() >
                 d.find<QWidget>(QStringLiteral("ticketLocale-es"))->mapTo(d.screen.get(), QPoint()).y());

@@ -16,6 +16,7 @@
 #include "features/settings/chip_choice.h"
 #include "features/settings/logs_folder_card.h"
 #include "features/settings/printer_picker.h"
+#include "features/settings/start_at_login_card.h"
 #include "features/settings/update_check_card.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
@@ -120,14 +121,14 @@ SettingsScreen::SettingsScreen(Services services, QWidget* parent)
     m_column->addWidget(m_saveRow);
     m_column->addSpacing(34);
 
-    m_diagnostics = new QLabel(page);
-    m_diagnostics->setObjectName(QStringLiteral("diagnosticsTitle"));
-    typography::heading(18).applyTo(m_diagnostics);
-    m_column->addWidget(m_diagnostics);
-    m_column->addSpacing(4);
-    m_diagnosticsNote = note(page, "diagnosticsNote");
-    m_column->addWidget(m_diagnosticsNote);
-    m_column->addSpacing(14);
+    // This computer's own, applied at once like the interface language.
+    addHeading(page, m_startSection, m_startNote, "startSection", "startNote");
+    m_startAtLogin = new StartAtLoginCard(
+        m_services.logger, m_services.autostartPlaces.value_or(AutostartPlaces::ofThisSession()), page);
+    m_column->addWidget(m_startAtLogin);
+    m_column->addSpacing(34);
+
+    addHeading(page, m_diagnostics, m_diagnosticsNote, "diagnosticsTitle", "diagnosticsNote");
     m_logs = new LogsFolderCard(m_services.logger, m_services.openFolder, page);
     m_column->addWidget(m_logs);
     m_column->addSpacing(14);
@@ -151,6 +152,18 @@ QLabel* SettingsScreen::sectionLabel(QWidget* parent, const char* name) {
     m_column->addWidget(label);
     m_column->addSpacing(8);
     return label;
+}
+
+void SettingsScreen::addHeading(QWidget* page, QLabel*& title, QLabel*& explanation, const char* titleName,
+                                const char* noteName) {
+    title = new QLabel(page);
+    title->setObjectName(QString::fromLatin1(titleName));
+    typography::heading(18).applyTo(title);
+    m_column->addWidget(title);
+    m_column->addSpacing(4);
+    explanation = note(page, noteName);
+    m_column->addWidget(explanation);
+    m_column->addSpacing(14);
 }
 
 QLabel* SettingsScreen::note(QWidget* parent, const char* name) {
@@ -327,6 +340,8 @@ void SettingsScreen::retranslate() {
                                               {QStringLiteral("ca"), QStringLiteral("Català")}};  // l10n: its own name
     m_ticketLocale->setOptions(languages);
     m_interfaceLocale->setOptions(languages);
+    m_startSection->setText(tr("Inicio"));
+    m_startNote->setText(tr("Cómo arranca el agente en este equipo. Se aplica al momento, sin guardar."));
     m_diagnostics->setText(tr("Diagnóstico"));
     m_diagnosticsNote->setText(tr("Registro diario de lo que hizo este equipo — vive en los datos del usuario, no "
                                   "junto al programa instalado."));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/models/drafts.h"
+#include "core/platform/autostart.h"
 
 class QBoxLayout;
 class QLabel;
@@ -23,6 +24,7 @@ class LogsFolderCard;
 class PrinterPicker;
 class SessionController;
 class Spinner;
+class StartAtLoginCard;
 class UpdateCheckCard;
 class UpdateController;
 class VireoButton;
@@ -31,7 +33,8 @@ class VireoSwitch;
 // The centre's print policies (default printer, a printer per register, the
 // output channel, the cash drawer, partial receipts, the ticket language),
 // edited in a draft and sent with one save; beside them the interface
-// language, the logs folder and the manual update check.
+// language, starting with the session, the logs folder and the manual update
+// check.
 class SettingsScreen final : public QWidget {
     Q_OBJECT
 
@@ -47,6 +50,8 @@ public:
         // Shows a folder in the file manager; says whether it could start.
         // Empty: the platform's file manager.
         std::function<bool(const QString& folder)> openFolder = {};
+        // Where the start-at-login entry lives; none: this session's places.
+        std::optional<AutostartPlaces> autostartPlaces = {};
     };
 
     explicit SettingsScreen(Services services, QWidget* parent = nullptr);
@@ -70,6 +75,9 @@ private:
     QWidget* buildLanguageCard(QWidget* page);
     QLabel* sectionLabel(QWidget* parent, const char* name);
     QLabel* note(QWidget* parent, const char* name);
+    // A heading of the lower part (this computer's own) with its note.
+    void addHeading(QWidget* page, QLabel*& title, QLabel*& explanation, const char* titleName,
+                    const char* noteName);
     void retranslate();
     // Shows the draft (made from the configuration when there is none yet)
     // against the configuration's printers and registers.
@@ -123,6 +131,9 @@ private:
     ChipChoice* m_interfaceLocale;
     QWidget* m_saveRow;
     VireoButton* m_save;
+    QLabel* m_startSection;
+    QLabel* m_startNote;
+    StartAtLoginCard* m_startAtLogin;
     QLabel* m_diagnostics;
     QLabel* m_diagnosticsNote;
     LogsFolderCard* m_logs;
