@@ -6,8 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <zip.h>
-
 #include "app/exit_code.h"
 #include "core/platform/keychain_secure_store.h"
 #include "core/storage/credential_store.h"
@@ -15,6 +13,7 @@
 #include "core/utils/json.h"
 #include "support/await.h"
 #include "support/sim_fixture.h"
+#include "support/zip_contents.h"
 
 using namespace vireo;
 
@@ -115,23 +114,11 @@ private:
 
 Json parsed(const QString& text) { return json::parse(text.toUtf8()); }
 
-QStringList zipEntries(const QString& path) {
-    QStringList names;
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (archive == nullptr) return names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
-    }
-    zip_discard(archive);
-    return names;
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(vireo::ExitCode)
 
-class TestCommandLine final : public QObject {
+class TestAgentCli final : public QObject {
     Q_OBJECT
 
 private:
@@ -199,9 +186,9 @@ private Q_SLOTS:
         const QString bundle = box.runtime() + QStringLiteral("/bundle.zip");
         const Run diagnostics = box.run({QStringLiteral("--diagnostics"), bundle});
         QCOMPARE(diagnostics.exitCode, int(ExitCode::ok));
-        const QStringList entries = zipEntries(bundle);
-        QVERIFY2(entries.contains(QStringLiteral("status.json")) && entries.contains(QStringLiteral("about.json")),
-                 qPrintable(entries.join(QLatin1Char(' '))));
+        const auto entries = test::zipContents(bundle);
+        QVERIFY(entries);
+        QVERIFY(parsed(QString::fromUtf8(entries->value(QStringLiteral("status.json")))) == status);
 
         const Run unpaired = box.run({QStringLiteral("--unpair")});
         QCOMPARE(unpaired.exitCode, int(ExitCode::ok));
@@ -307,5 +294,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandLine)
-#include "tst_command_line.moc"
+QTEST_GUILESS_MAIN(TestAgentCli)
+#include "tst_agent_cli.moc"
