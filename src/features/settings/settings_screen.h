@@ -47,6 +47,11 @@ public:
         // Shows a folder in the file manager; says whether it could start.
         // Empty: the platform's file manager.
         std::function<bool(const QString& folder)> openFolder = {};
+        // Writes the diagnostics bundle to a file; empty: no export button.
+        std::function<QCoro::Task<void>(QString file)> exportDiagnostics = {};
+        // Asks where to save the bundle; empty: the platform's save dialog.
+        std::function<void(QWidget* parent, const QString& suggested, std::function<void(QString)> chosen)>
+            askSaveFile = {};
     };
 
     explicit SettingsScreen(Services services, QWidget* parent = nullptr);
