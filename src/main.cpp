@@ -48,6 +48,7 @@ void setIdentity() {
 void print(FILE* stream, const QString& text) {
     if (text.isEmpty()) return;
     std::fputs(text.toLocal8Bit().constData(), stream);
+    if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', stream);
     std::fflush(stream);
 }
 
@@ -70,7 +71,7 @@ QCoro::Task<QByteArray> answerRequest(vireo::AppServices& services, QByteArray l
     vireo::AgentCommands::Answer answer;
     if (!command.needsSession()) {
         answer.code = vireo::ExitCode::badArguments;
-        answer.error = command.error + QLatin1Char('\n');
+        answer.error = command.error;
     } else {
         // Only the command's name: its arguments may hold a pairing code.
         services.logger().info(kTag, QStringLiteral("orden recibida por el canal local: ") + command.actionName());
@@ -186,7 +187,7 @@ QCoro::Task<void> runCommand(vireo::CommandLine command) {
         if (!command.error.isEmpty()) {
             answer.code = vireo::ExitCode::badArguments;
             answer.error = command.error + QLatin1Char('\n') +
-                           QCoreApplication::translate("CommandLine", "Usa --help para ver las órdenes.\n");
+                           QCoreApplication::translate("CommandLine", "Usa --help para ver las órdenes.");
         } else {
             answer.output = vireo::CommandLine::helpText();
         }
@@ -209,7 +210,7 @@ QCoro::Task<void> runCommand(vireo::CommandLine command) {
                 co_await local.loadLocale();
                 answer.code = vireo::ExitCode::agentNotAnswering;
                 answer.error = QCoreApplication::translate("CommandLine",
-                                                           "Hay un agente en marcha, pero no respondió a la orden.\n");
+                                                           "Hay un agente en marcha, pero no respondió a la orden.");
             }
         } else {
             logger.info(kTag, QStringLiteral("orden sin agente en marcha: ") + command.actionName());

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-
 #include <algorithm>
 
 #include "app/session_controller.h"
@@ -22,35 +21,40 @@ namespace {
 
 const QString kTag = QStringLiteral("AgentCommands");
 
-QString translated(const char* text) { return QCoreApplication::translate("AgentCommands", text); }
-
-std::string text(const QString& value) { return value.toStdString(); }
-Json optionalText(const std::optional<QString>& value) { return json::fromOptional(value); }
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+Json optionalText(const std::optional<QString>& value) {
+    return json::fromOptional(value);
+}
 QString textOf(const Json& json, const char* key) {
     const Json& value = json[key];
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 QString statusLabel(const QString& status) {
-    if (status == QLatin1String("ready")) return translated("vinculado y listo");
-    if (status == QLatin1String("unauthenticated")) return translated("sin vincular");
-    if (status == QLatin1String("pairing")) return translated("vinculando");
-    if (status == QLatin1String("pairError")) return translated("sin vincular (falló la vinculación)");
-    if (status == QLatin1String("loadingConfig")) return translated("cargando la configuración");
-    if (status == QLatin1String("configError")) return translated("sin configuración (error)");
-    return translated("arrancando");
+    if (status == QLatin1String("ready")) return AgentCommands::tr("vinculado y listo");
+    if (status == QLatin1String("unauthenticated")) return AgentCommands::tr("sin vincular");
+    if (status == QLatin1String("pairing")) return AgentCommands::tr("vinculando");
+    if (status == QLatin1String("pairError"))
+        return AgentCommands::tr("sin vincular (falló la vinculación)");
+    if (status == QLatin1String("loadingConfig"))
+        return AgentCommands::tr("cargando la configuración");
+    if (status == QLatin1String("configError"))
+        return AgentCommands::tr("sin configuración (error)");
+    return AgentCommands::tr("arrancando");
 }
 
 QString resultLabel(const QString& result) {
-    if (result == QLatin1String("sent")) return translated("impreso");
-    if (result == QLatin1String("failed")) return translated("fallido");
-    return translated("incierto");
+    if (result == QLatin1String("sent")) return AgentCommands::tr("impreso");
+    if (result == QLatin1String("failed")) return AgentCommands::tr("fallido");
+    return AgentCommands::tr("incierto");
 }
 
 QString stageLabel(const QString& stage) {
-    if (stage == QLatin1String("reserved")) return translated("reservado");
-    if (stage == QLatin1String("started")) return translated("iniciado");
-    return translated("resultado conocido");
+    if (stage == QLatin1String("reserved")) return AgentCommands::tr("reservado");
+    if (stage == QLatin1String("started")) return AgentCommands::tr("iniciado");
+    return AgentCommands::tr("resultado conocido");
 }
 
 // The pairing code is never printed, whatever a server puts in its message.
@@ -59,11 +63,16 @@ QString withoutCode(QString message, const QString& code) {
     return message;
 }
 
+// Each text printed ends its line.
+QString asLines(const QString& text) {
+    return text.isEmpty() || text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n');
+}
+
 AgentCommands::Answer answer(ExitCode code, const QString& output, const QString& error = {}) {
     AgentCommands::Answer a;
     a.code = code;
-    a.output = output;
-    a.error = error;
+    a.output = asLines(output);
+    a.error = asLines(error);
     return a;
 }
 
@@ -86,7 +95,8 @@ AgentCommands::Answer AgentCommands::Answer::fromJson(const Json& json) {
     return a;
 }
 
-AgentCommands::AgentCommands(Sources sources, QObject* parent) : QObject(parent), m_sources(std::move(sources)) {}
+AgentCommands::AgentCommands(Sources sources, QObject* parent)
+    : QObject(parent), m_sources(std::move(sources)) {}
 
 AgentCommands::~AgentCommands() = default;
 
@@ -106,12 +116,15 @@ QCoro::Task<void> AgentCommands::settle() {
 QCoro::Task<AgentCommands::Answer> AgentCommands::run(CommandLine command) {
     co_await settle();
     switch (command.action) {
-        case CommandLine::Action::pair: co_return co_await pair(command);
-        case CommandLine::Action::unpair: co_return co_await unpair();
+        case CommandLine::Action::pair:
+            co_return co_await pair(command);
+        case CommandLine::Action::unpair:
+            co_return co_await unpair();
         case CommandLine::Action::status: {
             const Json json = co_await status();
-            const QString shown = command.json ? QString::fromUtf8(json::dump(json)) + QLatin1Char('\n')
-                                               : statusText(json);
+            const QString shown = command.json
+                                      ? QString::fromUtf8(json::dump(json)) + QLatin1Char('\n')
+                                      : statusText(json);
             co_return answer(statusCode(), shown);
         }
         case CommandLine::Action::diagnostics: {
@@ -122,82 +135,103 @@ QCoro::Task<AgentCommands::Answer> AgentCommands::run(CommandLine command) {
                 failure = e.message();
             }
             if (failure) {
-                co_return answer(ExitCode::failure, {},
-                                 translated("No se pudo crear el diagnóstico: %1\n").arg(*failure));
+                co_return answer(
+                    ExitCode::failure, {},
+                    AgentCommands::tr("No se pudo crear el diagnóstico: %1").arg(*failure));
             }
-            co_return answer(ExitCode::ok, translated("Diagnóstico guardado en %1\n")
+            co_return answer(ExitCode::ok, AgentCommands::tr("Diagnóstico guardado en %1")
                                                .arg(QDir::toNativeSeparators(command.file)));
         }
-        default: break;
+        default:
+            break;
     }
-    co_return answer(ExitCode::badArguments, {}, translated("Esta orden no la ejecuta el agente.\n"));
+    co_return answer(ExitCode::badArguments, {},
+                     AgentCommands::tr("Esta orden no la ejecuta el agente."));
 }
 
 QCoro::Task<AgentCommands::Answer> AgentCommands::pair(const CommandLine& command) {
     SessionController& session = m_sources.session;
     if (session.secureStoreUnavailable()) {
-        co_return answer(ExitCode::secureStoreUnavailable, {},
-                         translated("No se puede vincular: el almacén seguro del sistema no está disponible.\n"));
+        co_return answer(
+            ExitCode::secureStoreUnavailable, {},
+            AgentCommands::tr(
+                "No se puede vincular: el almacén seguro del sistema no está disponible."));
     }
     const SessionStatus before = session.state().status;
     if (before != SessionStatus::unauthenticated && before != SessionStatus::pairError) {
         if (session.state().credential) {
-            co_return answer(ExitCode::alreadyPaired, {},
-                             translated("Este equipo ya está vinculado con %1. Desvincúlalo antes (--unpair).\n")
-                                 .arg(session.state().credential->origin));
+            co_return answer(
+                ExitCode::alreadyPaired, {},
+                AgentCommands::tr(
+                    "Este equipo ya está vinculado con %1. Desvincúlalo antes (--unpair).")
+                    .arg(session.state().credential->origin));
         }
-        co_return answer(ExitCode::failure, {}, translated("El agente está ocupado; inténtalo de nuevo.\n"));
+        co_return answer(ExitCode::failure, {},
+                         AgentCommands::tr("El agente está ocupado; inténtalo de nuevo."));
     }
     const QString origin = normalizeOrigin(command.serverUrl);
     const QPointer<AgentCommands> alive(this);
-    const PairOutcome outcome = co_await session.pairWithOutcome(command.agentName, command.code, origin);
+    const PairOutcome outcome =
+        co_await session.pairWithOutcome(command.agentName, command.code, origin);
     if (!alive) co_return answer(ExitCode::failure, {});
-    const QString reason = withoutCode(session.state().errorMessage.value_or(QString()), command.code);
+    const QString reason =
+        withoutCode(session.state().errorMessage.value_or(QString()), command.code);
     switch (outcome) {
         case PairOutcome::paired: {
             const auto& credential = session.state().credential;
             const QString centre = credential ? credential->centerName : QString();
             const QString agent = credential ? credential->agentName : command.agentName;
-            co_return answer(ExitCode::ok,
-                             translated("Equipo vinculado con «%1» como «%2».\n").arg(centre, agent));
+            co_return answer(
+                ExitCode::ok,
+                AgentCommands::tr("Equipo vinculado con «%1» como «%2».").arg(centre, agent));
         }
         case PairOutcome::refused:
             co_return answer(ExitCode::pairingRefused, {},
-                             translated("El TPV rechazó la vinculación: %1\n").arg(reason));
+                             AgentCommands::tr("El TPV rechazó la vinculación: %1").arg(reason));
         case PairOutcome::unreachable:
-            co_return answer(ExitCode::serverUnreachable, {},
-                             translated("No se pudo contactar con el TPV en %1: %2\n").arg(origin, reason));
+            co_return answer(
+                ExitCode::serverUnreachable, {},
+                AgentCommands::tr("No se pudo contactar con el TPV en %1: %2").arg(origin, reason));
         case PairOutcome::secureStoreUnavailable:
-            co_return answer(ExitCode::secureStoreUnavailable, {}, reason + QLatin1Char('\n'));
+            co_return answer(ExitCode::secureStoreUnavailable, {}, reason);
         case PairOutcome::invalidAnswer:
-        case PairOutcome::superseded: break;
+        case PairOutcome::superseded:
+            break;
     }
-    co_return answer(ExitCode::failure, {}, translated("No se pudo vincular: %1\n").arg(reason));
+    co_return answer(ExitCode::failure, {},
+                     AgentCommands::tr("No se pudo vincular: %1").arg(reason));
 }
 
 QCoro::Task<AgentCommands::Answer> AgentCommands::unpair() {
     SessionController& session = m_sources.session;
     if (session.secureStoreUnavailable()) {
-        co_return answer(ExitCode::secureStoreUnavailable, {},
-                         translated("No se puede desvincular: el almacén seguro del sistema no está disponible.\n"));
+        co_return answer(
+            ExitCode::secureStoreUnavailable, {},
+            AgentCommands::tr(
+                "No se puede desvincular: el almacén seguro del sistema no está disponible."));
     }
     if (!session.state().credential) {
-        co_return answer(ExitCode::notPaired, {}, translated("Este equipo no está vinculado.\n"));
+        co_return answer(ExitCode::notPaired, {},
+                         AgentCommands::tr("Este equipo no está vinculado."));
     }
     const QString origin = session.state().credential->origin;
     co_await session.unpair();
-    co_return answer(ExitCode::ok, translated("Equipo desvinculado de %1.\n").arg(origin));
+    co_return answer(ExitCode::ok, AgentCommands::tr("Equipo desvinculado de %1.").arg(origin));
 }
 
 ExitCode AgentCommands::statusCode() const {
     const SessionController& session = m_sources.session;
     if (session.secureStoreUnavailable()) return ExitCode::secureStoreUnavailable;
     switch (session.state().status) {
-        case SessionStatus::ready: return ExitCode::ok;
+        case SessionStatus::ready:
+            return ExitCode::ok;
         case SessionStatus::unauthenticated:
-        case SessionStatus::pairError: return ExitCode::notPaired;
-        case SessionStatus::configError: return ExitCode::serverUnreachable;
-        default: return ExitCode::failure;  // still starting or pairing
+        case SessionStatus::pairError:
+            return ExitCode::notPaired;
+        case SessionStatus::configError:
+            return ExitCode::serverUnreachable;
+        default:
+            return ExitCode::failure;  // still starting or pairing
     }
 }
 
@@ -270,21 +304,18 @@ QCoro::Task<Json> AgentCommands::status() {
 
 QString AgentCommands::statusText(const Json& status) {
     QStringList lines;
-    const auto line = [&lines](const char* label, const QString& value) {
-        lines << translated(label).arg(value);
-    };
-    line("Estado: %1", statusLabel(textOf(status, "session")));
+    lines << tr("Estado: %1").arg(statusLabel(textOf(status, "session")));
     if (status.value("paired", false)) {
-        line("TPV: %1", textOf(status, "server"));
-        line("Centro: %1", textOf(status, "center"));
-        line("Equipo: %1", textOf(status, "agent"));
+        lines << tr("TPV: %1").arg(textOf(status, "server"));
+        lines << tr("Centro: %1").arg(textOf(status, "center"));
+        lines << tr("Equipo: %1").arg(textOf(status, "agent"));
     }
-    if (!textOf(status, "error").isEmpty()) line("Error: %1", textOf(status, "error"));
+    if (!textOf(status, "error").isEmpty()) lines << tr("Error: %1").arg(textOf(status, "error"));
     const Json printers = status.value("printers", Json::array());
     if (printers.empty()) {
-        lines << translated("Impresoras: ninguna conocida");
+        lines << AgentCommands::tr("Impresoras: ninguna conocida");
     } else {
-        lines << translated("Impresoras:");
+        lines << AgentCommands::tr("Impresoras:");
         for (const Json& printer : printers) {
             lines << QStringLiteral("  %1 — %2:%3")
                          .arg(textOf(printer, "name"), textOf(printer, "host"))
@@ -293,23 +324,24 @@ QString AgentCommands::statusText(const Json& status) {
     }
     const Json pending = status.value("pending_job", Json(nullptr));
     if (pending.is_null()) {
-        lines << translated("Trabajo pendiente: ninguno");
+        lines << AgentCommands::tr("Trabajo pendiente: ninguno");
     } else if (pending.contains("error")) {
-        line("Trabajo pendiente: no se pudo leer (%1)", textOf(pending, "error"));
+        lines << tr("Trabajo pendiente: no se pudo leer (%1)").arg(textOf(pending, "error"));
     } else {
-        lines << translated("Trabajo pendiente: %1 (%2)")
+        lines << AgentCommands::tr("Trabajo pendiente: %1 (%2)")
                      .arg(textOf(pending, "job_id"), stageLabel(textOf(pending, "stage")));
     }
     const Json last = status.value("last_job", Json(nullptr));
     if (last.is_null()) {
-        lines << translated("Último trabajo: ninguno");
+        lines << AgentCommands::tr("Último trabajo: ninguno");
     } else {
         const QDateTime at = QDateTime::fromString(textOf(last, "at"), Qt::ISODate);
-        lines << translated("Último trabajo: %1 en %2, %3 (%4)")
-                     .arg(textOf(last, "job_id"), textOf(last, "printer"), resultLabel(textOf(last, "result")),
+        lines << AgentCommands::tr("Último trabajo: %1 en %2, %3 (%4)")
+                     .arg(textOf(last, "job_id"), textOf(last, "printer"),
+                          resultLabel(textOf(last, "result")),
                           QLocale().toString(at, QLocale::ShortFormat));
     }
-    line("Versión: %1", textOf(status, "version"));
+    lines << tr("Versión: %1").arg(textOf(status, "version"));
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -4,14 +4,17 @@
 #include <QDir>
 #include <QSysInfo>
 #include <QUrl>
-
 #include <algorithm>
 #include <iterator>
 
 namespace vireo {
 namespace {
 
-QString translated(const char* text) { return QCoreApplication::translate("CommandLine", text); }
+// Texts of the help table are marked where they are written and looked up
+// when shown.
+QString translated(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
 
 struct Option {
     const char* name;
@@ -20,13 +23,19 @@ struct Option {
 
 // The options that choose what the program does; exactly one at most.
 constexpr Option kActions[] = {
-    {"--show", CommandLine::Action::show},       {"--background", CommandLine::Action::background},
-    {"--pair", CommandLine::Action::pair},       {"--unpair", CommandLine::Action::unpair},
-    {"--status", CommandLine::Action::status},   {"--diagnostics", CommandLine::Action::diagnostics},
-    {"--version", CommandLine::Action::version}, {"--help", CommandLine::Action::help},
+    {"--show", CommandLine::Action::show},
+    {"--background", CommandLine::Action::background},
+    {"--pair", CommandLine::Action::pair},
+    {"--unpair", CommandLine::Action::unpair},
+    {"--status", CommandLine::Action::status},
+    {"--diagnostics", CommandLine::Action::diagnostics},
+    {"--version", CommandLine::Action::version},
+    {"--help", CommandLine::Action::help},
 };
 
-bool isOption(const QString& argument) { return argument.startsWith(QLatin1String("--")); }
+bool isOption(const QString& argument) {
+    return argument.startsWith(QLatin1String("--"));
+}
 
 CommandLine failed(const QString& reason) {
     CommandLine command;
@@ -36,7 +45,8 @@ CommandLine failed(const QString& reason) {
 
 bool isServerUrl(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
            !url.host().isEmpty();
 }
 
@@ -63,53 +73,71 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
             continue;
         }
         if (argument == QLatin1String("--name")) {
-            if (!value(command.agentName)) return failed(translated("Falta el nombre del equipo después de --name."));
+            if (!value(command.agentName))
+                return failed(QCoreApplication::translate(
+                    "CommandLine", "Falta el nombre del equipo después de --name."));
             named = true;
             continue;
         }
-        const auto option = std::find_if(std::begin(kActions), std::end(kActions),
-                                         [&](const Option& o) { return argument == QLatin1String(o.name); });
+        const auto option =
+            std::find_if(std::begin(kActions), std::end(kActions),
+                         [&](const Option& o) { return argument == QLatin1String(o.name); });
         if (option == std::end(kActions)) {
-            return failed(translated("Opción desconocida: %1").arg(argument));
+            return failed(
+                QCoreApplication::translate("CommandLine", "Opción desconocida: %1").arg(argument));
         }
-        if (chosen) return failed(translated("Se indicó más de una orden; indica solo una."));
+        if (chosen)
+            return failed(QCoreApplication::translate(
+                "CommandLine", "Se indicó más de una orden; indica solo una."));
         chosen = true;
         command.action = option->action;
         if (command.action == Action::pair) {
             if (!value(command.serverUrl) || !value(command.code)) {
-                return failed(translated("--pair necesita la URL del TPV y el código de vinculación."));
+                return failed(QCoreApplication::translate(
+                    "CommandLine", "--pair necesita la URL del TPV y el código de vinculación."));
             }
         } else if (command.action == Action::diagnostics) {
-            if (!value(command.file)) return failed(translated("--diagnostics necesita el archivo que se creará."));
+            if (!value(command.file))
+                return failed(QCoreApplication::translate(
+                    "CommandLine", "--diagnostics necesita el archivo que se creará."));
             command.file = QDir::cleanPath(QDir::current().absoluteFilePath(command.file));
         }
     }
-    if (named && command.action != Action::pair) return failed(translated("--name solo acompaña a --pair."));
-    if (command.json && command.action != Action::status) return failed(translated("--json solo acompaña a --status."));
+    if (named && command.action != Action::pair)
+        return failed(QCoreApplication::translate("CommandLine", "--name solo acompaña a --pair."));
+    if (command.json && command.action != Action::status)
+        return failed(
+            QCoreApplication::translate("CommandLine", "--json solo acompaña a --status."));
     if (command.action == Action::pair) {
         command.serverUrl = command.serverUrl.trimmed();
         command.code = command.code.trimmed();
         command.agentName = named ? command.agentName.trimmed() : QSysInfo::machineHostName();
         if (command.serverUrl.size() > kMaxUrlLength || !isServerUrl(command.serverUrl)) {
-            return failed(translated("La URL del TPV no es válida; empieza por http:// o https://."));
+            return failed(QCoreApplication::translate(
+                "CommandLine", "La URL del TPV no es válida; empieza por http:// o https://."));
         }
         if (command.code.isEmpty() || command.code.size() > kMaxCodeLength) {
-            return failed(translated("El código de vinculación no es válido."));
+            return failed(QCoreApplication::translate("CommandLine",
+                                                      "El código de vinculación no es válido."));
         }
         if (command.agentName.isEmpty() || command.agentName.size() > kMaxNameLength) {
-            return failed(translated("El nombre del equipo debe tener entre 1 y %1 caracteres.").arg(kMaxNameLength));
+            return failed(
+                QCoreApplication::translate(
+                    "CommandLine", "El nombre del equipo debe tener entre 1 y %1 caracteres.")
+                    .arg(kMaxNameLength));
         }
     }
     return command;
 }
 
 bool CommandLine::needsSession() const {
-    return error.isEmpty() && (action == Action::pair || action == Action::unpair || action == Action::status ||
-                               action == Action::diagnostics);
+    return error.isEmpty() && (action == Action::pair || action == Action::unpair ||
+                               action == Action::status || action == Action::diagnostics);
 }
 
 bool CommandLine::startsAgent() const {
-    return error.isEmpty() && (action == Action::start || action == Action::show || action == Action::background);
+    return error.isEmpty() &&
+           (action == Action::start || action == Action::show || action == Action::background);
 }
 
 QString CommandLine::actionName() const {
@@ -123,38 +151,63 @@ QStringList CommandLine::toArguments() const {
     QStringList arguments;
     if (action != Action::start) arguments << actionName();
     switch (action) {
-        case Action::pair: arguments << serverUrl << code << QStringLiteral("--name") << agentName; break;
+        case Action::pair:
+            arguments << serverUrl << code << QStringLiteral("--name") << agentName;
+            break;
         case Action::status:
             if (json) arguments << QStringLiteral("--json");
             break;
-        case Action::diagnostics: arguments << file; break;
-        default: break;
+        case Action::diagnostics:
+            arguments << file;
+            break;
+        default:
+            break;
     }
     if (reportStartup) arguments << QStringLiteral("--report-startup");
     return arguments;
 }
 
 QString CommandLine::helpText() {
-    // The option names stay as they are in every language.
-    return translated(
-        "Uso: vireo-agent [orden]\n"
-        "\n"
-        "Sin orden, arranca el agente con su ventana.\n"
-        "\n"
-        "  --show                      Muestra la ventana del agente en marcha (o lo arranca).\n"
-        "  --background                Arranca en el área de notificación, sin mostrar la ventana.\n"
-        "  --pair URL CÓDIGO [--name NOMBRE]\n"
-        "                              Vincula este equipo con el TPV usando un código de un solo uso.\n"
-        "  --unpair                    Desvincula este equipo del TPV.\n"
-        "  --status [--json]           Muestra el estado de la sesión, las impresoras y el último trabajo.\n"
-        "  --diagnostics ARCHIVO       Crea un zip de diagnóstico (registros, actividad, estado).\n"
-        "  --version                   Muestra la versión.\n"
-        "  --help                      Muestra esta ayuda.\n"
-        "\n"
-        "Si el agente ya está en marcha, la orden la ejecuta él.\n"
-        "Códigos de salida: 0 correcto, 1 otro fallo, 2 argumentos no válidos, 3 código de vinculación\n"
-        "rechazado, 4 TPV inaccesible, 5 almacén seguro no disponible, 6 equipo sin vincular, 7 equipo\n"
-        "ya vinculado, 8 el agente en marcha no responde.\n");
+    // One text per line, so that each is translated on its own; the option
+    // names stay as they are in every language.
+    const QString option = QStringLiteral("  %1 %2");
+    const auto row = [&option](const char* usage, const char* what) {
+        return option.arg(QString::fromUtf8(usage).leftJustified(36), translated(what));
+    };
+    const QStringList lines{
+        QCoreApplication::translate("CommandLine", "Uso: vireo-agent [orden]"),
+        QCoreApplication::translate("CommandLine",
+                                    "Sin orden, arranca el agente con su ventana. Si el agente ya "
+                                    "está en marcha, la orden la "
+                                    "ejecuta él."),
+        QString(),
+        row("--show", QT_TRANSLATE_NOOP("CommandLine",
+                                        "Muestra la ventana del agente en marcha (o lo arranca).")),
+        row("--background",
+            QT_TRANSLATE_NOOP("CommandLine",
+                              "Arranca en el área de notificación, sin mostrar la ventana.")),
+        row("--pair URL CODE [--name NAME]",
+            QT_TRANSLATE_NOOP("CommandLine",
+                              "Vincula este equipo con el TPV con un código de un solo uso.")),
+        row("--unpair", QT_TRANSLATE_NOOP("CommandLine", "Desvincula este equipo del TPV.")),
+        row("--status [--json]",
+            QT_TRANSLATE_NOOP(
+                "CommandLine",
+                "Estado de la sesión, impresoras, trabajo pendiente y último trabajo.")),
+        row("--diagnostics FILE",
+            QT_TRANSLATE_NOOP("CommandLine",
+                              "Crea un zip de diagnóstico (registros, actividad, estado).")),
+        row("--version", QT_TRANSLATE_NOOP("CommandLine", "Muestra la versión.")),
+        row("--help", QT_TRANSLATE_NOOP("CommandLine", "Muestra esta ayuda.")),
+        QString(),
+        QCoreApplication::translate(
+            "CommandLine",
+            "Códigos de salida: 0 correcto, 1 otro fallo, 2 argumentos no válidos, 3 vinculación "
+            "rechazada, "
+            "4 TPV inaccesible, 5 almacén seguro no disponible, 6 equipo sin vincular, 7 equipo ya "
+            "vinculado, 8 el agente en marcha no responde."),
+    };
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 }  // namespace vireo

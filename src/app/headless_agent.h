@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-
 #include <memory>
 
 #include "app/agent_commands.h"
@@ -27,8 +26,8 @@ class HeadlessAgent final : public QObject {
     Q_OBJECT
 
 public:
-    HeadlessAgent(AppLogger& logger, std::unique_ptr<SecureStore> secureStore, InstallationSettings settings,
-                  QObject* parent = nullptr);
+    HeadlessAgent(AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
+                  InstallationSettings settings, QObject* parent = nullptr);
     ~HeadlessAgent() override;
 
     // Waits until the interface language chosen in the agent is in force,

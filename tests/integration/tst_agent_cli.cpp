@@ -41,7 +41,9 @@ public:
     }
 
     QString runtime() const { return m_home.filePath(QStringLiteral("run")); }
-    QString appSupport() const { return m_home.filePath(QStringLiteral(".local/share/Vireo/vireo-agent")); }
+    QString appSupport() const {
+        return m_home.filePath(QStringLiteral(".local/share/Vireo/vireo-agent"));
+    }
     QString logs() const { return appSupport() + QStringLiteral("/logs"); }
     QString allLogText() const { return test::logLines(logs()).join(QLatin1Char('\n')); }
 
@@ -52,12 +54,15 @@ public:
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"),
+                   m_home.filePath(QStringLiteral(".local/share")));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         if (window) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        if (noKeyring) env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        if (noKeyring)
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent"));
         return env;
     }
 
@@ -112,7 +117,9 @@ private:
     QString m_socket;
 };
 
-Json parsed(const QString& text) { return json::parse(text.toUtf8()); }
+Json parsed(const QString& text) {
+    return json::parse(text.toUtf8());
+}
 
 }  // namespace
 
@@ -137,7 +144,8 @@ private Q_SLOTS:
             reachable = false;
         }
         if (!reachable) {
-            if (qEnvironmentVariableIsSet("VIREO_REQUIRE_KEYRING")) QFAIL("no session bus with a Secret Service");
+            if (qEnvironmentVariableIsSet("VIREO_REQUIRE_KEYRING"))
+                QFAIL("no session bus with a Secret Service");
             QSKIP("no Secret Service on the session bus (scripts/test starts one)");
         }
         m_sim = std::make_unique<tpvsim::TpvSim>(test::simFixture());
@@ -160,10 +168,11 @@ private Q_SLOTS:
     void headlessPairStatusDiagnosticsUnpair() {
         Sandbox box;
         const QString pairingCode = code();
-        const Run paired =
-            box.run({QStringLiteral("--pair"), kOrigin, pairingCode, QStringLiteral("--name"), QStringLiteral("Caja CLI")});
+        const Run paired = box.run({QStringLiteral("--pair"), kOrigin, pairingCode,
+                                    QStringLiteral("--name"), QStringLiteral("Caja CLI")});
         QCOMPARE(paired.exitCode, int(ExitCode::ok));
-        QVERIFY2(paired.out.contains(QStringLiteral("«Bar Test»")), qPrintable(paired.out + paired.err));
+        QVERIFY2(paired.out.contains(QStringLiteral("«Bar Test»")),
+                 qPrintable(paired.out + paired.err));
 
         const Run text = box.run({QStringLiteral("--status")});
         QCOMPARE(text.exitCode, int(ExitCode::ok));
@@ -179,7 +188,8 @@ private Q_SLOTS:
         QVERIFY(status["agent"] == "Caja CLI");
         QVERIFY(status["server"] == kOrigin.toStdString());
         QCOMPARE(status["printers"].size(), size_t(1));
-        QVERIFY(status["printers"][0]["host"] == "127.0.0.1" && status["printers"][0]["port"] == 9100);
+        QVERIFY(status["printers"][0]["host"] == "127.0.0.1" &&
+                status["printers"][0]["port"] == 9100);
         QVERIFY(status["pending_job"].is_null());
         QVERIFY(!asJson.out.contains(QStringLiteral("agent-token-1")));
 
@@ -209,22 +219,24 @@ private Q_SLOTS:
         QTest::addColumn<ExitCode>("expected");
         QTest::addColumn<QString>("said");  // on standard error
         const QString fresh = QStringLiteral("CODE");
-        QTest::newRow("wrong code") << QStringList{QStringLiteral("--pair"), kOrigin, QStringLiteral("WRONG7")}
-                                    << false << ExitCode::pairingRefused
-                                    << QStringLiteral("El código de vinculación no es válido o ha caducado.");
-        QTest::newRow("unreachable server") << QStringList{QStringLiteral("--pair"), kNobody, fresh} << false
-                                            << ExitCode::serverUnreachable
-                                            << QStringLiteral("No se pudo contactar con el TPV");
-        QTest::newRow("no secure store, pairing") << QStringList{QStringLiteral("--pair"), kOrigin, fresh} << true
-                                                  << ExitCode::secureStoreUnavailable
-                                                  << QStringLiteral("almacén seguro");
+        QTest::newRow("wrong code")
+            << QStringList{QStringLiteral("--pair"), kOrigin, QStringLiteral("WRONG7")} << false
+            << ExitCode::pairingRefused
+            << QStringLiteral("El código de vinculación no es válido o ha caducado.");
+        QTest::newRow("unreachable server")
+            << QStringList{QStringLiteral("--pair"), kNobody, fresh} << false
+            << ExitCode::serverUnreachable << QStringLiteral("No se pudo contactar con el TPV");
+        QTest::newRow("no secure store, pairing")
+            << QStringList{QStringLiteral("--pair"), kOrigin, fresh} << true
+            << ExitCode::secureStoreUnavailable << QStringLiteral("almacén seguro");
         QTest::newRow("no secure store, status") << QStringList{QStringLiteral("--status")} << true
                                                  << ExitCode::secureStoreUnavailable << QString();
-        QTest::newRow("unpair while not paired") << QStringList{QStringLiteral("--unpair")} << false
-                                                 << ExitCode::notPaired
-                                                 << QStringLiteral("Este equipo no está vinculado.");
-        QTest::newRow("pair without its code") << QStringList{QStringLiteral("--pair"), kOrigin} << false
-                                               << ExitCode::badArguments << QStringLiteral("--pair necesita");
+        QTest::newRow("unpair while not paired")
+            << QStringList{QStringLiteral("--unpair")} << false << ExitCode::notPaired
+            << QStringLiteral("Este equipo no está vinculado.");
+        QTest::newRow("pair without its code")
+            << QStringList{QStringLiteral("--pair"), kOrigin} << false << ExitCode::badArguments
+            << QStringLiteral("--pair necesita");
     }
     void failuresHaveTheirExitCodes() {
         QFETCH(QStringList, arguments);
@@ -237,16 +249,45 @@ private Q_SLOTS:
             if (argument == QLatin1String("CODE")) argument = pairingCode = code();
         }
         const Run r = box.run(arguments, noKeyring);
-        QVERIFY2(r.exitCode == int(expected), qPrintable(QStringLiteral("exit %1: %2%3").arg(r.exitCode).arg(r.out, r.err)));
+        QVERIFY2(r.exitCode == int(expected),
+                 qPrintable(QStringLiteral("exit %1: %2%3").arg(r.exitCode).arg(r.out, r.err)));
         QVERIFY2(r.err.contains(said), qPrintable(r.err));
         if (!pairingCode.isEmpty()) {
             QVERIFY(!(r.out + r.err).contains(pairingCode));
             QVERIFY(!box.allLogText().contains(pairingCode));
         }
-        if (arguments.contains(QStringLiteral("WRONG7"))) QVERIFY(!(r.out + r.err).contains(QStringLiteral("WRONG7")));
+        if (arguments.contains(QStringLiteral("WRONG7")))
+            QVERIFY(!(r.out + r.err).contains(QStringLiteral("WRONG7")));
         // Nothing was stored: the next status finds no pairing (or no store).
         const Run status = box.run({QStringLiteral("--status")}, noKeyring);
-        QVERIFY(status.exitCode == int(noKeyring ? ExitCode::secureStoreUnavailable : ExitCode::notPaired));
+        QVERIFY(status.exitCode ==
+                int(noKeyring ? ExitCode::secureStoreUnavailable : ExitCode::notPaired));
+    }
+
+    // Messages follow the interface language chosen in the agent.
+    void speaksTheAgentsLanguage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<ExitCode>("expected");
+        QTest::addColumn<QString>("said");  // on standard output and error
+        QTest::newRow("not paired") << QStringList{QStringLiteral("--unpair")} << ExitCode::notPaired
+                                    << QStringLiteral("Aquest equip no està vinculat.");
+        QTest::newRow("status") << QStringList{QStringLiteral("--status")} << ExitCode::notPaired
+                                << QStringLiteral("Estat: sense vincular");
+        QTest::newRow("bad argument") << QStringList{QStringLiteral("--bogus")} << ExitCode::badArguments
+                                      << QStringLiteral("Opció desconeguda: --bogus");
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << ExitCode::ok
+                              << QStringLiteral("Mostra aquesta ajuda.");
+    }
+    void speaksTheAgentsLanguage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(ExitCode, expected);
+        QFETCH(QString, said);
+        KeychainSecureStore store;
+        test::await(store.write(LocaleStore::kKey, QStringLiteral("ca")));
+        Sandbox box;
+        const Run r = box.run(arguments);
+        QCOMPARE(r.exitCode, int(expected));
+        QVERIFY2((r.out + r.err).contains(said), qPrintable(r.out + r.err));
     }
 
     // With the agent running, the commands are carried out by it (its log
@@ -257,8 +298,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(agent.listening(), 20000);
 
         const QString pairingCode = code();
-        const Run paired = box.run({QStringLiteral("--pair"), kOrigin, pairingCode, QStringLiteral("--name"),
-                                    QStringLiteral("Caja en marcha")});
+        const Run paired = box.run({QStringLiteral("--pair"), kOrigin, pairingCode,
+                                    QStringLiteral("--name"), QStringLiteral("Caja en marcha")});
         QVERIFY2(paired.exitCode == int(ExitCode::ok), qPrintable(paired.out + paired.err));
         const Run again = box.run({QStringLiteral("--pair"), kOrigin, code()});
         QCOMPARE(again.exitCode, int(ExitCode::alreadyPaired));
@@ -280,10 +321,12 @@ private Q_SLOTS:
         QCOMPARE(box.run({QStringLiteral("--background")}, false, true).exitCode, 0);
         QVERIFY(agent.running());
 
-        QTRY_VERIFY(box.allLogText().contains(QStringLiteral("orden recibida por el canal local: --unpair")));
+        QTRY_VERIFY(box.allLogText().contains(
+            QStringLiteral("orden recibida por el canal local: --unpair")));
         const QString log = box.allLogText();
         for (const char* command : {"--pair", "--status"}) {
-            QVERIFY2(log.contains(QStringLiteral("orden recibida por el canal local: ") + QLatin1String(command)),
+            QVERIFY2(log.contains(QStringLiteral("orden recibida por el canal local: ") +
+                                  QLatin1String(command)),
                      command);
         }
         QVERIFY(!log.contains(QStringLiteral("orden sin agente en marcha")));

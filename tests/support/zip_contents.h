@@ -1,12 +1,11 @@
 #pragma once
 
+#include <zip.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QMap>
 #include <QString>
-
-#include <zip.h>
-
 #include <optional>
 
 namespace vireo::test {

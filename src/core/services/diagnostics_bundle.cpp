@@ -1,13 +1,12 @@
 #include "core/services/diagnostics_bundle.h"
 
+#include <zip.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
-
-#include <zip.h>
-
 #include <memory>
 
 #include "core/utils/errors.h"
@@ -26,7 +25,8 @@ QByteArray readAll(const QString& path) {
 Json platform() {
     Json json = Json::object();
     json["product"] = QSysInfo::prettyProductName().toStdString();
-    json["kernel"] = (QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()).toStdString();
+    json["kernel"] =
+        (QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()).toStdString();
     json["cpu"] = QSysInfo::currentCpuArchitecture().toStdString();
     json["qt"] = qVersion();
     return json;
@@ -54,7 +54,8 @@ QByteArray DiagnosticsBundle::maskClaimToken(const QByteArray& recordText) {
         // A damaged record: masked as text below.
     }
     // Whatever shape the text has, the value after the key goes.
-    static const QRegularExpression tokenValue(QStringLiteral(R"re(("claim_token"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+    static const QRegularExpression tokenValue(
+        QStringLiteral(R"re(("claim_token"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
     QString text = QString::fromUtf8(recordText);
     text.replace(tokenValue, QStringLiteral("\\1\"") + kMask + QLatin1Char('"'));
     return text.toUtf8();
@@ -80,8 +81,9 @@ QList<DiagnosticsBundle::Entry> DiagnosticsBundle::entries() const {
         list.append({QStringLiteral("activity_log.json"), readAll(m_inputs.activityFile)});
     }
     // The record and any copy of one set aside beside it: all carry a claim token.
-    const QFileInfoList records = QDir(m_inputs.queueDirectory)
-                                      .entryInfoList({QStringLiteral("pending_job*.json")}, QDir::Files, QDir::Name);
+    const QFileInfoList records =
+        QDir(m_inputs.queueDirectory)
+            .entryInfoList({QStringLiteral("pending_job*.json")}, QDir::Files, QDir::Name);
     for (const QFileInfo& record : records) {
         list.append({QStringLiteral("queue/") + record.fileName(),
                      maskClaimToken(readAll(record.absoluteFilePath()))});
@@ -127,8 +129,8 @@ void DiagnosticsBundle::write(const QString& file) const {
         zip_source_t* source = zip_source_buffer(archive.get(), entry.content.constData(),
                                                  zip_uint64_t(entry.content.size()), 0);
         if (source == nullptr) fail(entry.name);
-        const zip_int64_t index =
-            zip_file_add(archive.get(), entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = zip_file_add(archive.get(), entry.name.toUtf8().constData(),
+                                               source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             fail(entry.name);

@@ -25,13 +25,13 @@ public:
     static inline const QString kMask = QStringLiteral("[oculto]");
 
     struct Inputs {
-        QString logsDirectory;   // the daily logs
-        QString activityFile;    // "activity_log.json"
-        QString queueDirectory;  // the pending record and any set aside beside it
+        QString logsDirectory;         // the daily logs
+        QString activityFile;          // "activity_log.json"
+        QString queueDirectory;        // the pending record and any set aside beside it
         Json status = Json::object();  // as `--status --json` prints it
         QString version;
         QStringList secrets;  // replaced wherever they appear (empty ones are ignored)
-        QDateTime now;        // logs last written before now - 14 days stay out; invalid: the clock's
+        QDateTime now;  // logs last written before now - 14 days stay out; invalid: the clock's
     };
 
     explicit DiagnosticsBundle(Inputs inputs);

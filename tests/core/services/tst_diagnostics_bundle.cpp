@@ -19,8 +19,10 @@ const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0));
 // A pending record as the job runner writes it, with its claim token.
 QByteArray pendingRecord() {
     return "{\"job\":{\"id\":\"job-1\",\"action\":\"print.raw\",\"printer_id\":1,\"copies\":1,"
-           "\"claim_token\":\"" + kClaimToken +
-           "\",\"claim_expires_at\":\"2026-12-15T12:01:00Z\",\"bytes_b64\":\"SE9MQQo=\"},\"stage\":\"started\","
+           "\"claim_token\":\"" +
+           kClaimToken +
+           "\",\"claim_expires_at\":\"2026-12-15T12:01:00Z\",\"bytes_b64\":\"SE9MQQo=\"},\"stage\":"
+           "\"started\","
            "\"outcome\":null,\"event_id\":null,\"error_code\":null,\"error_message\":null}";
 }
 
@@ -31,14 +33,17 @@ public:
     AgentFiles() {
         QDir(m_dir.path()).mkpath(QStringLiteral("logs"));
         QDir(m_dir.path()).mkpath(QStringLiteral("queue"));
-        log(QStringLiteral("agent-2026-12-15.log"), "INFO vinculado; token " + kToken + " clave " + kUpdatePassword +
-                                                        " reclamo " + kClaimToken + "\n", 0);
+        log(QStringLiteral("agent-2026-12-15.log"),
+            "INFO vinculado; token " + kToken + " clave " + kUpdatePassword + " reclamo " +
+                kClaimToken + "\n",
+            0);
         log(QStringLiteral("agent-2026-12-02.log"), "INFO hace trece días\n", 13);
         log(QStringLiteral("agent-2026-11-25.log"), "INFO hace veinte días\n", 20);
         write(QStringLiteral("activity_log.json"), "[{\"job_id\":\"job-0\",\"status\":\"sent\"}]");
         write(QStringLiteral("queue/pending_job.json"), pendingRecord());
         // Cut off half-way: not JSON any more, the token still in it.
-        write(QStringLiteral("queue/pending_job.damaged-20261215T110000.json"), pendingRecord().left(120));
+        write(QStringLiteral("queue/pending_job.damaged-20261215T110000.json"),
+              pendingRecord().left(120));
     }
 
     DiagnosticsBundle::Inputs inputs() const {
@@ -48,7 +53,8 @@ public:
         in.queueDirectory = m_dir.filePath(QStringLiteral("queue"));
         in.status = Json::object({{"session", "ready"}, {"center", "Bar Test"}});
         in.version = QStringLiteral("1.0.0");
-        in.secrets = {QString::fromUtf8(kToken), QString::fromUtf8(kUpdatePassword), QString::fromUtf8(kClaimToken)};
+        in.secrets = {QString::fromUtf8(kToken), QString::fromUtf8(kUpdatePassword),
+                      QString::fromUtf8(kClaimToken)};
         in.now = kNow;
         return in;
     }
@@ -64,7 +70,8 @@ private:
         write(QStringLiteral("logs/") + name, content);
         QFile file(m_dir.filePath(QStringLiteral("logs/") + name));
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(kNow.addDays(-daysOld).addSecs(-60), QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(kNow.addDays(-daysOld).addSecs(-60),
+                                 QFileDevice::FileModificationTime));
     }
 
     QTemporaryDir m_dir;
@@ -95,18 +102,21 @@ private Q_SLOTS:
         QCOMPARE(contents->keys(), expected);  // the 20-day-old log stays out
         for (auto it = contents->cbegin(); it != contents->cend(); ++it) {
             for (const QByteArray& secret : {kToken, kClaimToken, kUpdatePassword}) {
-                QVERIFY2(!it.value().contains(secret), qPrintable(it.key() + QStringLiteral(": ") + QString::fromUtf8(secret)));
+                QVERIFY2(!it.value().contains(secret),
+                         qPrintable(it.key() + QStringLiteral(": ") + QString::fromUtf8(secret)));
             }
         }
         // The record is still a record, its token masked and the rest as it was.
         const Json record = json::parse(contents->value(QStringLiteral("queue/pending_job.json")));
         QVERIFY(record["job"]["claim_token"] == DiagnosticsBundle::kMask.toStdString());
         QVERIFY(record["stage"] == "started" && record["job"]["id"] == "job-1");
-        QVERIFY(json::parse(contents->value(QStringLiteral("status.json")))["center"] == "Bar Test");
+        QVERIFY(json::parse(contents->value(QStringLiteral("status.json")))["center"] ==
+                "Bar Test");
         const Json about = json::parse(contents->value(QStringLiteral("about.json")));
         QVERIFY(about["version"] == "1.0.0");
         QVERIFY(about["platform"].contains("kernel"));
-        QCOMPARE(contents->value(QStringLiteral("logs/agent-2026-12-02.log")), QByteArray("INFO hace trece días\n"));
+        QCOMPARE(contents->value(QStringLiteral("logs/agent-2026-12-02.log")),
+                 QByteArray("INFO hace trece días\n"));
     }
 
     // Even with no secret named, the claim token of a record never goes in.
@@ -114,7 +124,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("record");
         QTest::newRow("whole record") << pendingRecord();
         QTest::newRow("record cut off") << pendingRecord().left(120);
-        QTest::newRow("token written with spaces") << QByteArray("{\"job\": {\"claim_token\" : \"" + kClaimToken + "\"");
+        QTest::newRow("token written with spaces")
+            << QByteArray("{\"job\": {\"claim_token\" : \"" + kClaimToken + "\"");
     }
     void masksTheClaimTokenOfAnyRecord() {
         QFETCH(QByteArray, record);
@@ -126,8 +137,9 @@ private Q_SLOTS:
 
     void anUnwritableTargetIsAnIoError() {
         AgentFiles files;
-        QVERIFY_THROWS_EXCEPTION(IoError, DiagnosticsBundle(files.inputs())
-                                              .write(files.path(QStringLiteral("no-such-folder/diagnostico.zip"))));
+        QVERIFY_THROWS_EXCEPTION(
+            IoError, DiagnosticsBundle(files.inputs())
+                         .write(files.path(QStringLiteral("no-such-folder/diagnostico.zip"))));
     }
 };
 
