@@ -191,7 +191,7 @@ QCoro::Task<AgentCommands::Answer> AgentCommands::pair(const CommandLine& comman
         case PairOutcome::unreachable:
             co_return answer(
                 ExitCode::serverUnreachable, {},
-                AgentCommands::tr("No se pudo contactar con el TPV en %1: %2").arg(origin, reason));
+                AgentCommands::tr("Sin respuesta del TPV en %1: %2").arg(origin, reason));
         case PairOutcome::secureStoreUnavailable:
             co_return answer(ExitCode::secureStoreUnavailable, {}, reason);
         case PairOutcome::invalidAnswer:

@@ -402,10 +402,6 @@
         <translation>El TPV ha rebutjat la vinculació: %1</translation>
     </message>
     <message>
-        <source>No se pudo contactar con el TPV en %1: %2</source>
-        <translation>No s'ha pogut contactar amb el TPV a %1: %2</translation>
-    </message>
-    <message>
         <source>No se pudo vincular: %1</source>
         <translation>No s'ha pogut vincular: %1</translation>
     </message>
@@ -472,6 +468,10 @@
     <message>
         <source>Versión: %1</source>
         <translation>Versió: %1</translation>
+    </message>
+    <message>
+        <source>Sin respuesta del TPV en %1: %2</source>
+        <translation>Sense resposta del TPV a %1: %2</translation>
     </message>
 </context>
 <context>

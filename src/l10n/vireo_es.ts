@@ -402,10 +402,6 @@
         <translation>El TPV rechazó la vinculación: %1</translation>
     </message>
     <message>
-        <source>No se pudo contactar con el TPV en %1: %2</source>
-        <translation>No se pudo contactar con el TPV en %1: %2</translation>
-    </message>
-    <message>
         <source>No se pudo vincular: %1</source>
         <translation>No se pudo vincular: %1</translation>
     </message>
@@ -472,6 +468,10 @@
     <message>
         <source>Versión: %1</source>
         <translation>Versión: %1</translation>
+    </message>
+    <message>
+        <source>Sin respuesta del TPV en %1: %2</source>
+        <translation>Sin respuesta del TPV en %1: %2</translation>
     </message>
 </context>
 <context>
