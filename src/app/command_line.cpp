@@ -172,7 +172,7 @@ QString CommandLine::helpText() {
     // names stay as they are in every language.
     const QString option = QStringLiteral("  %1 %2");
     const auto row = [&option](const char* usage, const char* what) {
-        return option.arg(QString::fromUtf8(usage).leftJustified(36), translated(what));
+        return option.arg(QString::fromUtf8(usage).leftJustified(30), translated(what));
     };
     const QStringList lines{
         QCoreApplication::translate("CommandLine", "Uso: vireo-agent [orden]"),
