@@ -7,8 +7,12 @@
 #include <QTest>
 
 #include "app/exit_code.h"
+#include "core/models/job_activity.h"
+#include "core/models/pending_job_record.h"
 #include "core/platform/keychain_secure_store.h"
+#include "core/storage/activity_log_store.h"
 #include "core/storage/credential_store.h"
+#include "core/storage/job_queue_store.h"
 #include "core/storage/locale_store.h"
 #include "core/utils/json.h"
 #include "support/await.h"
@@ -23,6 +27,7 @@ const std::string kHost = "127.0.0.61";
 const QString kOrigin = QStringLiteral("http://127.0.0.61");
 // Nothing listens there: a connection is refused at once.
 const QString kNobody = QStringLiteral("http://127.0.0.62");
+const QByteArray kClaimToken = "claim-cli-5e1f";
 
 struct Run {
     int exitCode = -1;
@@ -174,11 +179,30 @@ private Q_SLOTS:
         QVERIFY2(paired.out.contains(QStringLiteral("«Bar Test»")),
                  qPrintable(paired.out + paired.err));
 
+        // A job half done and one reported, as the agent's runner leaves them.
+        HardwareJob job;
+        job.id = QStringLiteral("job-41");
+        job.printerId = 1;
+        job.claimToken = QString::fromLatin1(kClaimToken);
+        job.claimExpiresAt = DateTime::nowLocal();
+        job.bytesB64 = QStringLiteral("SE9MQQo=");
+        test::await(JobQueueStore(box.appSupport() + QStringLiteral("/queue"))
+                        .save(PendingJobRecord{job, PendingJobStage::started}));
+        JobActivityEntry done;
+        done.jobId = QStringLiteral("job-40");
+        done.printerName = QStringLiteral("Caja");
+        done.status = JobResultStatus::failed;
+        done.occurredAt = DateTime::nowLocal();
+        test::await(
+            ActivityLogStore(box.appSupport() + QStringLiteral("/activity_log.json")).append(done));
+
         const Run text = box.run({QStringLiteral("--status")});
         QCOMPARE(text.exitCode, int(ExitCode::ok));
         QVERIFY2(text.out.contains(QStringLiteral("Centro: Bar Test")), qPrintable(text.out));
         QVERIFY(text.out.contains(QStringLiteral("Caja — 127.0.0.1:9100")));
         QVERIFY(text.out.contains(QStringLiteral("Versión: 1.0.0")));
+        QVERIFY(text.out.contains(QStringLiteral("Trabajo pendiente: job-41 (iniciado)")));
+        QVERIFY(text.out.contains(QStringLiteral("Último trabajo: job-40 en Caja, fallido")));
 
         const Run asJson = box.run({QStringLiteral("--status"), QStringLiteral("--json")});
         QCOMPARE(asJson.exitCode, int(ExitCode::ok));
@@ -190,8 +214,17 @@ private Q_SLOTS:
         QCOMPARE(status["printers"].size(), size_t(1));
         QVERIFY(status["printers"][0]["host"] == "127.0.0.1" &&
                 status["printers"][0]["port"] == 9100);
-        QVERIFY(status["pending_job"].is_null());
-        QVERIFY(!asJson.out.contains(QStringLiteral("agent-token-1")));
+        QVERIFY(status["pending_job"]["job_id"] == "job-41" &&
+                status["pending_job"]["stage"] == "started");
+        QVERIFY(status["last_job"]["job_id"] == "job-40" &&
+                status["last_job"]["result"] == "failed");
+        // The token this pairing got, as stored in the keyring.
+        const std::optional<QString> stored =
+            test::await(KeychainSecureStore().read(CredentialStore::kKey));
+        QVERIFY(stored);
+        const QByteArray token = json::parse(stored->toUtf8())["token"].get<std::string>().c_str();
+        QVERIFY(!token.isEmpty());
+        QVERIFY(!asJson.out.toUtf8().contains(token));
 
         const QString bundle = box.runtime() + QStringLiteral("/bundle.zip");
         const Run diagnostics = box.run({QStringLiteral("--diagnostics"), bundle});
@@ -199,6 +232,12 @@ private Q_SLOTS:
         const auto entries = test::zipContents(bundle);
         QVERIFY(entries);
         QVERIFY(parsed(QString::fromUtf8(entries->value(QStringLiteral("status.json")))) == status);
+        QVERIFY(entries->contains(QStringLiteral("queue/pending_job.json")));
+        QVERIFY(entries->contains(QStringLiteral("activity_log.json")));
+        for (auto it = entries->cbegin(); it != entries->cend(); ++it) {
+            QVERIFY2(!it.value().contains(token) && !it.value().contains(kClaimToken),
+                     qPrintable(it.key()));
+        }
 
         const Run unpaired = box.run({QStringLiteral("--unpair")});
         QCOMPARE(unpaired.exitCode, int(ExitCode::ok));
@@ -269,12 +308,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<ExitCode>("expected");
         QTest::addColumn<QString>("said");  // on standard output and error
-        QTest::newRow("not paired") << QStringList{QStringLiteral("--unpair")} << ExitCode::notPaired
-                                    << QStringLiteral("Aquest equip no està vinculat.");
+        QTest::newRow("not paired")
+            << QStringList{QStringLiteral("--unpair")} << ExitCode::notPaired
+            << QStringLiteral("Aquest equip no està vinculat.");
         QTest::newRow("status") << QStringList{QStringLiteral("--status")} << ExitCode::notPaired
                                 << QStringLiteral("Estat: sense vincular");
-        QTest::newRow("bad argument") << QStringList{QStringLiteral("--bogus")} << ExitCode::badArguments
-                                      << QStringLiteral("Opció desconeguda: --bogus");
+        QTest::newRow("bad argument")
+            << QStringList{QStringLiteral("--bogus")} << ExitCode::badArguments
+            << QStringLiteral("Opció desconeguda: --bogus");
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << ExitCode::ok
                               << QStringLiteral("Mostra aquesta ajuda.");
     }
