@@ -134,6 +134,7 @@ enum class Peer { posServer, silentListener, serverWithoutCredential, nobody };
 }  // namespace
 
 Q_DECLARE_METATYPE(UnpairMidway)
+Q_DECLARE_METATYPE(vireo::PairOutcome)
 Q_DECLARE_METATYPE(Peer)
 
 class TestSessionController final : public QObject {
@@ -424,18 +425,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("message");  // start of errorMessage
         QTest::addColumn<bool>("retried");     // then paired with a valid code, from pairError
+        QTest::addColumn<PairOutcome>("outcome");  // what the command line's exit code comes from
         QTest::newRow("wrong code") << Peer::posServer << false << false << "http://127.0.0.23"
-                                    << "El código de vinculación no es válido o ha caducado." << true;
+                                    << "El código de vinculación no es válido o ha caducado." << true
+                                    << PairOutcome::refused;
         QTest::newRow("server silent") << Peer::silentListener << false << false << "https://127.0.0.23"
-                                       << "No se pudo contactar con el TPV (tiempo agotado)." << false;
+                                       << "No se pudo contactar con el TPV (tiempo agotado)." << false
+                                       << PairOutcome::unreachable;
         QTest::newRow("nothing listening") << Peer::nobody << false << false << "http://127.0.0.23"
-                                           << "No se pudo contactar con el TPV." << false;
+                                           << "No se pudo contactar con el TPV." << false << PairOutcome::unreachable;
         QTest::newRow("answer without credential") << Peer::serverWithoutCredential << false << false
                                                    << "http://127.0.0.23"
-                                                   << "La respuesta del TPV a la vinculación no es válida (" << false;
+                                                   << "La respuesta del TPV a la vinculación no es válida (" << false
+                                                   << PairOutcome::invalidAnswer;
         QTest::newRow("keyring refuses to store") << Peer::posServer << true << true << "http://127.0.0.23"
                                                   << "No se pudo guardar la vinculación en el almacén seguro"
-                                                  << false;
+                                                  << false << PairOutcome::secureStoreUnavailable;
     }
     void pairingFails() {
         QFETCH(Peer, peer);
@@ -444,6 +449,7 @@ private Q_SLOTS:
         QFETCH(QString, origin);
         QFETCH(QString, message);
         QFETCH(bool, retried);
+        QFETCH(PairOutcome, outcome);
         tpvsim::TpvSim sim(test::simFixture());
         test::HttpTestServer badServer;
         test::SilentListener silent;
@@ -469,7 +475,7 @@ private Q_SLOTS:
         h.secure.failWrites = keyringRefuses;
         SessionController& session = h.start();
         QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
-        test::await(session.pair(QStringLiteral("Caja 2"), code, origin));
+        QCOMPARE(test::await(session.pairWithOutcome(QStringLiteral("Caja 2"), code, origin)), outcome);
 
         QCOMPARE(session.state().status, SessionStatus::pairError);
         QVERIFY2(session.state().errorMessage->startsWith(message), qPrintable(*session.state().errorMessage));
@@ -484,7 +490,9 @@ private Q_SLOTS:
 
         // The operator can try again from pairError.
         if (retried) {
-            test::await(session.pair(QStringLiteral("Caja 2"), QString::fromStdString(sim.createPairingCode()), origin));
+            QCOMPARE(test::await(session.pairWithOutcome(QStringLiteral("Caja 2"),
+                                                         QString::fromStdString(sim.createPairingCode()), origin)),
+                     PairOutcome::paired);
             QCOMPARE(session.state().status, SessionStatus::ready);
         }
     }

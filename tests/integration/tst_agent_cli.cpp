@@ -351,6 +351,14 @@ private Q_SLOTS:
         QVERIFY(status["session"] == "ready");
         QVERIFY(status["agent"] == "Caja en marcha");
 
+        // Written by the agent, with its own status.
+        const QString bundle = box.runtime() + QStringLiteral("/agent-bundle.zip");
+        QCOMPARE(box.run({QStringLiteral("--diagnostics"), bundle}).exitCode, int(ExitCode::ok));
+        const auto entries = test::zipContents(bundle);
+        QVERIFY(entries);
+        QVERIFY(parsed(QString::fromUtf8(entries->value(QStringLiteral("status.json"))))["agent"] ==
+                "Caja en marcha");
+
         const Run unpaired = box.run({QStringLiteral("--unpair")});
         QCOMPARE(unpaired.exitCode, int(ExitCode::ok));
         const Run after = box.run({QStringLiteral("--status")});
@@ -365,7 +373,7 @@ private Q_SLOTS:
         QTRY_VERIFY(box.allLogText().contains(
             QStringLiteral("orden recibida por el canal local: --unpair")));
         const QString log = box.allLogText();
-        for (const char* command : {"--pair", "--status"}) {
+        for (const char* command : {"--pair", "--status", "--diagnostics"}) {
             QVERIFY2(log.contains(QStringLiteral("orden recibida por el canal local: ") +
                                   QLatin1String(command)),
                      command);
