@@ -57,12 +57,6 @@ QString stageLabel(const QString& stage) {
     return AgentCommands::tr("resultado conocido");
 }
 
-// The pairing code is never printed, whatever a server puts in its message.
-QString withoutCode(QString message, const QString& code) {
-    if (!code.isEmpty()) message.replace(code, QStringLiteral("******"));
-    return message;
-}
-
 // Each text printed ends its line.
 QString asLines(const QString& text) {
     return text.isEmpty() || text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n');
@@ -174,8 +168,8 @@ QCoro::Task<AgentCommands::Answer> AgentCommands::pair(const CommandLine& comman
     const PairOutcome outcome =
         co_await session.pairWithOutcome(command.agentName, command.code, origin);
     if (!alive) co_return answer(ExitCode::failure, {});
-    const QString reason =
-        withoutCode(session.state().errorMessage.value_or(QString()), command.code);
+    // The session keeps the code out of its message.
+    const QString reason = session.state().errorMessage.value_or(QString());
     switch (outcome) {
         case PairOutcome::paired: {
             const auto& credential = session.state().credential;

@@ -335,6 +335,9 @@ QCoro::Task<PairOutcome> SessionController::pairWithOutcome(QString agentName, Q
     }
     if (!alive || epoch != m_epoch) co_return PairOutcome::superseded;
     if (failure) {
+        // The one-time code stays out of the log and the screens, even when
+        // a server repeats it in its message.
+        if (!pairingCode.isEmpty()) failure->replace(pairingCode, QStringLiteral("******"));
         // Nothing is kept: the controller's client, repository and store stay as they were.
         m_logger.warn(kTag, QStringLiteral("fallo al vincular con ") + origin + QStringLiteral(": ") + *failure);
         setError(SessionStatus::pairError, *failure);

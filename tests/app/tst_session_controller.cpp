@@ -129,7 +129,7 @@ void unpairDuringAReload(Harness& h, tpvsim::TpvSim& sim) {
 }
 
 // Who answers at the address a pairing is sent to.
-enum class Peer { posServer, silentListener, serverWithoutCredential, nobody };
+enum class Peer { posServer, silentListener, serverWithoutCredential, codeEchoingServer, nobody };
 
 }  // namespace
 
@@ -441,6 +441,8 @@ private Q_SLOTS:
         QTest::newRow("keyring refuses to store") << Peer::posServer << true << true << "http://127.0.0.23"
                                                   << "No se pudo guardar la vinculación en el almacén seguro"
                                                   << false << PairOutcome::secureStoreUnavailable;
+        QTest::newRow("server repeats the code") << Peer::codeEchoingServer << false << false << "http://127.0.0.23"
+                                                 << "El código ****** no existe." << false << PairOutcome::refused;
     }
     void pairingFails() {
         QFETCH(Peer, peer);
@@ -467,6 +469,14 @@ private Q_SLOTS:
                 res.set_content(R"({"data":{"token":"t"}})", "application/json");
             });
             break;
+        case Peer::codeEchoingServer:
+            QVERIFY(badServer.start(kHost, 8443));
+            badServer.setHandler([](const httplib::Request&, httplib::Response& res) {
+                res.status = 422;
+                res.set_content("{\"code\":\"PAIRING_CODE_INVALID\",\"message\":\"El código NOPE-0000 no existe.\"}",
+                                "application/json");
+            });
+            break;
         case Peer::nobody:
             break;
         }
@@ -479,6 +489,7 @@ private Q_SLOTS:
 
         QCOMPARE(session.state().status, SessionStatus::pairError);
         QVERIFY2(session.state().errorMessage->startsWith(message), qPrintable(*session.state().errorMessage));
+        QVERIFY(!session.state().errorMessage->contains(code));
         QVERIFY(h.secure.values.isEmpty());
         QVERIFY(!session.state().credential);
         QCOMPARE(h.runnerStarts, 0);
@@ -487,6 +498,7 @@ private Q_SLOTS:
         QVERIFY2(h.warnings().first().contains(QStringLiteral("[WARN] SessionController: fallo al vincular con ") +
                                                origin + QStringLiteral(": ") + message),
                  qPrintable(h.warnings().first()));
+        QVERIFY(!h.warnings().first().contains(code));
 
         // The operator can try again from pairError.
         if (retried) {
@@ -534,6 +546,7 @@ private Q_SLOTS:
         test::await(session.pair(QStringLiteral("Caja 2"), code, QStringLiteral("http://127.0.0.23")));
         QCOMPARE(session.state().status, SessionStatus::pairError);
         QVERIFY2(session.state().errorMessage->startsWith(message), qPrintable(*session.state().errorMessage));
+        QVERIFY(!session.state().errorMessage->contains(code));
     }
 
     void unpairWithServerDownStillUnpairs() {
