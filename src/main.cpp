@@ -52,34 +52,6 @@ void print(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
-// The running agent's side of a command handed over by a later start:
-// {"arguments": [...]} in, the answer's JSON out.
-QCoro::Task<QByteArray> answerRequest(vireo::AppServices& services, QByteArray line) {
-    vireo::CommandLine command;
-    try {
-        const vireo::Json request = vireo::json::parse(line);
-        vireo::json::expectObject(request, "request");
-        QStringList arguments;
-        for (const vireo::Json& argument : vireo::json::requireArray(request, "arguments")) {
-            if (!argument.is_string()) throw vireo::SchemaError(QStringLiteral("argumento que no es texto"));
-            arguments << QString::fromStdString(argument.get<std::string>());
-        }
-        command = vireo::CommandLine::parse(arguments);
-    } catch (const vireo::VireoError& e) {
-        command.error = e.message();
-    }
-    vireo::AgentCommands::Answer answer;
-    if (!command.needsSession()) {
-        answer.code = vireo::ExitCode::badArguments;
-        answer.error = command.error;
-    } else {
-        // Only the command's name: its arguments may hold a pairing code.
-        services.logger().info(kTag, QStringLiteral("orden recibida por el canal local: ") + command.actionName());
-        answer = co_await services.commands().run(command);
-    }
-    co_return vireo::json::dump(answer.toJson());
-}
-
 QCoro::Task<void> startUp(vireo::CommandLine command, vireo::SingleInstance& instance,
                           std::unique_ptr<vireo::AppServices>& services, std::unique_ptr<vireo::RootWindow>& window,
                           std::unique_ptr<vireo::TrayController>& tray) {
@@ -134,7 +106,8 @@ QCoro::Task<void> startUp(vireo::CommandLine command, vireo::SingleInstance& ins
                          if (message == vireo::SingleInstance::kShowCommand) t->showWindow();
                      });
     // Commands of the command line given while this agent runs are carried out by it.
-    instance.setRequestHandler([s = services.get()](QByteArray line) { return answerRequest(*s, std::move(line)); });
+    instance.setRequestHandler(
+        [s = services.get()](QByteArray request) { return s->commands().answerRequest(std::move(request)); });
     if (instance.holdsLock() && !instance.start()) {
         logger.warn(kTag, QStringLiteral("no se pudo abrir el canal para otros arranques: ") + instance.errorString());
     }
@@ -194,10 +167,7 @@ QCoro::Task<void> runCommand(vireo::CommandLine command) {
     } else {
         vireo::SingleInstance instance;
         if (instance.claim() == vireo::SingleInstance::Claim::heldElsewhere) {
-            vireo::Json request = vireo::Json::object();
-            request["arguments"] = vireo::Json::array();
-            for (const QString& argument : command.toArguments()) request["arguments"].push_back(argument.toStdString());
-            const std::optional<QByteArray> reply = instance.request(vireo::json::dump(request));
+            const std::optional<QByteArray> reply = instance.request(vireo::AgentCommands::requestFor(command));
             std::optional<QString> failure;
             if (reply) {
                 try {

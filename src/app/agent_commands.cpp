@@ -94,6 +94,40 @@ AgentCommands::AgentCommands(Sources sources, QObject* parent)
 
 AgentCommands::~AgentCommands() = default;
 
+QByteArray AgentCommands::requestFor(const CommandLine& command) {
+    Json arguments = Json::array();
+    for (const QString& argument : command.toArguments()) arguments.push_back(text(argument));
+    Json request = Json::object();
+    request["arguments"] = std::move(arguments);
+    return json::dump(request);
+}
+
+QCoro::Task<QByteArray> AgentCommands::answerRequest(QByteArray request) {
+    CommandLine command;
+    try {
+        const Json parsed = json::parse(request);
+        json::expectObject(parsed, "request");
+        QStringList arguments;
+        for (const Json& argument : json::requireArray(parsed, "arguments")) {
+            if (!argument.is_string())
+                throw SchemaError(QStringLiteral("argumento que no es texto"));
+            arguments << QString::fromStdString(argument.get<std::string>());
+        }
+        command = CommandLine::parse(arguments);
+    } catch (const VireoError& e) {
+        command.error = e.message();
+    }
+    if (!command.needsSession()) {
+        const QString reason =
+            command.error.isEmpty() ? tr("Esta orden no la ejecuta el agente.") : command.error;
+        co_return json::dump(answer(ExitCode::badArguments, {}, reason).toJson());
+    }
+    m_sources.logger.info(
+        kTag, QStringLiteral("orden recibida por el canal local: ") + command.actionName());
+    const Answer done = co_await run(std::move(command));
+    co_return json::dump(done.toJson());
+}
+
 QCoro::Task<void> AgentCommands::settle() {
     // A command waits for what the session is doing by itself (reading the
     // stored pairing, the first configuration fetch, a pairing from the

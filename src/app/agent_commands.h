@@ -58,6 +58,14 @@ public:
     // job's result and the version. Never the token.
     QCoro::Task<Json> status();
     static QString statusText(const Json& status);
+    // A command handed to the running agent over its single-instance socket:
+    // one line, {"arguments": [...]}, the command's canonical arguments.
+    static QByteArray requestFor(const CommandLine& command);
+    // The running agent's side: carries the request out and gives the
+    // answer's line (Answer::toJson). The log names the command, never its
+    // arguments (a pairing code).
+    QCoro::Task<QByteArray> answerRequest(QByteArray request);
+
     // The status's exit code: ok when ready, otherwise why not.
     ExitCode statusCode() const;
 

@@ -116,6 +116,7 @@ public:
         return socket.waitForConnected(200);
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    const QString& socketPath() const { return m_socket; }
 
 private:
     QProcess m_process;
@@ -350,6 +351,24 @@ private Q_SLOTS:
         const Json status = parsed(asJson.out);
         QVERIFY(status["session"] == "ready");
         QVERIFY(status["agent"] == "Caja en marcha");
+
+        // What is not a command it carries out is answered as bad arguments,
+        // one answer per line, and the agent goes on.
+        QLocalSocket raw;
+        raw.connectToServer(agent.socketPath());
+        QVERIFY(raw.waitForConnected(5000));
+        raw.write(
+            "{\"arguments\":[\"--pair\",\"http://"
+            "127.0.0.61\"]}\n{\"arguments\":[\"--version\"]}\n{no\n");
+        QStringList answers;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (answers +=
+             QString::fromUtf8(raw.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             answers.size() == 3),
+            10000);
+        for (const QString& line : answers)
+            QVERIFY2(parsed(line)["exit"] == int(ExitCode::badArguments), qPrintable(line));
+        QVERIFY(agent.running());
 
         // Written by the agent, with its own status.
         const QString bundle = box.runtime() + QStringLiteral("/agent-bundle.zip");
