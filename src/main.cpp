@@ -192,7 +192,7 @@ QCoro::Task<void> runCommand(vireo::CommandLine command) {
     print(stderr, answer.error);
     // Behind the log lines still queued.
     const int code = int(answer.code);
-    QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [code] { QCoreApplication::exit(code); });
 }
 
 // Commands need no display: a core application, never the widgets one.
