@@ -3,9 +3,12 @@
 
 #include <cstdio>
 
+#include "app/agent_commands.h"
 #include "app/app_services.h"
+#include "app/command_line.h"
 #include "app/current_screen.h"
 #include "app/error_hooks.h"
+#include "app/headless_agent.h"
 #include "app/session_controller.h"
 #include "app/single_instance.h"
 #include "app/tray_controller.h"
@@ -14,6 +17,7 @@
 #include "core/services/app_logger.h"
 #include "core/services/error_reporter.h"
 #include "core/storage/job_queue_store.h"
+#include "core/utils/json.h"
 #include "core/utils/unhandled.h"
 #include "features/shell/root_window.h"
 #include "theme/theme.h"
@@ -35,8 +39,23 @@ void reportStartup(vireo::RootWindow& window, vireo::SessionController& session)
     });
 }
 
-QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo::AppServices>& services,
-                          std::unique_ptr<vireo::RootWindow>& window, std::unique_ptr<vireo::TrayController>& tray) {
+void setIdentity() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Vireo"));
+    QCoreApplication::setApplicationName(QStringLiteral("vireo-agent"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VIREO_VERSION));
+}
+
+void print(FILE* stream, const QString& text) {
+    if (text.isEmpty()) return;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+QCoro::Task<void> startUp(vireo::CommandLine command, vireo::SingleInstance& instance,
+                          std::unique_ptr<vireo::AppServices>& services, std::unique_ptr<vireo::RootWindow>& window,
+                          std::unique_ptr<vireo::TrayController>& tray) {
+    const bool background = command.action == vireo::CommandLine::Action::background;
     auto& logger = vireo::AppLogger::instance();
     // Old logs go before anything new is written.
     co_await logger.purgeOld();
@@ -46,7 +65,14 @@ QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo
     switch (instance.claim()) {
         case vireo::SingleInstance::Claim::acquired: break;
         case vireo::SingleInstance::Claim::heldElsewhere:
-            instance.handOver(logger);
+            // A start at login finds the agent already in the notification
+            // area: nothing to bring forward.
+            if (background) {
+                logger.info(kTag, QStringLiteral("ya hay un agente en marcha para este usuario; el arranque en "
+                                                 "segundo plano no hace nada"));
+            } else {
+                instance.handOver(logger);
+            }
             // The log line is written on the next turn of the event loop; the
             // exit is queued behind it.
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -76,14 +102,21 @@ QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo
     window->setTray(tray.get());
     // A later start asks for the window through the single-instance socket.
     QObject::connect(&instance, &vireo::SingleInstance::messageReceived, tray.get(),
-                     [t = tray.get()](const QString& command) {
-                         if (command == vireo::SingleInstance::kShowCommand) t->showWindow();
+                     [t = tray.get()](const QString& message) {
+                         if (message == vireo::SingleInstance::kShowCommand) t->showWindow();
                      });
+    // Commands of the command line given while this agent runs are carried out by it.
+    instance.setRequestHandler(
+        [s = services.get()](QByteArray request) { return s->commands().answerRequest(std::move(request)); });
     if (instance.holdsLock() && !instance.start()) {
         logger.warn(kTag, QStringLiteral("no se pudo abrir el canal para otros arranques: ") + instance.errorString());
     }
-    window->show();
-    if (QCoreApplication::arguments().contains(QStringLiteral("--report-startup"))) {
+    if (background) {
+        window->startInBackground();
+    } else {
+        window->show();
+    }
+    if (command.reportStartup) {
         reportStartup(*window, services->session());
     }
     // Everything that observes the session is in place: the bootstrap begins.
@@ -93,23 +126,96 @@ QCoro::Task<void> startUp(vireo::SingleInstance& instance, std::unique_ptr<vireo
     vireo::spawn(services->resumeSharedPrinter(), QStringLiteral("AppServices.resumeSharedPrinter"));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The agent itself, with its window and its tray.
+int runAgent(int argc, char** argv, const vireo::CommandLine& command) {
     vireo::VireoApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vireo"));
-    QCoreApplication::setApplicationName(QStringLiteral("vireo-agent"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VIREO_VERSION));
+    setIdentity();
     vireo::applyTheme(app);
 
     vireo::SingleInstance instance;  // the per-user application-support directory
     std::unique_ptr<vireo::AppServices> services;
     std::unique_ptr<vireo::RootWindow> window;
     std::unique_ptr<vireo::TrayController> tray;
-    vireo::spawn(startUp(instance, services, window, tray), QStringLiteral("arranque"));
+    vireo::spawn(startUp(command, instance, services, window, tray), QStringLiteral("arranque"));
     const int code = app.exec();
+    instance.setRequestHandler({});
     tray.reset();
     window.reset();
     services.reset();
     return code;
+}
+
+// A command of the command line: handed to the agent when one is running,
+// otherwise carried out here with no window. Prints its answer and sets the
+// exit code.
+QCoro::Task<void> runCommand(vireo::CommandLine command) {
+    auto& logger = vireo::AppLogger::instance();
+    vireo::HeadlessAgent local(logger, std::make_unique<vireo::KeychainSecureStore>(),
+                               vireo::InstallationSettings::load());
+    vireo::AgentCommands::Answer answer;
+    if (!command.needsSession()) {
+        // Help and argument errors, in the language the agent speaks.
+        co_await local.loadLocale();
+        command = vireo::CommandLine::parse(QCoreApplication::arguments().mid(1));
+        if (!command.error.isEmpty()) {
+            answer.code = vireo::ExitCode::badArguments;
+            answer.error = command.error + QLatin1Char('\n') +
+                           QCoreApplication::translate("CommandLine", "Usa --help para ver las órdenes.");
+        } else {
+            answer.output = vireo::CommandLine::helpText();
+        }
+    } else {
+        vireo::SingleInstance instance;
+        if (instance.claim() == vireo::SingleInstance::Claim::heldElsewhere) {
+            const std::optional<QByteArray> reply = instance.request(vireo::AgentCommands::requestFor(command));
+            std::optional<QString> failure;
+            if (reply) {
+                try {
+                    answer = vireo::AgentCommands::Answer::fromJson(vireo::json::parse(*reply));
+                } catch (const vireo::VireoError& e) {
+                    failure = e.message();
+                }
+            }
+            if (!reply || failure) {
+                co_await local.loadLocale();
+                answer.code = vireo::ExitCode::agentNotAnswering;
+                answer.error = QCoreApplication::translate("CommandLine",
+                                                           "Hay un agente en marcha, pero no respondió a la orden.");
+            }
+        } else {
+            logger.info(kTag, QStringLiteral("orden sin agente en marcha: ") + command.actionName());
+            co_await local.loadLocale();
+            answer = co_await local.run(command);
+        }
+    }
+    print(stdout, answer.output);
+    print(stderr, answer.error);
+    // Behind the log lines still queued.
+    const int code = int(answer.code);
+    QTimer::singleShot(0, QCoreApplication::instance(), [code] { QCoreApplication::exit(code); });
+}
+
+// Commands need no display: a core application, never the widgets one.
+int runCommandLine(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    setIdentity();
+    const vireo::CommandLine command = vireo::CommandLine::parse(QCoreApplication::arguments().mid(1));
+    if (command.error.isEmpty() && command.action == vireo::CommandLine::Action::version) {
+        print(stdout, QStringLiteral("vireo-agent %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    vireo::spawn(runCommand(command), QStringLiteral("orden"));
+    return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Decided before any application object exists: only the agent itself
+    // needs a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const vireo::CommandLine command = vireo::CommandLine::parse(arguments);
+    if (command.startsAgent()) return runAgent(argc, argv, command);
+    return runCommandLine(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/agent_commands.h"
 #include "app/busy_controller.h"
 #include "app/job_runner_factory.h"
 #include "app/locale_controller.h"
@@ -39,6 +40,7 @@ AppServices::AppServices(InstallationSettings settings, AppLogger& logger, std::
 }
 
 AppServices::~AppServices() {
+    m_commands.reset();
     m_printerHealth.reset();
     m_windowsBridge.reset();
     m_session.reset();
@@ -97,6 +99,14 @@ QCoro::Task<void> AppServices::resumeSharedPrinter() {
         co_return;
     }
     if (share) windowsBridge();
+}
+
+AgentCommands& AppServices::commands() {
+    if (!m_commands) {
+        m_commands = std::make_unique<AgentCommands>(
+            AgentCommands::Sources{session(), *m_jobQueueStore, *m_activityLogStore, m_logger, m_settings});
+    }
+    return *m_commands;
 }
 
 CurrentScreen& AppServices::currentScreen() {

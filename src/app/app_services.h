@@ -10,6 +10,7 @@
 namespace vireo {
 
 class ActivityLogStore;
+class AgentCommands;
 class AppLogger;
 class BusyController;
 class CurrentScreen;
@@ -58,6 +59,9 @@ public:
     // Asks the printers how they are while a screen that shows it is in
     // sight. Created at first use (by such a screen), never at start.
     PrinterHealthMonitor& printerHealth();
+    // The command line's commands carried out by this agent, and the
+    // diagnostics bundle. Created at first use.
+    AgentCommands& commands();
     // Creates the bridge at start only when a share is stored, so that the
     // printer serves again after a restart and a computer that shares
     // nothing does not load the spooler's libraries.
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<WindowsBridgeStore> m_windowsBridgeStore;
     std::unique_ptr<WindowsBridgeController> m_windowsBridge;
     std::unique_ptr<PrinterHealthMonitor> m_printerHealth;
+    std::unique_ptr<AgentCommands> m_commands;
 };
 
 }  // namespace vireo

@@ -35,7 +35,10 @@ QCoro::Task<void> LocaleController::load() {
     } catch (...) {
         // A store that cannot be read leaves the interface in Spanish.
     }
-    if (alive && stored && (*stored == QLatin1String("es") || *stored == QLatin1String("ca"))) apply(*stored);
+    if (!alive) co_return;
+    if (stored && (*stored == QLatin1String("es") || *stored == QLatin1String("ca"))) apply(*stored);
+    m_loaded = true;
+    Q_EMIT loaded();
 }
 
 QCoro::Task<void> LocaleController::setLocale(QString code) {

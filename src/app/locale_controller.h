@@ -24,6 +24,9 @@ public:
     ~LocaleController() override;
 
     const QString& state() const { return m_locale; }
+    // Whether the stored choice has been read (and applied); `loaded` says
+    // when. A command run with no window waits for it before it prints.
+    bool isLoaded() const { return m_loaded; }
     static bool isSupported(const QString& code);
 
     // Applies "es" or "ca" at once, then stores it; any other code is ignored.
@@ -31,6 +34,7 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    void loaded();
 
 private:
     QCoro::Task<void> load();
@@ -38,6 +42,7 @@ private:
 
     LocaleStore& m_store;
     QString m_locale = QStringLiteral("es");
+    bool m_loaded = false;
     std::unique_ptr<QTranslator> m_appTexts;
     std::unique_ptr<QTranslator> m_qtTexts;
 };

@@ -284,6 +284,11 @@ void SessionController::setRetryDue(const QDateTime& at) {
 }
 
 QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode, QString origin) {
+    co_await pairWithOutcome(std::move(agentName), std::move(pairingCode), std::move(origin));
+}
+
+QCoro::Task<PairOutcome> SessionController::pairWithOutcome(QString agentName, QString pairingCode,
+                                                           QString origin) {
     const QPointer<SessionController> alive(this);
     ++m_epoch;  // whatever an earlier session still had running is over
     cancelRetry();
@@ -298,20 +303,26 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
 
     std::optional<AgentCredential> credential;
     std::optional<QString> failure;
+    PairOutcome outcome = PairOutcome::paired;
     try {
         credential = co_await repository->pair(agentName, pairingCode);
     } catch (const ApiException& e) {
         failure = e.message();
+        // Without a status nothing answered; a retryable one (503…) asks to come back later.
+        outcome = !e.statusCode() || e.retryable() ? PairOutcome::unreachable : PairOutcome::refused;
     } catch (const SchemaError& e) {
         failure = invalidPairingAnswerMessage(e.message());
+        outcome = PairOutcome::invalidAnswer;
     } catch (const FormatError& e) {
         failure = invalidPairingAnswerMessage(e.message());
+        outcome = PairOutcome::invalidAnswer;
     }
     // An answer that would make the token travel in clear from the next
     // start, when the operator asked for an encrypted connection, is refused.
     if (credential && QUrl(normalizeOrigin(origin)).scheme() == QLatin1String("https") &&
         QUrl(credential->origin).scheme() != QLatin1String("https")) {
         failure = downgradedOriginMessage();
+        outcome = PairOutcome::invalidAnswer;
         credential.reset();
     }
     if (credential) {
@@ -319,14 +330,18 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
             co_await m_credentials.save(*credential);
         } catch (const SecureStoreError& e) {
             failure = tr("No se pudo guardar la vinculación en el almacén seguro del sistema (%1).").arg(e.message());
+            outcome = PairOutcome::secureStoreUnavailable;
         }
     }
-    if (!alive || epoch != m_epoch) co_return;
+    if (!alive || epoch != m_epoch) co_return PairOutcome::superseded;
     if (failure) {
+        // The one-time code stays out of the log and the screens, even when
+        // a server repeats it in its message.
+        if (!pairingCode.isEmpty()) failure->replace(pairingCode, QStringLiteral("******"));
         // Nothing is kept: the controller's client, repository and store stay as they were.
         m_logger.warn(kTag, QStringLiteral("fallo al vincular con ") + origin + QStringLiteral(": ") + *failure);
         setError(SessionStatus::pairError, *failure);
-        co_return;
+        co_return outcome;
     }
 
     m_client = std::move(client);
@@ -336,6 +351,7 @@ QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode
     m_logger.info(kTag, QStringLiteral("vinculación correcta con ") + origin + QStringLiteral(" como \"") + agentName +
                             QLatin1Char('"'));
     co_await loadConfigAndStart();
+    co_return PairOutcome::paired;
 }
 
 QCoro::Task<void> SessionController::unpair() {

@@ -53,6 +53,17 @@ struct SessionOptions {
     std::chrono::milliseconds longestRetry{60000};
 };
 
+// How a pairing ended, for callers that tell failures apart (the command
+// line's exit codes); the state says the same to the screens.
+enum class PairOutcome {
+    paired,
+    refused,                 // the server answered and did not accept it (a wrong or spent code…)
+    invalidAnswer,           // the server's answer could not be used
+    unreachable,             // no answer, or one saying to try later
+    secureStoreUnavailable,  // paired, but the credential could not be stored
+    superseded,              // another pairing or an unpairing began meanwhile
+};
+
 // The one owner of the session: restores the stored credential, builds the
 // API client for it, fetches the configuration, starts the runner and
 // publishes every change as a new SessionState. It owns the activity feed,
@@ -72,6 +83,9 @@ public:
     void start();
 
     const SessionState& state() const { return m_state; }
+    // The stored credential could not be read because the secure store did
+    // not answer (the state is then configError, with no credential).
+    bool secureStoreUnavailable() const { return m_secureStoreUnavailable; }
     // What this session's runner has printed; observed by the job screens
     // and fed by the runner.
     ActivityFeed& activityFeed() { return *m_feed; }
@@ -82,6 +96,9 @@ public:
     // (pairError with a message, or on to the configuration). The name and
     // code come trimmed and the origin normalised.
     QCoro::Task<void> pair(QString agentName, QString pairingCode, QString origin);
+    // The same, saying how it ended (once the configuration fetch that follows
+    // a pairing has ended too).
+    QCoro::Task<PairOutcome> pairWithOutcome(QString agentName, QString pairingCode, QString origin);
     // Revokes the token (best effort), stops the runner, forgets the credential.
     QCoro::Task<void> unpair();
 

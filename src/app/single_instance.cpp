@@ -20,6 +20,7 @@
 
 #include "core/services/app_logger.h"
 #include "core/utils/paths.h"
+#include "core/utils/unhandled.h"
 
 namespace vireo {
 namespace {
@@ -28,6 +29,8 @@ using namespace std::chrono_literals;
 
 const QString kTag = QStringLiteral("VireoAgent");
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
+// Set on a connection while its request is being carried out.
+const char* const kRequestInFlight = "vireoRequestInFlight";
 // A connection lives this long at most: a sender writes its few lines at once.
 constexpr std::chrono::milliseconds kConnectionLifetime = 10s;
 // Pause between two attempts to reach an agent whose socket is not open yet.
@@ -134,10 +137,16 @@ void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
-        QTimer::singleShot(kConnectionLifetime, socket, [socket] {
+        // An idle connection is closed after a while; the time a request
+        // is being carried out does not count.
+        auto* idle = new QTimer(socket);
+        idle->setObjectName(QStringLiteral("idle"));
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
             socket->abort();
             socket->deleteLater();
         });
+        idle->start(kConnectionLifetime);
         readCommands(socket);
     }
 }
@@ -147,35 +156,73 @@ void SingleInstance::readCommands(QLocalSocket* socket) {
         socket->abort();
         socket->deleteLater();
     };
+    // Answers go out in the order of the lines: a request being carried out
+    // holds up the lines after it.
+    if (socket->property(kRequestInFlight).toBool()) return;
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine();
         // What is not a line within the limit is not a command: the sender goes.
         if (line.size() > kMaxLineBytes) return drop();
-        const QString command = QString::fromUtf8(line).trimmed();
-        if (command.isEmpty()) continue;
-        Q_EMIT messageReceived(command);
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty()) continue;
+        if (trimmed.startsWith('{')) {
+            socket->setProperty(kRequestInFlight, true);
+            if (auto* idle = socket->findChild<QTimer*>(QStringLiteral("idle"))) idle->stop();
+            spawn(answerRequest(socket, trimmed), QStringLiteral("SingleInstance.answerRequest"));
+            return;
+        }
+        Q_EMIT messageReceived(QString::fromUtf8(trimmed));
         socket->write(kAnswer);
     }
     if (socket->bytesAvailable() > kMaxLineBytes) drop();
 }
 
-bool SingleInstance::sendCommand(const QString& command, std::chrono::milliseconds timeout) const {
-    const QDeadlineTimer deadline(timeout);
+QCoro::Task<void> SingleInstance::answerRequest(QPointer<QLocalSocket> socket, QByteArray request) {
+    const QPointer<SingleInstance> alive(this);
+    QByteArray answer;
+    if (m_requestHandler) {
+        const RequestHandler handler = m_requestHandler;  // kept while it runs
+        answer = co_await handler(std::move(request));
+    } else {
+        answer = QByteArrayLiteral(R"({"error":"no se atienden órdenes"})");
+    }
+    if (!alive || !socket) co_return;
+    socket->write(answer + '\n');
+    socket->setProperty(kRequestInFlight, false);
+    if (auto* idle = socket->findChild<QTimer*>(QStringLiteral("idle"))) idle->start(kConnectionLifetime);
+    readCommands(socket);
+}
+
+std::optional<QByteArray> SingleInstance::exchange(const QByteArray& line, std::chrono::milliseconds connectTimeout,
+                                                   std::chrono::milliseconds answerTimeout) const {
+    QDeadlineTimer deadline(connectTimeout);
     QLocalSocket socket;
     // The agent holding the lock opens its socket a moment after taking it.
     while (true) {
         socket.connectToServer(m_serverName);
         if (socket.waitForConnected(remainingMs(deadline))) break;
         socket.abort();
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired()) return std::nullopt;
         QThread::msleep(ulong(std::min<qint64>(kRetryPause.count(), remainingMs(deadline))));
     }
-    socket.write(command.toUtf8() + '\n');
-    if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(remainingMs(deadline))) return false;
+    // Zero: the answer is due by the same deadline as the connection.
+    if (answerTimeout.count() > 0) deadline = QDeadlineTimer(answerTimeout);
+    socket.write(line + '\n');
+    if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(remainingMs(deadline))) return std::nullopt;
     while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(remainingMs(deadline))) return false;
+        if (deadline.hasExpired() || !socket.waitForReadyRead(remainingMs(deadline))) return std::nullopt;
     }
-    return socket.readLine() == kAnswer;
+    return socket.readLine().chopped(1);
+}
+
+bool SingleInstance::sendCommand(const QString& command, std::chrono::milliseconds timeout) const {
+    const std::optional<QByteArray> answer = exchange(command.toUtf8(), timeout, std::chrono::milliseconds(0));
+    return answer && *answer + '\n' == kAnswer;
+}
+
+std::optional<QByteArray> SingleInstance::request(const QByteArray& line, std::chrono::milliseconds connectTimeout,
+                                                  std::chrono::milliseconds answerTimeout) const {
+    return exchange(line, connectTimeout, answerTimeout);
 }
 
 bool SingleInstance::handOver(AppLogger& logger, std::chrono::milliseconds timeout) const {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QLatin1String>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -18,9 +22,13 @@ class AppLogger;
 // whole run, and a local socket only the user can open, through which a later
 // start (or a command-line tool) hands a command to the agent holding the lock.
 //
-// The protocol is one UTF-8 line per command ("show\n"); the agent answers
-// each line it has handed to `messageReceived` with "ok\n". A sender may write
-// several lines over one connection.
+// The protocol is one UTF-8 line per command; a sender may write several
+// lines over one connection and gets one answer line for each, in order:
+// - a plain word ("show\n") is handed to `messageReceived` and answered "ok\n";
+// - a line that starts with "{" is a request (one JSON object, a command of
+//   the command line with its arguments) handed to the request handler,
+//   whose answer (one JSON object) is written when it is ready. Lines that
+//   follow wait for it.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -36,8 +44,18 @@ public:
     // How long a second start waits for the agent holding the lock to answer:
     // long enough for an agent that is still starting to open its socket.
     static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
-    // Longer lines are not a command: the connection that sends one is dropped.
+    // Longer lines are not a command: the connection that sends one is
+    // dropped. A request carries at most a URL, a pairing code and a name
+    // (see CommandLine's limits), well within it.
     static constexpr qsizetype kMaxLineBytes = 4096;
+    // How long the agent may take over a request before the sender gives up:
+    // a pairing waits for the server (its connect and answer time-outs) and
+    // then for the first configuration.
+    static constexpr std::chrono::milliseconds kRequestTimeout{150000};
+
+    // Answers a request line with one line (no line break); the answer is
+    // written when the task ends.
+    using RequestHandler = std::function<QCoro::Task<QByteArray>(QByteArray request)>;
 
     // `directory` holds the lock (and, on Unix, the socket); empty: the
     // per-user application-support directory.
@@ -61,6 +79,15 @@ public:
     // nobody answered in time.
     bool sendCommand(const QString& command, std::chrono::milliseconds timeout = kAnswerTimeout) const;
 
+    // Until set, requests are answered with an object saying so ({"error": …}).
+    void setRequestHandler(RequestHandler handler) { m_requestHandler = std::move(handler); }
+    // Sends one request line (no line break) and returns the answer line
+    // without its line break: none when nobody took the connection within
+    // `connectTimeout` or answered within `answerTimeout` after that. Blocks.
+    std::optional<QByteArray> request(const QByteArray& line,
+                                      std::chrono::milliseconds connectTimeout = kAnswerTimeout,
+                                      std::chrono::milliseconds answerTimeout = kRequestTimeout) const;
+
     // What a second start does after `heldElsewhere`: asks the running agent
     // to show its window and logs the outcome. True when the agent answered.
     bool handOver(AppLogger& logger, std::chrono::milliseconds timeout = kAnswerTimeout) const;
@@ -74,6 +101,9 @@ Q_SIGNALS:
 private:
     void onNewConnection();
     void readCommands(QLocalSocket* socket);
+    QCoro::Task<void> answerRequest(QPointer<QLocalSocket> socket, QByteArray request);
+    std::optional<QByteArray> exchange(const QByteArray& line, std::chrono::milliseconds connectTimeout,
+                                       std::chrono::milliseconds answerTimeout) const;
 
     QString m_directory;
     QString m_lockPath;
@@ -81,6 +111,7 @@ private:
     QLockFile m_lock;
     QLocalServer* m_server = nullptr;  // child, made by start()
     QString m_error;
+    RequestHandler m_requestHandler;
 };
 
 }  // namespace vireo

@@ -59,6 +59,7 @@ public:
     // Sets up the window and the icon; later calls do nothing.
     void init();
     bool initialised() const { return m_initialised; }
+    bool trayAvailable() const { return *m_hooks.trayAvailable; }
     TrayStatus status() const { return m_status; }
     // The icon file the tray shows now (empty before init).
     const QString& iconPath() const { return m_shownIconPath; }

@@ -47,6 +47,101 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usa --help para ver las órdenes.</source>
+        <translation>Fes servir --help per veure les ordres.</translation>
+    </message>
+    <message>
+        <source>Hay un agente en marcha, pero no respondió a la orden.</source>
+        <translation>Hi ha un agent en marxa, però no ha respost a l'ordre.</translation>
+    </message>
+    <message>
+        <source>Falta el nombre del equipo después de --name.</source>
+        <translation>Falta el nom de l'equip després de --name.</translation>
+    </message>
+    <message>
+        <source>Opción desconocida: %1</source>
+        <translation>Opció desconeguda: %1</translation>
+    </message>
+    <message>
+        <source>Se indicó más de una orden; indica solo una.</source>
+        <translation>S'ha indicat més d'una ordre; indica'n només una.</translation>
+    </message>
+    <message>
+        <source>--pair necesita la URL del TPV y el código de vinculación.</source>
+        <translation>--pair necessita l'URL del TPV i el codi de vinculació.</translation>
+    </message>
+    <message>
+        <source>--diagnostics necesita el archivo que se creará.</source>
+        <translation>--diagnostics necessita el fitxer que es crearà.</translation>
+    </message>
+    <message>
+        <source>--name solo acompaña a --pair.</source>
+        <translation>--name només acompanya --pair.</translation>
+    </message>
+    <message>
+        <source>--json solo acompaña a --status.</source>
+        <translation>--json només acompanya --status.</translation>
+    </message>
+    <message>
+        <source>La URL del TPV no es válida; empieza por http:// o https://.</source>
+        <translation>L'URL del TPV no és vàlida; comença per http:// o https://.</translation>
+    </message>
+    <message>
+        <source>El código de vinculación no es válido.</source>
+        <translation>El codi de vinculació no és vàlid.</translation>
+    </message>
+    <message>
+        <source>El nombre del equipo debe tener entre 1 y %1 caracteres.</source>
+        <translation>El nom de l'equip ha de tenir entre 1 i %1 caràcters.</translation>
+    </message>
+    <message>
+        <source>Uso: vireo-agent [orden]</source>
+        <translation>Ús: vireo-agent [ordre]</translation>
+    </message>
+    <message>
+        <source>Sin orden, arranca el agente con su ventana. Si el agente ya está en marcha, la orden la ejecuta él.</source>
+        <translation>Sense ordre, arrenca l'agent amb la seva finestra. Si l'agent ja està en marxa, és ell qui executa l'ordre.</translation>
+    </message>
+    <message>
+        <source>Muestra la ventana del agente en marcha (o lo arranca).</source>
+        <translation>Mostra la finestra de l'agent en marxa (o l'arrenca).</translation>
+    </message>
+    <message>
+        <source>Arranca en el área de notificación, sin mostrar la ventana.</source>
+        <translation>Arrenca a l'àrea de notificació, sense mostrar la finestra.</translation>
+    </message>
+    <message>
+        <source>Vincula este equipo con el TPV con un código de un solo uso.</source>
+        <translation>Vincula aquest equip amb el TPV amb un codi d'un sol ús.</translation>
+    </message>
+    <message>
+        <source>Desvincula este equipo del TPV.</source>
+        <translation>Desvincula aquest equip del TPV.</translation>
+    </message>
+    <message>
+        <source>Estado de la sesión, impresoras, trabajo pendiente y último trabajo.</source>
+        <translation>Estat de la sessió, impressores, treball pendent i darrer treball.</translation>
+    </message>
+    <message>
+        <source>Crea un zip de diagnóstico (registros, actividad, estado).</source>
+        <translation>Crea un zip de diagnòstic (registres, activitat, estat).</translation>
+    </message>
+    <message>
+        <source>Muestra la versión.</source>
+        <translation>Mostra la versió.</translation>
+    </message>
+    <message>
+        <source>Muestra esta ayuda.</source>
+        <translation>Mostra aquesta ajuda.</translation>
+    </message>
+    <message>
+        <source>Códigos de salida: 0 correcto, 1 otro fallo, 2 argumentos no válidos, 3 vinculación rechazada, 4 TPV inaccesible, 5 almacén seguro no disponible, 6 equipo sin vincular, 7 equipo ya vinculado, 8 el agente en marcha no responde.</source>
+        <translation>Codis de sortida: 0 correcte, 1 una altra fallada, 2 arguments no vàlids, 3 vinculació rebutjada, 4 TPV inaccessible, 5 magatzem segur no disponible, 6 equip sense vincular, 7 equip ja vinculat, 8 l'agent en marxa no respon.</translation>
+    </message>
+</context>
+<context>
     <name>RelativeTime</name>
     <message>
         <source>hace un momento</source>
@@ -218,6 +313,165 @@
     <message>
         <source>HORA</source>
         <translation>HORA</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::AgentCommands</name>
+    <message>
+        <source>vinculado y listo</source>
+        <translation>vinculat i a punt</translation>
+    </message>
+    <message>
+        <source>sin vincular</source>
+        <translation>sense vincular</translation>
+    </message>
+    <message>
+        <source>vinculando</source>
+        <translation>vinculant</translation>
+    </message>
+    <message>
+        <source>sin vincular (falló la vinculación)</source>
+        <translation>sense vincular (ha fallat la vinculació)</translation>
+    </message>
+    <message>
+        <source>cargando la configuración</source>
+        <translation>carregant la configuració</translation>
+    </message>
+    <message>
+        <source>sin configuración (error)</source>
+        <translation>sense configuració (error)</translation>
+    </message>
+    <message>
+        <source>arrancando</source>
+        <translation>arrencant</translation>
+    </message>
+    <message>
+        <source>impreso</source>
+        <translation>imprès</translation>
+    </message>
+    <message>
+        <source>fallido</source>
+        <translation>fallit</translation>
+    </message>
+    <message>
+        <source>incierto</source>
+        <translation>incert</translation>
+    </message>
+    <message>
+        <source>reservado</source>
+        <translation>reservat</translation>
+    </message>
+    <message>
+        <source>iniciado</source>
+        <translation>iniciat</translation>
+    </message>
+    <message>
+        <source>resultado conocido</source>
+        <translation>resultat conegut</translation>
+    </message>
+    <message>
+        <source>No se pudo crear el diagnóstico: %1</source>
+        <translation>No s'ha pogut crear el diagnòstic: %1</translation>
+    </message>
+    <message>
+        <source>Diagnóstico guardado en %1</source>
+        <translation>Diagnòstic desat a %1</translation>
+    </message>
+    <message>
+        <source>Esta orden no la ejecuta el agente.</source>
+        <translation>Aquesta ordre no l'executa l'agent.</translation>
+    </message>
+    <message>
+        <source>No se puede vincular: el almacén seguro del sistema no está disponible.</source>
+        <translation>No es pot vincular: el magatzem segur del sistema no està disponible.</translation>
+    </message>
+    <message>
+        <source>Este equipo ya está vinculado con %1. Desvincúlalo antes (--unpair).</source>
+        <translation>Aquest equip ja està vinculat amb %1. Desvincula'l abans (--unpair).</translation>
+    </message>
+    <message>
+        <source>El agente está ocupado; inténtalo de nuevo.</source>
+        <translation>L'agent està ocupat; torna-ho a provar.</translation>
+    </message>
+    <message>
+        <source>Equipo vinculado con «%1» como «%2».</source>
+        <translation>Equip vinculat amb «%1» com a «%2».</translation>
+    </message>
+    <message>
+        <source>El TPV rechazó la vinculación: %1</source>
+        <translation>El TPV ha rebutjat la vinculació: %1</translation>
+    </message>
+    <message>
+        <source>No se pudo vincular: %1</source>
+        <translation>No s'ha pogut vincular: %1</translation>
+    </message>
+    <message>
+        <source>No se puede desvincular: el almacén seguro del sistema no está disponible.</source>
+        <translation>No es pot desvincular: el magatzem segur del sistema no està disponible.</translation>
+    </message>
+    <message>
+        <source>Este equipo no está vinculado.</source>
+        <translation>Aquest equip no està vinculat.</translation>
+    </message>
+    <message>
+        <source>Equipo desvinculado de %1.</source>
+        <translation>Equip desvinculat de %1.</translation>
+    </message>
+    <message>
+        <source>Estado: %1</source>
+        <translation>Estat: %1</translation>
+    </message>
+    <message>
+        <source>TPV: %1</source>
+        <translation>TPV: %1</translation>
+    </message>
+    <message>
+        <source>Centro: %1</source>
+        <translation>Centre: %1</translation>
+    </message>
+    <message>
+        <source>Equipo: %1</source>
+        <translation>Equip: %1</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Impresoras: ninguna conocida</source>
+        <translation>Impressores: cap de coneguda</translation>
+    </message>
+    <message>
+        <source>Impresoras:</source>
+        <translation>Impressores:</translation>
+    </message>
+    <message>
+        <source>Trabajo pendiente: ninguno</source>
+        <translation>Treball pendent: cap</translation>
+    </message>
+    <message>
+        <source>Trabajo pendiente: no se pudo leer (%1)</source>
+        <translation>Treball pendent: no s'ha pogut llegir (%1)</translation>
+    </message>
+    <message>
+        <source>Trabajo pendiente: %1 (%2)</source>
+        <translation>Treball pendent: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Último trabajo: ninguno</source>
+        <translation>Darrer treball: cap</translation>
+    </message>
+    <message>
+        <source>Último trabajo: %1 en %2, %3 (%4)</source>
+        <translation>Darrer treball: %1 a %2, %3 (%4)</translation>
+    </message>
+    <message>
+        <source>Versión: %1</source>
+        <translation>Versió: %1</translation>
+    </message>
+    <message>
+        <source>Sin respuesta del TPV en %1: %2</source>
+        <translation>Sense resposta del TPV a %1: %2</translation>
     </message>
 </context>
 <context>
@@ -469,6 +723,26 @@
     <message>
         <source>Abrir carpeta</source>
         <translation>Obre la carpeta</translation>
+    </message>
+    <message>
+        <source>Exportar diagnóstico</source>
+        <translation>Exporta el diagnòstic</translation>
+    </message>
+    <message>
+        <source>Archivo zip (*.zip)</source>
+        <translation>Fitxer zip (*.zip)</translation>
+    </message>
+    <message>
+        <source>No se pudo exportar el diagnóstico: %1</source>
+        <translation>No s'ha pogut exportar el diagnòstic: %1</translation>
+    </message>
+    <message>
+        <source>Diagnóstico guardado en %1</source>
+        <translation>Diagnòstic desat a %1</translation>
+    </message>
+    <message>
+        <source>Exportando…</source>
+        <translation>Exportant…</translation>
     </message>
 </context>
 <context>

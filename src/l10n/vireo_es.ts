@@ -47,6 +47,101 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usa --help para ver las órdenes.</source>
+        <translation>Usa --help para ver las órdenes.</translation>
+    </message>
+    <message>
+        <source>Hay un agente en marcha, pero no respondió a la orden.</source>
+        <translation>Hay un agente en marcha, pero no respondió a la orden.</translation>
+    </message>
+    <message>
+        <source>Falta el nombre del equipo después de --name.</source>
+        <translation>Falta el nombre del equipo después de --name.</translation>
+    </message>
+    <message>
+        <source>Opción desconocida: %1</source>
+        <translation>Opción desconocida: %1</translation>
+    </message>
+    <message>
+        <source>Se indicó más de una orden; indica solo una.</source>
+        <translation>Se indicó más de una orden; indica solo una.</translation>
+    </message>
+    <message>
+        <source>--pair necesita la URL del TPV y el código de vinculación.</source>
+        <translation>--pair necesita la URL del TPV y el código de vinculación.</translation>
+    </message>
+    <message>
+        <source>--diagnostics necesita el archivo que se creará.</source>
+        <translation>--diagnostics necesita el archivo que se creará.</translation>
+    </message>
+    <message>
+        <source>--name solo acompaña a --pair.</source>
+        <translation>--name solo acompaña a --pair.</translation>
+    </message>
+    <message>
+        <source>--json solo acompaña a --status.</source>
+        <translation>--json solo acompaña a --status.</translation>
+    </message>
+    <message>
+        <source>La URL del TPV no es válida; empieza por http:// o https://.</source>
+        <translation>La URL del TPV no es válida; empieza por http:// o https://.</translation>
+    </message>
+    <message>
+        <source>El código de vinculación no es válido.</source>
+        <translation>El código de vinculación no es válido.</translation>
+    </message>
+    <message>
+        <source>El nombre del equipo debe tener entre 1 y %1 caracteres.</source>
+        <translation>El nombre del equipo debe tener entre 1 y %1 caracteres.</translation>
+    </message>
+    <message>
+        <source>Uso: vireo-agent [orden]</source>
+        <translation>Uso: vireo-agent [orden]</translation>
+    </message>
+    <message>
+        <source>Sin orden, arranca el agente con su ventana. Si el agente ya está en marcha, la orden la ejecuta él.</source>
+        <translation>Sin orden, arranca el agente con su ventana. Si el agente ya está en marcha, la orden la ejecuta él.</translation>
+    </message>
+    <message>
+        <source>Muestra la ventana del agente en marcha (o lo arranca).</source>
+        <translation>Muestra la ventana del agente en marcha (o lo arranca).</translation>
+    </message>
+    <message>
+        <source>Arranca en el área de notificación, sin mostrar la ventana.</source>
+        <translation>Arranca en el área de notificación, sin mostrar la ventana.</translation>
+    </message>
+    <message>
+        <source>Vincula este equipo con el TPV con un código de un solo uso.</source>
+        <translation>Vincula este equipo con el TPV con un código de un solo uso.</translation>
+    </message>
+    <message>
+        <source>Desvincula este equipo del TPV.</source>
+        <translation>Desvincula este equipo del TPV.</translation>
+    </message>
+    <message>
+        <source>Estado de la sesión, impresoras, trabajo pendiente y último trabajo.</source>
+        <translation>Estado de la sesión, impresoras, trabajo pendiente y último trabajo.</translation>
+    </message>
+    <message>
+        <source>Crea un zip de diagnóstico (registros, actividad, estado).</source>
+        <translation>Crea un zip de diagnóstico (registros, actividad, estado).</translation>
+    </message>
+    <message>
+        <source>Muestra la versión.</source>
+        <translation>Muestra la versión.</translation>
+    </message>
+    <message>
+        <source>Muestra esta ayuda.</source>
+        <translation>Muestra esta ayuda.</translation>
+    </message>
+    <message>
+        <source>Códigos de salida: 0 correcto, 1 otro fallo, 2 argumentos no válidos, 3 vinculación rechazada, 4 TPV inaccesible, 5 almacén seguro no disponible, 6 equipo sin vincular, 7 equipo ya vinculado, 8 el agente en marcha no responde.</source>
+        <translation>Códigos de salida: 0 correcto, 1 otro fallo, 2 argumentos no válidos, 3 vinculación rechazada, 4 TPV inaccesible, 5 almacén seguro no disponible, 6 equipo sin vincular, 7 equipo ya vinculado, 8 el agente en marcha no responde.</translation>
+    </message>
+</context>
+<context>
     <name>RelativeTime</name>
     <message>
         <source>hace un momento</source>
@@ -218,6 +313,165 @@
     <message>
         <source>HORA</source>
         <translation>HORA</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::AgentCommands</name>
+    <message>
+        <source>vinculado y listo</source>
+        <translation>vinculado y listo</translation>
+    </message>
+    <message>
+        <source>sin vincular</source>
+        <translation>sin vincular</translation>
+    </message>
+    <message>
+        <source>vinculando</source>
+        <translation>vinculando</translation>
+    </message>
+    <message>
+        <source>sin vincular (falló la vinculación)</source>
+        <translation>sin vincular (falló la vinculación)</translation>
+    </message>
+    <message>
+        <source>cargando la configuración</source>
+        <translation>cargando la configuración</translation>
+    </message>
+    <message>
+        <source>sin configuración (error)</source>
+        <translation>sin configuración (error)</translation>
+    </message>
+    <message>
+        <source>arrancando</source>
+        <translation>arrancando</translation>
+    </message>
+    <message>
+        <source>impreso</source>
+        <translation>impreso</translation>
+    </message>
+    <message>
+        <source>fallido</source>
+        <translation>fallido</translation>
+    </message>
+    <message>
+        <source>incierto</source>
+        <translation>incierto</translation>
+    </message>
+    <message>
+        <source>reservado</source>
+        <translation>reservado</translation>
+    </message>
+    <message>
+        <source>iniciado</source>
+        <translation>iniciado</translation>
+    </message>
+    <message>
+        <source>resultado conocido</source>
+        <translation>resultado conocido</translation>
+    </message>
+    <message>
+        <source>No se pudo crear el diagnóstico: %1</source>
+        <translation>No se pudo crear el diagnóstico: %1</translation>
+    </message>
+    <message>
+        <source>Diagnóstico guardado en %1</source>
+        <translation>Diagnóstico guardado en %1</translation>
+    </message>
+    <message>
+        <source>Esta orden no la ejecuta el agente.</source>
+        <translation>Esta orden no la ejecuta el agente.</translation>
+    </message>
+    <message>
+        <source>No se puede vincular: el almacén seguro del sistema no está disponible.</source>
+        <translation>No se puede vincular: el almacén seguro del sistema no está disponible.</translation>
+    </message>
+    <message>
+        <source>Este equipo ya está vinculado con %1. Desvincúlalo antes (--unpair).</source>
+        <translation>Este equipo ya está vinculado con %1. Desvincúlalo antes (--unpair).</translation>
+    </message>
+    <message>
+        <source>El agente está ocupado; inténtalo de nuevo.</source>
+        <translation>El agente está ocupado; inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Equipo vinculado con «%1» como «%2».</source>
+        <translation>Equipo vinculado con «%1» como «%2».</translation>
+    </message>
+    <message>
+        <source>El TPV rechazó la vinculación: %1</source>
+        <translation>El TPV rechazó la vinculación: %1</translation>
+    </message>
+    <message>
+        <source>No se pudo vincular: %1</source>
+        <translation>No se pudo vincular: %1</translation>
+    </message>
+    <message>
+        <source>No se puede desvincular: el almacén seguro del sistema no está disponible.</source>
+        <translation>No se puede desvincular: el almacén seguro del sistema no está disponible.</translation>
+    </message>
+    <message>
+        <source>Este equipo no está vinculado.</source>
+        <translation>Este equipo no está vinculado.</translation>
+    </message>
+    <message>
+        <source>Equipo desvinculado de %1.</source>
+        <translation>Equipo desvinculado de %1.</translation>
+    </message>
+    <message>
+        <source>Estado: %1</source>
+        <translation>Estado: %1</translation>
+    </message>
+    <message>
+        <source>TPV: %1</source>
+        <translation>TPV: %1</translation>
+    </message>
+    <message>
+        <source>Centro: %1</source>
+        <translation>Centro: %1</translation>
+    </message>
+    <message>
+        <source>Equipo: %1</source>
+        <translation>Equipo: %1</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Impresoras: ninguna conocida</source>
+        <translation>Impresoras: ninguna conocida</translation>
+    </message>
+    <message>
+        <source>Impresoras:</source>
+        <translation>Impresoras:</translation>
+    </message>
+    <message>
+        <source>Trabajo pendiente: ninguno</source>
+        <translation>Trabajo pendiente: ninguno</translation>
+    </message>
+    <message>
+        <source>Trabajo pendiente: no se pudo leer (%1)</source>
+        <translation>Trabajo pendiente: no se pudo leer (%1)</translation>
+    </message>
+    <message>
+        <source>Trabajo pendiente: %1 (%2)</source>
+        <translation>Trabajo pendiente: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Último trabajo: ninguno</source>
+        <translation>Último trabajo: ninguno</translation>
+    </message>
+    <message>
+        <source>Último trabajo: %1 en %2, %3 (%4)</source>
+        <translation>Último trabajo: %1 en %2, %3 (%4)</translation>
+    </message>
+    <message>
+        <source>Versión: %1</source>
+        <translation>Versión: %1</translation>
+    </message>
+    <message>
+        <source>Sin respuesta del TPV en %1: %2</source>
+        <translation>Sin respuesta del TPV en %1: %2</translation>
     </message>
 </context>
 <context>
@@ -469,6 +723,26 @@
     <message>
         <source>Abrir carpeta</source>
         <translation>Abrir carpeta</translation>
+    </message>
+    <message>
+        <source>Exportar diagnóstico</source>
+        <translation>Exportar diagnóstico</translation>
+    </message>
+    <message>
+        <source>Archivo zip (*.zip)</source>
+        <translation>Archivo zip (*.zip)</translation>
+    </message>
+    <message>
+        <source>No se pudo exportar el diagnóstico: %1</source>
+        <translation>No se pudo exportar el diagnóstico: %1</translation>
+    </message>
+    <message>
+        <source>Diagnóstico guardado en %1</source>
+        <translation>Diagnóstico guardado en %1</translation>
+    </message>
+    <message>
+        <source>Exportando…</source>
+        <translation>Exportando…</translation>
     </message>
 </context>
 <context>

@@ -129,11 +129,12 @@ void unpairDuringAReload(Harness& h, tpvsim::TpvSim& sim) {
 }
 
 // Who answers at the address a pairing is sent to.
-enum class Peer { posServer, silentListener, serverWithoutCredential, nobody };
+enum class Peer { posServer, silentListener, serverWithoutCredential, codeEchoingServer, nobody };
 
 }  // namespace
 
 Q_DECLARE_METATYPE(UnpairMidway)
+Q_DECLARE_METATYPE(vireo::PairOutcome)
 Q_DECLARE_METATYPE(Peer)
 
 class TestSessionController final : public QObject {
@@ -424,18 +425,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("message");  // start of errorMessage
         QTest::addColumn<bool>("retried");     // then paired with a valid code, from pairError
+        QTest::addColumn<PairOutcome>("outcome");  // what the command line's exit code comes from
         QTest::newRow("wrong code") << Peer::posServer << false << false << "http://127.0.0.23"
-                                    << "El código de vinculación no es válido o ha caducado." << true;
+                                    << "El código de vinculación no es válido o ha caducado." << true
+                                    << PairOutcome::refused;
         QTest::newRow("server silent") << Peer::silentListener << false << false << "https://127.0.0.23"
-                                       << "No se pudo contactar con el TPV (tiempo agotado)." << false;
+                                       << "No se pudo contactar con el TPV (tiempo agotado)." << false
+                                       << PairOutcome::unreachable;
         QTest::newRow("nothing listening") << Peer::nobody << false << false << "http://127.0.0.23"
-                                           << "No se pudo contactar con el TPV." << false;
+                                           << "No se pudo contactar con el TPV." << false << PairOutcome::unreachable;
         QTest::newRow("answer without credential") << Peer::serverWithoutCredential << false << false
                                                    << "http://127.0.0.23"
-                                                   << "La respuesta del TPV a la vinculación no es válida (" << false;
+                                                   << "La respuesta del TPV a la vinculación no es válida (" << false
+                                                   << PairOutcome::invalidAnswer;
         QTest::newRow("keyring refuses to store") << Peer::posServer << true << true << "http://127.0.0.23"
                                                   << "No se pudo guardar la vinculación en el almacén seguro"
-                                                  << false;
+                                                  << false << PairOutcome::secureStoreUnavailable;
+        QTest::newRow("server repeats the code") << Peer::codeEchoingServer << false << false << "http://127.0.0.23"
+                                                 << "El código ****** no existe." << false << PairOutcome::refused;
     }
     void pairingFails() {
         QFETCH(Peer, peer);
@@ -444,6 +451,7 @@ private Q_SLOTS:
         QFETCH(QString, origin);
         QFETCH(QString, message);
         QFETCH(bool, retried);
+        QFETCH(PairOutcome, outcome);
         tpvsim::TpvSim sim(test::simFixture());
         test::HttpTestServer badServer;
         test::SilentListener silent;
@@ -461,6 +469,14 @@ private Q_SLOTS:
                 res.set_content(R"({"data":{"token":"t"}})", "application/json");
             });
             break;
+        case Peer::codeEchoingServer:
+            QVERIFY(badServer.start(kHost, 8443));
+            badServer.setHandler([](const httplib::Request&, httplib::Response& res) {
+                res.status = 422;
+                res.set_content("{\"code\":\"PAIRING_CODE_INVALID\",\"message\":\"El código NOPE-0000 no existe.\"}",
+                                "application/json");
+            });
+            break;
         case Peer::nobody:
             break;
         }
@@ -469,10 +485,11 @@ private Q_SLOTS:
         h.secure.failWrites = keyringRefuses;
         SessionController& session = h.start();
         QTRY_COMPARE(session.state().status, SessionStatus::unauthenticated);
-        test::await(session.pair(QStringLiteral("Caja 2"), code, origin));
+        QCOMPARE(test::await(session.pairWithOutcome(QStringLiteral("Caja 2"), code, origin)), outcome);
 
         QCOMPARE(session.state().status, SessionStatus::pairError);
         QVERIFY2(session.state().errorMessage->startsWith(message), qPrintable(*session.state().errorMessage));
+        QVERIFY(!session.state().errorMessage->contains(code));
         QVERIFY(h.secure.values.isEmpty());
         QVERIFY(!session.state().credential);
         QCOMPARE(h.runnerStarts, 0);
@@ -481,10 +498,13 @@ private Q_SLOTS:
         QVERIFY2(h.warnings().first().contains(QStringLiteral("[WARN] SessionController: fallo al vincular con ") +
                                                origin + QStringLiteral(": ") + message),
                  qPrintable(h.warnings().first()));
+        QVERIFY(!h.warnings().first().contains(code));
 
         // The operator can try again from pairError.
         if (retried) {
-            test::await(session.pair(QStringLiteral("Caja 2"), QString::fromStdString(sim.createPairingCode()), origin));
+            QCOMPARE(test::await(session.pairWithOutcome(QStringLiteral("Caja 2"),
+                                                         QString::fromStdString(sim.createPairingCode()), origin)),
+                     PairOutcome::paired);
             QCOMPARE(session.state().status, SessionStatus::ready);
         }
     }
@@ -526,6 +546,7 @@ private Q_SLOTS:
         test::await(session.pair(QStringLiteral("Caja 2"), code, QStringLiteral("http://127.0.0.23")));
         QCOMPARE(session.state().status, SessionStatus::pairError);
         QVERIFY2(session.state().errorMessage->startsWith(message), qPrintable(*session.state().errorMessage));
+        QVERIFY(!session.state().errorMessage->contains(code));
     }
 
     void unpairWithServerDownStillUnpairs() {

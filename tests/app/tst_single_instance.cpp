@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include <QCoroTimer>
+
 #include "app/single_instance.h"
 #include "core/services/app_logger.h"
 
@@ -199,6 +201,34 @@ private Q_SLOTS:
         client.write(QByteArray(SingleInstance::kMaxLineBytes + 10, 'x') + '\n');
         QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(received.size(), 2);
+    }
+
+    // A request is answered when its handler ends; the lines sent after it
+    // wait for it, so the answers come in the order of the lines.
+    void requestsAreAnsweredInOrder() {
+        QTemporaryDir dir;
+        SingleInstance agent(dir.path());
+        QCOMPARE(agent.claim(), SingleInstance::Claim::acquired);
+        QVERIFY(agent.start());
+        QStringList received;
+        connect(&agent, &SingleInstance::messageReceived, this, [&](const QString& command) { received << command; });
+        QByteArrayList handled;
+        agent.setRequestHandler([&handled](QByteArray request) -> QCoro::Task<QByteArray> {
+            handled << request;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(200));  // a pairing waits for its server
+            co_return QByteArrayLiteral("{\"exit\":0}");
+        });
+
+        QLocalSocket client;
+        client.connectToServer(agent.serverName());
+        QVERIFY(client.waitForConnected(5000));
+        client.write("{\"arguments\":[\"--status\"]}\nshow\n");
+        QTRY_COMPARE(handled, (QByteArrayList{"{\"arguments\":[\"--status\"]}"}));
+        QTest::qWait(50);
+        QVERIFY(received.isEmpty());  // behind the request
+        QTRY_VERIFY(client.canReadLine() && client.bytesAvailable() >= 14);
+        QCOMPARE(client.readAll(), QByteArray("{\"exit\":0}\nok\n"));
+        QCOMPARE(received, QStringList{QStringLiteral("show")});
     }
 
     // A second start against a first one, each in its own process.

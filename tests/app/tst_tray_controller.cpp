@@ -62,8 +62,9 @@ struct Desk {
     int ended = 0;
     std::function<void()> atEnd;  // runs as the application is ended
 
-    // With `settle`, waits for the start-up reading of the credential to end.
-    [[nodiscard]] bool open(bool trayAvailable = true, bool settle = true) {
+    // With `settle`, waits for the start-up reading of the credential to end;
+    // with `background`, starts as at login, without showing the window.
+    [[nodiscard]] bool open(bool trayAvailable = true, bool settle = true, bool background = false) {
         SessionOptions options;
         options.apiTimeouts = ApiTimeouts{2000ms, 2000ms};
         session = std::make_unique<SessionController>(credentials, logger, options);
@@ -82,7 +83,11 @@ struct Desk {
         QDir().mkpath(hooks.iconDirectory);
         tray = std::make_unique<TrayController>(*session, queue, *window, logger, hooks);
         window->setTray(tray.get());
-        window->show();
+        if (background) {
+            window->startInBackground();
+        } else {
+            window->show();
+        }
         return !settle || QTest::qWaitFor([this] { return session->state().status != SessionStatus::bootstrapping; });
     }
     // The root opens its update dialog when the update is found.
@@ -272,6 +277,25 @@ private Q_SLOTS:
         test::await(locale.setLocale(QStringLiteral("es")));
         QTRY_COMPARE(texts(), spanish);
         QCOMPARE(d.window->isVisible(), !hidden);  // retranslating shows nothing
+    }
+
+    // Started at login: the icon is there and the window is not, unless
+    // there is no notification area to bring it back from.
+    void startInTheBackground_data() {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::newRow("notification area") << true;
+        QTest::newRow("none: minimised instead") << false;
+    }
+    void startInTheBackground() {
+        QFETCH(bool, trayAvailable);
+        Desk d;
+        QVERIFY(d.open(trayAvailable, true, true));
+        QVERIFY(d.tray->initialised());
+        QCOMPARE(d.window->isVisible(), !trayAvailable);
+        QCOMPARE(d.window->isMinimized(), !trayAvailable);
+        Q_EMIT d.tray->trayIcon().activated(QSystemTrayIcon::Trigger);
+        QVERIFY(d.window->isVisible());
+        QVERIFY(!d.window->isMinimized());
     }
 
     void closeHidesAndAPressBringsItBack_data() {

@@ -15,6 +15,7 @@
 #include "core/platform/autostart.h"
 #include "core/services/update_checker.h"
 #include "core/storage/locale_store.h"
+#include "core/utils/errors.h"
 #include "core/utils/latch.h"
 #include "features/settings/logs_folder_card.h"
 #include "features/settings/printer_picker.h"
@@ -160,6 +161,7 @@ using ServerSide = std::function<void(tpvsim::TpvSim&)>;
 }  // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(ServerSide)
 Q_DECLARE_METATYPE(tpvsim::Json)
 Q_DECLARE_METATYPE(std::optional<qint64>)
@@ -513,6 +515,63 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringList{QStringLiteral("/datos/vireo/logs")});
         QCOMPARE(toastText(), toast);
         QVERIFY(button->hasAction());
+    }
+
+    // The export asks for a file (through the seam), says it is working
+    // until the bundle is written, and names the file or the failure.
+    void theLogsCardExportsTheDiagnostics_data() {
+        QTest::addColumn<std::optional<QString>>("failure");
+        QTest::addColumn<QString>("toast");
+        const QString file = QStringLiteral("/datos/diagnostico.zip");
+        QTest::newRow("written") << std::optional<QString>()
+                                 << QStringLiteral("Diagnóstico guardado en %1").arg(QDir::toNativeSeparators(file));
+        QTest::newRow("not written")
+            << std::optional<QString>(QStringLiteral("disco lleno"))
+            << QStringLiteral("No se pudo exportar el diagnóstico: disco lleno");
+    }
+    void theLogsCardExportsTheDiagnostics() {
+        QFETCH(std::optional<QString>, failure);
+        QFETCH(QString, toast);
+        QTemporaryDir dir;
+        AppLogger logger(dir.path());
+        Latch written;
+        QStringList suggested;
+        QStringList exported;
+        LogsFolderCard card(logger, [](const QString&) { return true; });
+        card.setDiagnostics(
+            [&](QString file) -> QCoro::Task<void> {
+                exported << file;
+                co_await written.wait();
+                if (failure) throw IoError(*failure);
+            },
+            [&](QWidget*, const QString& start, std::function<void(QString)> chosen) {
+                suggested << start;
+                chosen(QStringLiteral("/datos/diagnostico.zip"));
+            });
+        card.resize(600, 160);
+        card.show();
+        auto* button = card.findChild<VireoButton*>(QStringLiteral("diagnosticsExport"));
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Exportar diagnóstico"));
+        button->click();
+        QCOMPARE(suggested.size(), 1);
+        QVERIFY(suggested.first().endsWith(QLatin1String(".zip")));
+        QTRY_COMPARE(exported, QStringList{QStringLiteral("/datos/diagnostico.zip")});
+        QCOMPARE(button->text(), QStringLiteral("Exportando…"));
+        QVERIFY(!button->hasAction());  // one export at a time
+        written.fire();
+        QTRY_COMPARE(toastText(), toast);
+        QCOMPARE(button->text(), QStringLiteral("Exportar diagnóstico"));
+        QVERIFY(button->hasAction());
+    }
+
+    // Without a way to export (a card used elsewhere), there is no button.
+    void theLogsCardHasNoExportUntilGivenOne() {
+        QTemporaryDir dir;
+        AppLogger logger(dir.path());
+        LogsFolderCard card(logger, [](const QString&) { return true; });
+        card.show();
+        QVERIFY(!card.findChild<VireoButton*>(QStringLiteral("diagnosticsExport"))->isVisible());
     }
 
     // On the screen the folder is the logger's own.

@@ -28,8 +28,9 @@ public:
     QCoro::Task<QList<JobActivityEntry>> readAll();
     QCoro::Task<void> append(JobActivityEntry entry);
 
-private:
     QString filePath();
+
+private:
 
     QString m_path;
     AppLogger* m_logger = nullptr;

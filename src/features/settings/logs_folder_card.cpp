@@ -1,8 +1,10 @@
 #include "features/settings/logs_folder_card.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +26,7 @@ namespace {
 
 const QString kTag = QStringLiteral("SettingsScreen");
 constexpr QChar kFolderGlyph(0xE2C8);  // folder_open
+constexpr QChar kExportGlyph(0xE2C4);  // file_download
 
 }  // namespace
 
@@ -53,6 +56,10 @@ LogsFolderCard::LogsFolderCard(AppLogger& logger, OpenFolder openFolder, QWidget
     m_open = new VireoButton(QString(), VireoButton::Variant::ghost, kFolderGlyph, content);
     m_open->setObjectName(QStringLiteral("logsOpen"));
     line->addWidget(m_open, 0, Qt::AlignVCenter);
+    m_export = new VireoButton(QString(), VireoButton::Variant::ghost, kExportGlyph, content);
+    m_export->setObjectName(QStringLiteral("diagnosticsExport"));
+    m_export->hide();  // until the card is told how to export
+    line->addWidget(m_export, 0, Qt::AlignVCenter);
     card->body()->addWidget(content);
 
     refresh();
@@ -68,6 +75,61 @@ bool LogsFolderCard::openWithFileManager(const QString& folder) {
 #else
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 #endif
+}
+
+void LogsFolderCard::setDiagnostics(ExportDiagnostics exportTo, AskSaveFile ask) {
+    m_exportDiagnostics = std::move(exportTo);
+    m_askSaveFile = ask ? std::move(ask) : AskSaveFile(&LogsFolderCard::askWithSaveDialog);
+    m_export->setVisible(bool(m_exportDiagnostics));
+    refresh();
+}
+
+void LogsFolderCard::askWithSaveDialog(QWidget* parent, const QString& suggested,
+                                       std::function<void(QString)> chosen) {
+    // Opened, not executed: the agent's loop keeps running behind it.
+    auto* dialog = new QFileDialog(parent->window(), tr("Exportar diagnóstico"), suggested,
+                                   tr("Archivo zip (*.zip)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("zip"));  // l10n: a file name suffix
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, parent, [chosen = std::move(chosen)](const QString& file) {
+        if (!file.isEmpty()) chosen(file);
+    });
+    dialog->open();
+}
+
+void LogsFolderCard::exportDiagnostics() {
+    if (!m_exportDiagnostics || m_exporting) return;
+    const QString suggested =
+        QDir::home().filePath(QStringLiteral("vireo-diagnostico-%1.zip")
+                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    const QPointer<LogsFolderCard> alive(this);
+    m_askSaveFile(this, suggested, [alive](const QString& file) {
+        if (alive) spawn(alive->writeDiagnostics(file), QStringLiteral("LogsFolderCard.writeDiagnostics"));
+    });
+}
+
+QCoro::Task<void> LogsFolderCard::writeDiagnostics(QString file) {
+    if (m_exporting) co_return;
+    const QPointer<LogsFolderCard> alive(this);
+    m_exporting = true;
+    refresh();
+    std::optional<QString> failure;
+    try {
+        co_await m_exportDiagnostics(file);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!alive) co_return;
+    m_exporting = false;
+    refresh();
+    if (failure) {
+        m_logger.warn(kTag, QStringLiteral("no se pudo exportar el diagnóstico: ") + *failure);
+        showVireoToast(this, tr("No se pudo exportar el diagnóstico: %1").arg(*failure), VireoToastType::error);
+    } else {
+        showVireoToast(this, tr("Diagnóstico guardado en %1").arg(QDir::toNativeSeparators(file)),
+                       VireoToastType::success);
+    }
 }
 
 QCoro::Task<void> LogsFolderCard::resolvePath() {
@@ -99,6 +161,12 @@ void LogsFolderCard::refresh() {
         m_open->setAction([this] { openFolder(); });
     } else {
         m_open->setAction({});
+    }
+    m_export->setText(m_exporting ? tr("Exportando…") : tr("Exportar diagnóstico"));
+    if (m_exportDiagnostics && !m_exporting) {
+        m_export->setAction([this] { exportDiagnostics(); });
+    } else {
+        m_export->setAction({});
     }
 }
 

@@ -130,6 +130,7 @@ SettingsScreen::SettingsScreen(Services services, QWidget* parent)
 
     addHeading(page, m_diagnostics, m_diagnosticsNote, "diagnosticsTitle", "diagnosticsNote");
     m_logs = new LogsFolderCard(m_services.logger, m_services.openFolder, page);
+    if (m_services.exportDiagnostics) m_logs->setDiagnostics(m_services.exportDiagnostics, m_services.askSaveFile);
     m_column->addWidget(m_logs);
     m_column->addSpacing(14);
     m_updateCard = new UpdateCheckCard(m_services.updates, page);

@@ -52,6 +52,11 @@ public:
         std::function<bool(const QString& folder)> openFolder = {};
         // Where the start-at-login entry lives; none: this session's places.
         std::optional<AutostartPlaces> autostartPlaces = {};
+        // Writes the diagnostics bundle to a file; empty: no export button.
+        std::function<QCoro::Task<void>(QString file)> exportDiagnostics = {};
+        // Asks where to save the bundle; empty: the platform's save dialog.
+        std::function<void(QWidget* parent, const QString& suggested, std::function<void(QString)> chosen)>
+            askSaveFile = {};
     };
 
     explicit SettingsScreen(Services services, QWidget* parent = nullptr);

@@ -83,6 +83,18 @@ void RootWindow::changeEvent(QEvent* event) {
 
 void RootWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    startDesktop();
+}
+
+void RootWindow::startInBackground() {
+    if (m_desktop.tray != nullptr && !m_desktop.tray->trayAvailable()) {
+        showMinimized();
+        return;
+    }
+    startDesktop();
+}
+
+void RootWindow::startDesktop() {
     if (m_shownOnce) return;
     m_shownOnce = true;
     if (m_desktop.tray != nullptr) m_desktop.tray->init();

@@ -56,12 +56,18 @@ public:
     UpdateDialog* updateDialog() const;
     // The tray is made after the window (it works on it); set before showing.
     void setTray(TrayController* tray) { m_desktop.tray = tray; }
+    // Starts what the window's first showing starts (the tray, the first
+    // update check) without showing it: the agent begins in the notification
+    // area. Where there is none, the window is shown minimised instead, so
+    // that the operator can still reach it.
+    void startInBackground();
 
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void startDesktop();
     void refresh();
     void followUpdates();
     // The window's first size: the usual one, shrunk to the screen it opens on.

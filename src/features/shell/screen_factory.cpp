@@ -1,5 +1,6 @@
 #include "features/shell/screen_factory.h"
 
+#include "app/agent_commands.h"
 #include "app/app_services.h"
 #include "app/session_controller.h"
 #include "features/activity/activity_screen.h"
@@ -36,6 +37,10 @@ ScreenFactory productScreens(AppServices& services) {
             case AppScreen::settings: {
                 SettingsScreen::Services deps{services.session(), services.busy(), services.logger(),
                                               services.locale(), services.updates()};
+                // The commands (and their holder) are made at the first export, not with the screen.
+                deps.exportDiagnostics = [&services](QString file) {
+                    return services.commands().exportDiagnostics(std::move(file));
+                };
                 return new SettingsScreen(deps, parent);
             }
         }

@@ -1,0 +1,144 @@
+#include "core/services/diagnostics_bundle.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <memory>
+
+#include "core/utils/errors.h"
+
+namespace vireo {
+namespace {
+
+const std::string kClaimTokenKey = "claim_token";
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+Json platform() {
+    Json json = Json::object();
+    json["product"] = QSysInfo::prettyProductName().toStdString();
+    json["kernel"] =
+        (QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()).toStdString();
+    json["cpu"] = QSysInfo::currentCpuArchitecture().toStdString();
+    json["qt"] = qVersion();
+    return json;
+}
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+}  // namespace
+
+DiagnosticsBundle::DiagnosticsBundle(Inputs inputs) : m_inputs(std::move(inputs)) {
+    if (!m_inputs.now.isValid()) m_inputs.now = QDateTime::currentDateTime();
+}
+
+QByteArray DiagnosticsBundle::maskClaimToken(const QByteArray& recordText) {
+    try {
+        Json record = json::parse(recordText);
+        if (record.is_object() && record.contains("job") && record["job"].is_object() &&
+            record["job"].contains(kClaimTokenKey)) {
+            record["job"][kClaimTokenKey] = kMask.toStdString();
+            return json::dump(record);
+        }
+    } catch (const FormatError&) {
+        // A damaged record: masked as text below.
+    }
+    // Whatever shape the text has, the value after the key goes.
+    static const QRegularExpression tokenValue(
+        QStringLiteral(R"re(("claim_token"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+    QString text = QString::fromUtf8(recordText);
+    text.replace(tokenValue, QStringLiteral("\\1\"") + kMask + QLatin1Char('"'));
+    return text.toUtf8();
+}
+
+QByteArray DiagnosticsBundle::redacted(QByteArray text) const {
+    for (const QString& secret : m_inputs.secrets) {
+        if (!secret.isEmpty()) text.replace(secret.toUtf8(), kMask.toUtf8());
+    }
+    return text;
+}
+
+QList<DiagnosticsBundle::Entry> DiagnosticsBundle::entries() const {
+    QList<Entry> list;
+    Json about = Json::object();
+    about["version"] = m_inputs.version.toStdString();
+    about["created_at"] = m_inputs.now.toString(Qt::ISODate).toStdString();
+    about["platform"] = platform();
+    list.append({QStringLiteral("about.json"), json::dump(about)});
+    list.append({QStringLiteral("status.json"), json::dump(m_inputs.status)});
+
+    if (QFileInfo::exists(m_inputs.activityFile)) {
+        list.append({QStringLiteral("activity_log.json"), readAll(m_inputs.activityFile)});
+    }
+    // The record and any copy of one set aside beside it: all carry a claim token.
+    const QFileInfoList records =
+        QDir(m_inputs.queueDirectory)
+            .entryInfoList({QStringLiteral("pending_job*.json")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& record : records) {
+        list.append({QStringLiteral("queue/") + record.fileName(),
+                     maskClaimToken(readAll(record.absoluteFilePath()))});
+    }
+    // Kept as long as the logger keeps them, by the same measure.
+    const QDateTime oldest = m_inputs.now.addDays(-kLogDays);
+    const QFileInfoList logs = QDir(m_inputs.logsDirectory).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& log : logs) {
+        if (log.lastModified() < oldest) continue;
+        list.append({QStringLiteral("logs/") + log.fileName(), readAll(log.absoluteFilePath())});
+    }
+    for (Entry& entry : list) entry.content = redacted(std::move(entry.content));
+    return list;
+}
+
+QStringList DiagnosticsBundle::entryNames() const {
+    QStringList names;
+    for (const Entry& entry : entries()) names << entry.name;
+    return names;
+}
+
+void DiagnosticsBundle::write(const QString& file) const {
+    const QList<Entry> contents = entries();
+    // libzip writes beside the target and renames it over at the end: an
+    // earlier bundle is replaced only by a complete one.
+    int openError = 0;
+    std::unique_ptr<zip_t, ZipCloser> archive(
+        zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError));
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, openError);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw IoError(QStringLiteral("no se pudo crear %1: %2").arg(file, reason));
+    }
+    const auto fail = [&](const QString& what) {
+        throw IoError(QStringLiteral("no se pudo escribir %1 (%2): %3")
+                          .arg(file, what, QString::fromUtf8(zip_strerror(archive.get()))));
+    };
+    const QDateTime now = m_inputs.now;
+    for (const Entry& entry : contents) {
+        // The buffer is read at zip_close; `contents` outlives it.
+        zip_source_t* source = zip_source_buffer(archive.get(), entry.content.constData(),
+                                                 zip_uint64_t(entry.content.size()), 0);
+        if (source == nullptr) fail(entry.name);
+        const zip_int64_t index = zip_file_add(archive.get(), entry.name.toUtf8().constData(),
+                                               source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            fail(entry.name);
+        }
+        zip_file_set_mtime(archive.get(), zip_uint64_t(index), time_t(now.toSecsSinceEpoch()), 0);
+    }
+    if (zip_close(archive.get()) != 0) fail(QStringLiteral("zip_close"));
+    archive.release();  // closed: nothing left to discard
+}
+
+}  // namespace vireo
