@@ -2,13 +2,13 @@
 
 #include <QSysInfo>
 
+#include "core/network/hardware_answers.h"
+
 namespace vireo {
 namespace {
 
 HttpHeaders ifMatch(const QString& etag) { return {{"If-Match", etag.toUtf8()}}; }
 HttpHeaders claim(const QString& token) { return {{"X-Claim-Token", token.toUtf8()}}; }
-
-qint64 generationOf(const Json& answer) { return json::requireInt(json::requireObject(answer, "meta"), "generation"); }
 
 Json platform(bool withOsVersion) {
     Json p = Json::object();
@@ -34,7 +34,7 @@ QCoro::Task<AgentCredential> HardwareRepository::pair(QString agentName, QString
     body["agent_version"] = kAgentVersion.toStdString();
     body["platform"] = platform(true);
     const Json answer = co_await client->post(QStringLiteral("/hardware/pair"), body);
-    AgentCredential credential = AgentCredential::fromJson(json::requireObject(answer, "data"));
+    AgentCredential credential = answers::pairing(answer);
     client->setAgentToken(credential.token);
     co_return credential;
 }
@@ -55,15 +55,7 @@ QCoro::Task<PollResult> HardwareRepository::poll(std::optional<qint64> generatio
     body["printer_ids"] = ids;
     body["generation"] = generation ? Json(*generation) : Json(nullptr);
     const Json answer = co_await client->post(QStringLiteral("/hardware/poll"), body);
-    const Json& data = json::requireObject(answer, "data");
-    PollResult result;
-    if (const auto it = data.find("job"); it != data.end() && !it->is_null()) {
-        json::expectObject(*it, "job");
-        result.job = HardwareJob::fromJson(*it);
-    }
-    result.generation = json::requireInt(data, "generation");
-    result.agentVersionOk = json::optionalBool(data, "agent_version_ok").value_or(true);
-    co_return result;
+    co_return answers::poll(answer);
 }
 
 QCoro::Task<void> HardwareRepository::startJob(QString jobId, QString claimToken) {
@@ -95,21 +87,21 @@ QCoro::Task<HardwareConfig> HardwareRepository::getConfig() {
 QCoro::Task<PrinterWrite> HardwareRepository::createPrinter(PrinterDraft draft, QString etag) {
     const auto client = m_client;
     const Json answer = co_await client->post(QStringLiteral("/hardware/printers"), draft.toJson(), ifMatch(etag));
-    co_return PrinterWrite{Printer::fromJson(json::requireObject(answer, "data")), generationOf(answer)};
+    co_return answers::printerWrite(answer);
 }
 
 QCoro::Task<PrinterWrite> HardwareRepository::updatePrinter(qint64 printerId, PrinterDraft draft, QString etag) {
     const auto client = m_client;
     const Json answer = co_await client->put(QStringLiteral("/hardware/printers/") + QString::number(printerId),
                                              draft.toJson(), ifMatch(etag));
-    co_return PrinterWrite{Printer::fromJson(json::requireObject(answer, "data")), generationOf(answer)};
+    co_return answers::printerWrite(answer);
 }
 
 QCoro::Task<qint64> HardwareRepository::deletePrinter(qint64 printerId, QString etag) {
     const auto client = m_client;
     const Json answer =
         co_await client->del(QStringLiteral("/hardware/printers/") + QString::number(printerId), ifMatch(etag));
-    co_return generationOf(answer);
+    co_return answers::generation(answer);
 }
 
 QCoro::Task<QString> HardwareRepository::createPrinterTest(qint64 printerId) {
@@ -119,30 +111,27 @@ QCoro::Task<QString> HardwareRepository::createPrinterTest(qint64 printerId) {
     body["copies"] = 1;
     const Json answer = co_await client->post(
         QStringLiteral("/hardware/printers/") + QString::number(printerId) + QStringLiteral("/test"), body);
-    co_return json::requireString(json::requireObject(answer, "data"), "job_id");
+    co_return answers::printerTestJobId(answer);
 }
 
 QCoro::Task<qint64> HardwareRepository::updateSettings(PrintSettingsDraft settings, QString etag) {
     const auto client = m_client;
     const Json body = settings.toJson();
     const Json answer = co_await client->put(QStringLiteral("/hardware/settings"), body, ifMatch(etag));
-    co_return generationOf(answer);
+    co_return answers::generation(answer);
 }
 
 QCoro::Task<TemplateWrite> HardwareRepository::createTemplate(TemplateDraft draft, QString etag) {
     const auto client = m_client;
     const Json answer = co_await client->post(QStringLiteral("/hardware/templates"), draft.toJson(), ifMatch(etag));
-    co_return TemplateWrite{PrintTemplate::fromJson(json::requireObject(answer, "data")), generationOf(answer), false};
+    co_return answers::templateCreated(answer);
 }
 
 QCoro::Task<TemplateWrite> HardwareRepository::updateTemplate(qint64 templateId, TemplateDraft draft, QString etag) {
     const auto client = m_client;
     const Json answer = co_await client->put(QStringLiteral("/hardware/templates/") + QString::number(templateId),
                                              draft.toJson(), ifMatch(etag));
-    const Json& meta = json::requireObject(answer, "meta");
-    co_return TemplateWrite{PrintTemplate::fromJson(json::requireObject(answer, "data")),
-                            json::requireInt(meta, "generation"),
-                            json::optionalBool(meta, "duplicated_from_system").value_or(false)};
+    co_return answers::templateUpdated(answer);
 }
 
 QCoro::Task<TemplatePreview> HardwareRepository::previewTemplate(qint64 templateId, std::optional<qint64> printerId,
@@ -153,10 +142,7 @@ QCoro::Task<TemplatePreview> HardwareRepository::previewTemplate(qint64 template
     body["snapshot"] = snapshot.toJson();
     const Json answer = co_await client->post(
         QStringLiteral("/hardware/templates/") + QString::number(templateId) + QStringLiteral("/preview"), body);
-    const Json& data = json::requireObject(answer, "data");
-    co_return TemplatePreview{json::requireString(data, "html"), json::requireString(data, "text"),
-                              json::requireString(data, "bytes_b64"), json::optionalInt(data, "width_chars"),
-                              json::optionalString(data, "logo_png_b64")};
+    co_return answers::templatePreview(answer);
 }
 
 }  // namespace vireo

@@ -12,6 +12,7 @@
 #include "core/platform/raw_spooler.h"
 #include "core/platform/tcp_receive.h"
 #include "core/services/app_logger.h"
+#include "core/services/document_buffer.h"
 
 namespace vireo {
 namespace {
@@ -36,7 +37,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 struct WindowsPrintBridge::Connection {
     QString printerName;
-    QByteArray buffer;
+    DocumentBuffer document{kMaxDocumentBytes};
     QSocketNotifier* notifier = nullptr;
     QTimer* idle = nullptr;
 };
@@ -104,7 +105,7 @@ void WindowsPrintBridge::readFrom(qintptr descriptor) {
         const TcpReceived received = tcpReceive(descriptor, chunk, sizeof(chunk));
         switch (received.status) {
         case TcpReceiveStatus::data:
-            if (connection.buffer.size() + static_cast<qsizetype>(received.size) > kMaxDocumentBytes) {
+            if (!connection.document.append(chunk, received.size)) {
                 if (m_logger != nullptr) {
                     m_logger->warn(QStringLiteral("WindowsPrintBridge"),
                                    QStringLiteral("Conexión cerrada sin imprimir: el documento supera %1 bytes.")
@@ -113,7 +114,6 @@ void WindowsPrintBridge::readFrom(qintptr descriptor) {
                 finish(descriptor, false);
                 return;
             }
-            connection.buffer.append(chunk, static_cast<qsizetype>(received.size));
             connection.idle->start();
             break;
         case TcpReceiveStatus::wouldBlock:
@@ -138,12 +138,12 @@ void WindowsPrintBridge::finish(qintptr descriptor, bool print) {
     connection->notifier->deleteLater();
     connection->idle->stop();
     connection->idle->deleteLater();
-    if (print && !connection->buffer.isEmpty()) {
+    const QByteArray& document = connection->document.bytes();
+    if (print && !document.isEmpty()) {
         // The result is not the client's concern: it only ever sees its
         // connection closed.
         m_spooler->sendRawBytes(connection->printerName.toStdString(),
-                                std::string_view(connection->buffer.constData(),
-                                                 static_cast<std::size_t>(connection->buffer.size())));
+                                std::string_view(document.constData(), static_cast<std::size_t>(document.size())));
     }
     tcpCloseDescriptor(descriptor);
 }

@@ -43,6 +43,10 @@ DateTime DateTime::parse(const QString& text) {
     const int offset = (zone.startsWith(QLatin1Char('-')) ? -1 : 1) * (hours * 3600 + minutes * 60);
     const QDateTime utc =
         QDateTime(date, time, QTimeZone(offset)).toUTC();
+    // An offset can carry the moment out of the four-digit years
+    // ("0001-01-01+01"); it could not be written back as it is read, and the
+    // pending record that holds it would not read again after a restart.
+    if (utc.date().year() < 1 || utc.date().year() > 9999) return fail();
     result.m_date = utc.date();
     result.m_time = utc.time();
     return result;

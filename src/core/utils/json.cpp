@@ -73,7 +73,10 @@ Json parse(const QByteArray& text) {
     }
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only parse_error: a number too large for a double ("1E400")
+        // is out_of_range, and must not escape the readers as something
+        // other than text that is not JSON.
         throw FormatError(QStringLiteral("el texto no es JSON válido: %1").arg(QString::fromUtf8(e.what())));
     }
 }

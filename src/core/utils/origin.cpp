@@ -1,14 +1,14 @@
 #include "core/utils/origin.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace vireo {
 
 QString normalizeOrigin(const QString& text) {
-    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
     QString trimmed = text.trimmed();
-    trimmed.remove(trailingSlashes);
+    // Slashes and blanks mixed at the end ("tpv.local /") go together: what
+    // comes back is trimmed, and normalising it again changes nothing.
+    while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char('/') || trimmed.back().isSpace())) trimmed.chop(1);
     const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return trimmed;
     QString host = url.host(QUrl::FullyEncoded);

@@ -144,6 +144,16 @@ private Q_SLOTS:
         QTest::newRow("502 json list") << 502 << "[]" << "application/json" << fails
                                        << "No se pudo contactar con el TPV." << "-" << true << "-" << false
                                        << false;
+        // Numbers past a double are not JSON the agent can hold: read as any
+        // other text that is not JSON, never as an exception of the parser's.
+        QTest::newRow("number past a double") << 200 << "1E1010" << "application/json" << gives("{}") << "" << "-"
+                                              << false << "-" << false << false;
+        QTest::newRow("number past a double inside the data")
+            << 200 << R"({"data":{"generation":1e2444282444}})" << "application/json" << gives("{}") << "" << "-"
+            << false << "-" << false << false;
+        QTest::newRow("envelope with a number past a double")
+            << 503 << R"({"message":"Ocupado.","retryable":false,"wait":44e4440444})" << "application/json" << fails
+            << "No se pudo contactar con el TPV." << "-" << true << "-" << false << false;
     }
     void answers() {
         QFETCH(int, status);

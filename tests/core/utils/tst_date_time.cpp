@@ -37,6 +37,10 @@ private Q_SLOTS:
         QTest::newRow("lower-case t and z") << "2026-12-15t10:00:00.5z" << "2026-12-15T10:00:00.500Z" << true;
         QTest::newRow("nanoseconds cut to micros") << "2026-12-15T10:00:00.123456789Z"
                                                    << "2026-12-15T10:00:00.123456Z" << true;
+        QTest::newRow("offset to the last minute of year 9999") << "9999-12-31T23:30:00-00:15"
+                                                                << "9999-12-31T23:45:00.000Z" << true;
+        QTest::newRow("offset to the first hour of year one") << "0001-01-01T00:30:00-01:00"
+                                                              << "0001-01-01T01:30:00.000Z" << true;
         QTest::newRow("comma fraction") << "2026-12-15T10:00:00,25Z" << "2026-12-15T10:00:00.250Z" << true;
     }
     void roundTrip() {
@@ -58,6 +62,8 @@ private Q_SLOTS:
         QTest::newRow("fraction without digits") << "2026-12-01T10:00:00.Z";
         QTest::newRow("offset minutes 60") << "2026-12-01T10:00:00+01:60";
         QTest::newRow("bad zone") << "2026-12-01T10:00:00+5";
+        QTest::newRow("offset back before year one") << "0001-01-01+01";
+        QTest::newRow("offset on past year 9999") << "9999-12-31T23:00:00-05:00";
     }
     void rejects() {
         QFETCH(QString, text);

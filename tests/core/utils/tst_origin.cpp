@@ -26,6 +26,12 @@ private Q_SLOTS:
         QTest::newRow("bare word") << "tpv" << "tpv" << "tpv:8443";
         QTest::newRow("ipv6 keeps brackets") << "http://[::1]:80/" << "http://[::1]" << "http://[::1]:8443";
         QTest::newRow("empty") << "   " << "" << ":8443";
+        QTest::newRow("slash after a blank") << "http://tpv.local /" << "http://tpv.local"
+                                             << "http://tpv.local:8443";
+        QTest::newRow("blank after a slash, not a URI") << "tpv.local/ /" << "tpv.local" << "tpv.local:8443";
+        QTest::newRow("line break before a slash, not UTF-8")
+            << QString::fromUtf8("\n\xdb\x1f\n/") << QString::fromUtf8("\xef\xbf\xbd\x1f")
+            << QString::fromUtf8("\xef\xbf\xbd\x1f:8443");
     }
     void normalize() {
         QFETCH(QString, typed);
@@ -33,6 +39,8 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QCOMPARE(normalizeOrigin(typed), origin);
         QCOMPARE(hardwareBaseUrl(typed), base);
+        // A stored origin is normalised again at every start.
+        QCOMPARE(normalizeOrigin(origin), origin);
     }
 
     void idsAreFreshUuids() {
