@@ -4,6 +4,12 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <thread>
 
 #include "core/network/api_exception.h"
@@ -13,6 +19,7 @@
 #include "support/await.h"
 #include "support/sim_fixture.h"
 #include "virtual_printer.h"
+#include "virtual_printer_admin.h"
 
 using namespace vireo;
 using namespace std::chrono_literals;
@@ -21,6 +28,30 @@ namespace {
 
 const std::string kHost = "127.0.0.25";
 const QString kOrigin = QStringLiteral("http://127.0.0.25");
+
+// A blocking client socket to the printer that sends `bytes`, closes its
+// side, and then waits
+// up to two seconds for the printer to end the connection: 0 when it closed
+// normally, the errno when it did not (ECONNRESET for a reset, EAGAIN when it
+// is still open).
+int sendAndSeeHowItEnds(int port, const std::string& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, kHost.c_str(), &address.sin_addr);
+    const timeval wait{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    int outcome = -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        ::shutdown(fd, SHUT_WR);
+        char byte = 0;
+        outcome = ::recv(fd, &byte, 1, 0) == 0 ? 0 : errno;
+    }
+    ::close(fd);
+    return outcome;
+}
 
 }  // namespace
 
@@ -182,6 +213,81 @@ private Q_SLOTS:
         QVERIFY(stalled.bytesToWrite() > 0);  // nobody reads: the data stays queued
         QTRY_COMPARE(printer.connections().size(), size_t(2));
         QCOMPARE(printer.connections()[1], std::string());
+    }
+
+    // A printer that reboots mid-ticket: it keeps the first bytes and the
+    // sender sees a reset, not an orderly close.
+    void resetModeCutsTheTicketWithAReset() {
+        tpvsim::VirtualPrinter printer;
+        QVERIFY(printer.start(kHost, 0));
+        printer.setMode(tpvsim::VirtualPrinter::Mode::reset);
+        const std::string ticket(4096, 'r');
+        QCOMPARE(sendAndSeeHowItEnds(printer.port(), ticket), ECONNRESET);
+        QTRY_COMPARE(printer.closed(), std::vector<bool>{true});
+        QCOMPARE(printer.connections()[0], ticket.substr(0, tpvsim::VirtualPrinter::kResetAfter));
+
+        // A ticket shorter than the cut arrives whole and ends normally.
+        QCOMPARE(sendAndSeeHowItEnds(printer.port(), "corto"), 0);
+        QTRY_COMPARE(printer.connections().size(), size_t(2));
+        QCOMPARE(printer.connections()[1], std::string("corto"));
+    }
+
+    // A slow printer takes the whole ticket, but a few bytes at a time.
+    void slowModeTakesTheTicketInSmallSteps() {
+        tpvsim::VirtualPrinter printer;
+        QVERIFY(printer.start(kHost, 0));
+        printer.setMode(tpvsim::VirtualPrinter::Mode::slow);
+        const QByteArray ticket(3200, 's');  // 200 steps: about two seconds
+        QTcpSocket socket;
+        socket.connectToHost(QString::fromStdString(kHost), static_cast<quint16>(printer.port()));
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(ticket);
+        QVERIFY(socket.waitForBytesWritten(2000));
+        QTest::qWait(300);
+        const size_t early = printer.connections()[0].size();
+        QVERIFY(early > 0);
+        QVERIFY2(early < 1600, std::to_string(early).c_str());
+        socket.disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(printer.closed(), std::vector<bool>{true}, 10000);
+        QCOMPARE(printer.connections()[0], ticket.toStdString());
+    }
+
+    void modeChangesThroughTheAdminPort_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("modeAfter");
+        QTest::newRow("reset") << QStringLiteral(R"({"mode":"reset"})") << 200 << QStringLiteral("reset");
+        QTest::newRow("slow") << QStringLiteral(R"({"mode":"slow"})") << 200 << QStringLiteral("slow");
+        QTest::newRow("refuse") << QStringLiteral(R"({"mode":"refuse"})") << 200 << QStringLiteral("refuse");
+        QTest::newRow("unknown mode") << QStringLiteral(R"({"mode":"sideways"})") << 422 << QStringLiteral("normal");
+        QTest::newRow("no mode") << QStringLiteral(R"({"state":"ready"})") << 422 << QStringLiteral("normal");
+    }
+
+    void modeChangesThroughTheAdminPort() {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, modeAfter);
+        tpvsim::VirtualPrinter printer;
+        QVERIFY(printer.start(kHost, 0));
+        httplib::Server server;
+        tpvsim::VirtualPrinterAdmin routes(printer);
+        routes.install(server);
+        const int adminPort = server.bind_to_any_port(kHost);
+        QVERIFY(adminPort > 0);
+        std::thread serving([&server] { server.listen_after_bind(); });
+        httplib::Client admin(kHost, adminPort);
+        const auto changed = admin.Post("/admin/mode", body.toStdString(), "application/json");
+        const auto read = admin.Get("/admin/mode");
+        server.stop();
+        serving.join();
+        QVERIFY(changed && read);
+        QCOMPARE(changed->status, status);
+        QCOMPARE(tpvsim::VirtualPrinter::modeName(printer.mode()), modeAfter.toStdString());
+        QCOMPARE(tpvsim::Json::parse(read->body).value("mode", std::string()), modeAfter.toStdString());
+        // The listener follows before the answer: a refusing printer refuses now.
+        QTcpSocket probe;
+        probe.connectToHost(QString::fromStdString(kHost), static_cast<quint16>(printer.port()));
+        QCOMPARE(probe.waitForConnected(1000), modeAfter != QStringLiteral("refuse"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <chrono>
 #include <map>
+#include <thread>
 
 namespace tpvsim {
 
@@ -106,6 +107,24 @@ std::string VirtualPrinter::healthName(Health health) {
     return "ready";
 }
 
+std::optional<VirtualPrinter::Mode> VirtualPrinter::modeFromName(const std::string& name) {
+    for (const Mode mode : {Mode::normal, Mode::refuse, Mode::stall, Mode::reset, Mode::slow}) {
+        if (modeName(mode) == name) return mode;
+    }
+    return std::nullopt;
+}
+
+std::string VirtualPrinter::modeName(Mode mode) {
+    switch (mode) {
+        case Mode::normal: return "normal";
+        case Mode::refuse: return "refuse";
+        case Mode::stall: return "stall";
+        case Mode::reset: return "reset";
+        case Mode::slow: return "slow";
+    }
+    return "normal";
+}
+
 char VirtualPrinter::statusAnswer(Health health, int n) {
     // Bits 1 and 4 are always set. Printer status: bit 3 offline. Offline
     // cause: bit 2 cover open, bit 5 stopped at paper end, bit 6 error.
@@ -177,6 +196,60 @@ void VirtualPrinter::received(int fd, size_t index, const char* bytes, size_t co
     }
 }
 
+bool VirtualPrinter::isTicket(size_t index) const {
+    std::lock_guard lock(m_mutex);
+    return m_classified[index] && !m_statusOnly[index];
+}
+
+bool VirtualPrinter::readFrom(int fd, size_t index) {
+    const Mode mode = m_mode;
+    size_t limit = 65536;
+    if (mode == Mode::slow) limit = kSlowChunk;
+    if (mode == Mode::reset) {
+        size_t kept = 0;
+        bool status = false;
+        {
+            std::lock_guard lock(m_mutex);
+            kept = m_connections[index].size();
+            status = m_statusOnly[index];
+        }
+        // Read in step with kResetAfter until the connection shows what it is.
+        if (!status && kept >= kResetAfter) {
+            ended(fd, index, true);
+            return false;
+        }
+        if (!status) limit = kResetAfter - kept;
+    }
+    char buffer[65536];
+    const ssize_t n = ::read(fd, buffer, limit);
+    if (n <= 0) {
+        ended(fd, index, false);
+        return false;
+    }
+    received(fd, index, buffer, static_cast<size_t>(n));
+    if (mode == Mode::slow && isTicket(index)) std::this_thread::sleep_for(std::chrono::milliseconds(kSlowPauseMs));
+    return true;
+}
+
+void VirtualPrinter::ended(int fd, size_t index, bool reset) {
+    if (reset) {
+        // No lingering: the close sends RST at once, as a printer that reboots does.
+        const linger abort{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    ::close(fd);
+    std::lock_guard lock(m_mutex);
+    m_closed[index] = true;
+    if (m_directory.empty() || m_statusOnly[index]) return;
+    // Numbered as connections() lists them: status questions do not count.
+    size_t number = 0;
+    for (size_t i = 0; i <= index; ++i) number += m_statusOnly[i] ? 0 : 1;
+    char name[32];
+    std::snprintf(name, sizeof name, "/conn-%04zu.bin", number);
+    std::ofstream out(m_directory + name, std::ios::binary);
+    out << m_connections[index];
+}
+
 std::string VirtualPrinter::allBytes() const {
     std::string all;
     for (const std::string& bytes : connections()) all += bytes;
@@ -212,30 +285,8 @@ void VirtualPrinter::run() {
                 m_closed.push_back(false);
                 m_statusOnly.push_back(false);
                 m_classified.push_back(false);
-            } else {
-                char buffer[65536];
-                const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
-                const size_t index = clients[p.fd];
-                if (n > 0) {
-                    received(p.fd, index, buffer, static_cast<size_t>(n));
-                    continue;
-                }
-                ::close(p.fd);
+            } else if (!readFrom(p.fd, clients[p.fd])) {
                 clients.erase(p.fd);
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_closed[index] = true;
-                }
-                if (!m_directory.empty() && !m_statusOnly[index]) {
-                    // Numbered as connections() lists them: status questions do not count.
-                    std::lock_guard lock(m_mutex);
-                    size_t number = 0;
-                    for (size_t i = 0; i <= index; ++i) number += m_statusOnly[i] ? 0 : 1;
-                    char name[32];
-                    std::snprintf(name, sizeof name, "/conn-%04zu.bin", number);
-                    std::ofstream out(m_directory + name, std::ios::binary);
-                    out << m_connections[index];
-                }
             }
         }
     }

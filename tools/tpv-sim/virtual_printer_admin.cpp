@@ -24,6 +24,20 @@ void VirtualPrinterAdmin::install(httplib::Server& server) {
         m_printer.setHealth(*health);
         http::sendJson(res, 200, Json{{"state", VirtualPrinter::healthName(*health)}});
     });
+    server.Get("/admin/mode", [this](const httplib::Request&, httplib::Response& res) {
+        http::sendJson(res, 200, Json{{"mode", VirtualPrinter::modeName(m_printer.mode())}});
+    });
+    server.Post("/admin/mode", [this](const httplib::Request& req, httplib::Response& res) {
+        const Json body = http::bodyOf(req);
+        const std::string name = body.is_object() ? body.value("mode", std::string()) : std::string();
+        const std::optional<VirtualPrinter::Mode> mode = VirtualPrinter::modeFromName(name);
+        if (!mode) {
+            http::send(req, res, SimReply::invalid("mode"));
+            return;
+        }
+        m_printer.setMode(*mode);
+        http::sendJson(res, 200, Json{{"mode", VirtualPrinter::modeName(*mode)}});
+    });
 }
 
 }  // namespace tpvsim

@@ -1,8 +1,8 @@
 // virtual-printer: a raw port-9100 printer on loopback, for demos and tests.
-//   virtual-printer [--host 127.0.0.1] [--port 9100] [--dir DIR] [--mode normal|refuse|stall]
+//   virtual-printer [--host 127.0.0.1] [--port 9100] [--dir DIR] [--mode normal|refuse|stall|reset|slow]
 //                   [--health ready|near_end|paper_out|cover_open|error|silent] [--admin-port PORT]
-//     --admin-port serves POST /admin/health {"state": …} on the same host, to change the
-//     status answers while it runs.
+//     --admin-port serves POST /admin/health {"state": …} and POST /admin/mode {"mode": …} on
+//     the same host, to change the status answers and the way tickets are taken while it runs.
 //   virtual-printer --render FILE     prints the ticket in FILE as readable text
 #include <unistd.h>
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
             adminPort = std::stoi(argv[++i]);
         } else {
             std::cerr << "uso: virtual-printer [--host DIRECCION] [--port PUERTO] [--dir DIRECTORIO]"
-                         " [--mode normal|refuse|stall] [--health ESTADO] [--admin-port PUERTO]"
+                         " [--mode normal|refuse|stall|reset|slow] [--health ESTADO] [--admin-port PUERTO]"
                          " | --render FICHERO\n";
             return 2;
         }
@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
     const auto initialHealth = tpvsim::VirtualPrinter::healthFromName(health);
     if (!initialHealth) {
         std::cerr << "virtual-printer: estado desconocido: " << health << "\n";
+        return 2;
+    }
+    const auto initialMode = tpvsim::VirtualPrinter::modeFromName(mode);
+    if (!initialMode) {
+        std::cerr << "virtual-printer: modo desconocido: " << mode << "\n";
         return 2;
     }
     tpvsim::VirtualPrinter printer(dir);
@@ -87,12 +92,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         adminThread = std::thread([&admin] { admin.listen_after_bind(); });
-        std::cout << "virtual-printer: administración en http://" << host << ":" << adminPort << "/admin/health"
+        std::cout << "virtual-printer: administración en http://" << host << ":" << adminPort << "/admin/health y /admin/mode"
                   << std::endl;
     }
-    printer.setMode(mode == "refuse" ? tpvsim::VirtualPrinter::Mode::refuse
-                    : mode == "stall" ? tpvsim::VirtualPrinter::Mode::stall
-                                      : tpvsim::VirtualPrinter::Mode::normal);
+    printer.setMode(*initialMode);
     std::cout << "virtual-printer: escuchando en " << host << ":" << printer.port() << ", tickets en " << dir
               << "/conn-NNNN.bin" << std::endl;
     std::signal(SIGINT, onSignal);

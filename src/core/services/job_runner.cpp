@@ -161,6 +161,18 @@ QCoro::Task<void> JobRunner::processJob(HardwareJob job) {
     } catch (const ApiException& e) {
         refused = e;
     }
+    if (refused && !refused->code()) {
+        // No answer of the server's own (a time-out, a cut connection, a
+        // gateway's page): the start may have been recorded all the same,
+        // and a job the server holds as started is never offered again. No
+        // byte went out, so it is told "failed", as after a restart here.
+        m_logger.warn(kTag, QStringLiteral("sin respuesta del TPV al start del job %1 (%2); se informa como fallido, "
+                                           "sin imprimir.")
+                                .arg(job.id, refused->message()));
+        co_await finishAndReport(reserved.withResult(std::nullopt, kUnconfirmedStartMessage,
+                                                     newEventId(QStringLiteral("evt")), JobResultStatus::failed));
+        co_return;
+    }
     if (refused) {
         m_logger.warn(kTag, QStringLiteral("start rechazado (%1) para job %2, se descarta localmente.")
                                 .arg(refused->code().value_or(QStringLiteral("null")), job.id));

@@ -167,6 +167,8 @@ inline const QString kNotStartedMessage =
     QStringLiteral("El agente se reinició antes de confirmar el inicio; no se imprimió.");
 inline const QString kDamagedRecordMessage =
     QStringLiteral("El registro local del trabajo estaba dañado; no se conoce el resultado físico.");
+inline const QString kUnconfirmedStartMessage =
+    QStringLiteral("El TPV no respondió al inicio del trabajo; no se imprimió.");
 inline const QString kUnsavedStartMessage =
     QStringLiteral("No se pudo guardar el registro local antes de imprimir; no se imprimió.");
 

@@ -154,6 +154,13 @@ std::vector<std::string> tickets(int count) {
     return list;
 }
 
+tpvsim::Fault startAnswerCutOff() {
+    tpvsim::Fault fault;
+    fault.kind = tpvsim::Fault::Kind::drop;
+    fault.times = 1;
+    return fault;
+}
+
 // Done to the runner's world once the first job of a burst has been written.
 using Intervention = std::function<void(Bench&)>;
 
@@ -215,9 +222,13 @@ private Q_SLOTS:
                                             << QStringList{} << 0;
         QTest::newRow("start refused") << Situation{.startFault = claimRefused()} << nothingReported << "CLAIM_INVALID"
                                        << QStringList{} << 1;
+        // The server records the start after the agent gave up on it: told
+        // "failed" (nothing printed), never left started without a result.
         QTest::newRow("start times out")
-            << Situation{.timeouts = ApiTimeouts{300ms, 300ms}, .startFault = startAnsweredLate()} << nothingReported
-            << "null" << QStringList{} << 1;
+            << Situation{.timeouts = ApiTimeouts{300ms, 300ms}, .startFault = startAnsweredLate()} << reported("failed")
+            << "null" << strings({"job-1:failed"}) << 1;
+        QTest::newRow("start's answer cut off") << Situation{.startFault = startAnswerCutOff()} << reported("failed")
+                                                << "null" << strings({"job-1:failed"}) << 1;
     }
     void outcomes() {
         QFETCH(Situation, situation);
@@ -248,12 +259,13 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(text(body["status"])), *status);
             QCOMPARE(QString::fromStdString(text(body["error_code"])), errorCode);
             QVERIFY(!text(body["error_message"]).empty());
-            QCOMPARE(b.sim->starts().size(), size_t(starts));
+            QTRY_COMPARE(b.sim->starts().size(), size_t(starts));
             QTRY_COMPARE(b.phases().size(), phases.size());
             QTest::qWait(100);
         }
         QCOMPARE(b.phases(), phases);
         QVERIFY(!b.record());
+        QVERIFY2(!b.jobStates().contains(QStringLiteral("started")), qPrintable(b.jobStates().join(QLatin1Char(' '))));
     }
 
     void resultIsRepeatedWithTheSameEventIdUntilAccepted() {
