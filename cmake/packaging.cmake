@@ -78,8 +78,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so invisible to dpkg-shlibdeps: the Secret Service
 # client behind the keychain library (the pairing's token is kept there) and
-# CUPS for the printer bridge.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libcups2")
+# CUPS for the printer bridge, libzip for the diagnostics bundle.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libcups2, libzip4")
 # A Secret Service to keep the token in, and Qt's own dialog texts in Spanish
 # and Catalan.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, qt6-translations-l10n")

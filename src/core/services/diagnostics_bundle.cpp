@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <memory>
@@ -32,8 +33,71 @@ Json platform() {
     return json;
 }
 
+// libzip, and the compression and crypto libraries it pulls in, cost the
+// agent about 2 MB of resident memory from its start when linked; a bundle is
+// written a few times in the agent's life, so the library is loaded then.
+struct Zip {
+    decltype(&::zip_open) open = nullptr;
+    decltype(&::zip_discard) discard = nullptr;
+    decltype(&::zip_close) close = nullptr;
+    decltype(&::zip_strerror) strerror = nullptr;
+    decltype(&::zip_error_init_with_code) errorInitWithCode = nullptr;
+    decltype(&::zip_error_strerror) errorStrerror = nullptr;
+    decltype(&::zip_error_fini) errorFini = nullptr;
+    decltype(&::zip_source_buffer) sourceBuffer = nullptr;
+    decltype(&::zip_source_free) sourceFree = nullptr;
+    decltype(&::zip_file_add) fileAdd = nullptr;
+    decltype(&::zip_file_set_mtime) fileSetMtime = nullptr;
+
+    // Loaded once and kept: the library stays mapped until the agent ends.
+    static const Zip& get() {
+        static const Zip zip = load();
+        if (!zip.loadError.isEmpty()) throw IoError(zip.loadError);
+        return zip;
+    }
+
+private:
+    QString loadError;
+
+    template <typename F>
+    static void resolve(QLibrary& library, const char* name, F& function, QStringList& missing) {
+        function = reinterpret_cast<F>(library.resolve(name));
+        if (function == nullptr) missing << QString::fromLatin1(name);
+    }
+
+    static Zip load() {
+        Zip zip;
+#ifdef Q_OS_WIN
+        QLibrary library(QStringLiteral("zip"));
+#else
+        QLibrary library(QStringLiteral("zip"), 4);
+#endif
+        if (!library.load()) {
+            zip.loadError = QStringLiteral("no se pudo cargar la biblioteca zip: ") + library.errorString();
+            return zip;
+        }
+        QStringList missing;
+        resolve(library, "zip_open", zip.open, missing);
+        resolve(library, "zip_discard", zip.discard, missing);
+        resolve(library, "zip_close", zip.close, missing);
+        resolve(library, "zip_strerror", zip.strerror, missing);
+        resolve(library, "zip_error_init_with_code", zip.errorInitWithCode, missing);
+        resolve(library, "zip_error_strerror", zip.errorStrerror, missing);
+        resolve(library, "zip_error_fini", zip.errorFini, missing);
+        resolve(library, "zip_source_buffer", zip.sourceBuffer, missing);
+        resolve(library, "zip_source_free", zip.sourceFree, missing);
+        resolve(library, "zip_file_add", zip.fileAdd, missing);
+        resolve(library, "zip_file_set_mtime", zip.fileSetMtime, missing);
+        if (!missing.isEmpty()) {
+            zip.loadError = QStringLiteral("la biblioteca zip no tiene ") + missing.join(QStringLiteral(", "));
+        }
+        return zip;
+    }
+};
+
 struct ZipCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    const Zip* zip = nullptr;
+    void operator()(zip_t* archive) const { zip->discard(archive); }
 };
 
 }  // namespace
@@ -106,38 +170,39 @@ QStringList DiagnosticsBundle::entryNames() const {
 }
 
 void DiagnosticsBundle::write(const QString& file) const {
+    const Zip& zip = Zip::get();
     const QList<Entry> contents = entries();
     // libzip writes beside the target and renames it over at the end: an
     // earlier bundle is replaced only by a complete one.
     int openError = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
-        zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError));
+        zip.open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError), ZipCloser{&zip});
     if (!archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, openError);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        zip.errorInitWithCode(&error, openError);
+        const QString reason = QString::fromUtf8(zip.errorStrerror(&error));
+        zip.errorFini(&error);
         throw IoError(QStringLiteral("no se pudo crear %1: %2").arg(file, reason));
     }
     const auto fail = [&](const QString& what) {
         throw IoError(QStringLiteral("no se pudo escribir %1 (%2): %3")
-                          .arg(file, what, QString::fromUtf8(zip_strerror(archive.get()))));
+                          .arg(file, what, QString::fromUtf8(zip.strerror(archive.get()))));
     };
     const QDateTime now = m_inputs.now;
     for (const Entry& entry : contents) {
         // The buffer is read at zip_close; `contents` outlives it.
-        zip_source_t* source = zip_source_buffer(archive.get(), entry.content.constData(),
+        zip_source_t* source = zip.sourceBuffer(archive.get(), entry.content.constData(),
                                                  zip_uint64_t(entry.content.size()), 0);
         if (source == nullptr) fail(entry.name);
-        const zip_int64_t index = zip_file_add(archive.get(), entry.name.toUtf8().constData(),
+        const zip_int64_t index = zip.fileAdd(archive.get(), entry.name.toUtf8().constData(),
                                                source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
-            zip_source_free(source);
+            zip.sourceFree(source);
             fail(entry.name);
         }
-        zip_file_set_mtime(archive.get(), zip_uint64_t(index), time_t(now.toSecsSinceEpoch()), 0);
+        zip.fileSetMtime(archive.get(), zip_uint64_t(index), time_t(now.toSecsSinceEpoch()), 0);
     }
-    if (zip_close(archive.get()) != 0) fail(QStringLiteral("zip_close"));
+    if (zip.close(archive.get()) != 0) fail(QStringLiteral("zip_close"));
     archive.release();  // closed: nothing left to discard
 }
 
