@@ -32,7 +32,13 @@ UpdateInfo UpdateInfo::fromManifest(const Json& manifest) {
     info.sha256 = json::optionalString(manifest, "sha256").value_or(QString()).toLower();
     if (const auto it = manifest.find("size"); it != manifest.end() && !it->is_null()) {
         if (!it->is_number()) throw SchemaError(QStringLiteral("la clave \"size\" debe ser un número"));
-        info.size = static_cast<qint64>(std::trunc(it->get<double>()));
+        // A size no file can have (past what a 64-bit count holds) is a broken
+        // manifest: converting it would be undefined, and no download limit.
+        const double size = it->get<double>();
+        if (!(std::abs(size) < 9223372036854775808.0)) {
+            throw SchemaError(QStringLiteral("la clave \"size\" no es un tamaño posible"));
+        }
+        info.size = static_cast<qint64>(std::trunc(size));
     }
     json::optionalString(manifest, "release_date");  // read leniently, not used
     info.mandatory = json::optionalBool(manifest, "mandatory").value_or(false);

@@ -603,6 +603,8 @@ private Q_SLOTS:
         QTest::newRow("no version") << R"({"url":"https://u/x.exe"})" << refused;
         QTest::newRow("no url") << R"({"version":"1.5.0"})" << refused;
         QTest::newRow("size as text") << R"({"version":"1.5.0","url":"u","size":"12"})" << refused;
+        QTest::newRow("size past any file") << R"({"version":"1.5.0","url":"u","size":1.5e67})" << refused;
+        QTest::newRow("size hugely negative") << R"({"version":"1.5.0","url":"u","size":-1e19})" << refused;
         QTest::newRow("mandatory as text") << R"({"version":"1.5.0","url":"u","mandatory":"yes"})" << refused;
         QTest::newRow("platform as number") << R"({"version":"1.5.0","url":"u","platform":1})" << refused;
         QTest::newRow("a list") << "[]" << refused;
