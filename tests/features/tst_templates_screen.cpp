@@ -48,6 +48,7 @@ struct EngineScript {
     bool controller = true;
     bool failStart = false;
     std::chrono::milliseconds startDelay = 0ms;
+    std::shared_ptr<int> failingDraws = std::make_shared<int>(0);  // the next draws that fail
     std::shared_ptr<QStringList> pages = std::make_shared<QStringList>();
 };
 
@@ -61,6 +62,10 @@ public:
         if (script.failStart) throw PreviewEngineError("el motor no arranca");
     }
     QCoro::Task<void> loadHtml(QString html) override {
+        if (*m_script.failingDraws > 0) {
+            --*m_script.failingDraws;
+            throw PreviewEngineError("el renderizador se cerró");
+        }
         m_script.pages->append(html);
         m_view.setText(html);
         co_return;
@@ -463,6 +468,25 @@ private Q_SLOTS:
             d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"))->click();
             QTRY_COMPARE(toastText(), QStringLiteral("Prueba enviada a Caja"));
         }
+    }
+
+    // A renderer that dies while drawing: the box says the preview is not
+    // available, and the next render draws again.
+    void drawThatFailsIsTriedAgain() {
+        Desk d;
+        *d.engine.failingDraws = 1;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QTRY_COMPARE(d.preview().shownBody(),
+                     QStringLiteral("Vista previa no disponible todavía en este dispositivo. Guardar la "
+                                    "plantilla y probar la impresión sí funcionan."));
+        QCOMPARE(d.engine.pages->size(), 0);
+        d.chip("chip-media-80");
+        QTRY_COMPARE(d.engine.pages->size(), 1);
+        QVERIFY(d.settled());
+        QCOMPARE(d.preview().shownBody(), QStringLiteral("view"));
+        QVERIFY(d.preview().isWebviewReady());
     }
 
     void boxHeight_data() {

@@ -145,6 +145,7 @@ QCoro::Task<void> TemplatePreviewSection::initWebview() {
         failure = QString::fromStdString(e.what());
     }
     if (!failure || !alive) co_return;
+    m_drawFailed = m_webviewReady;  // it started, and then the draw failed
     m_webviewReady = false;
     m_webviewError = failure;
     redraw();
@@ -196,7 +197,9 @@ QCoro::Task<void> TemplatePreviewSection::loadPreview() {
         m_bytes = answer->bytesB64;
         m_error.reset();
         redraw();
-        if (m_webviewReady && m_webview) {
+        // After a draw that failed, the next render asks the engine again:
+        // it starts a new renderer when the last one went away.
+        if ((m_webviewReady || m_drawFailed) && m_webview) {
             const QString page = wrapPreviewHtml(answer->html);
             std::optional<QString> drawFailure;
             try {
@@ -206,9 +209,14 @@ QCoro::Task<void> TemplatePreviewSection::loadPreview() {
             }
             if (alive && drawFailure) {
                 // The engine went away: the box says the preview is not
-                // available, as when it could not start.
+                // available, as when it could not start, until a draw works.
                 m_webviewReady = false;
                 m_webviewError = drawFailure;
+                m_drawFailed = true;
+            } else if (alive && m_drawFailed) {
+                m_webviewReady = true;
+                m_webviewError.reset();
+                m_drawFailed = false;
             }
         }
     } else if (newest && refused) {

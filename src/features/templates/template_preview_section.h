@@ -102,6 +102,7 @@ private:
     bool m_printing = false;
     bool m_webviewReady = false;
     std::optional<QString> m_webviewError;
+    bool m_drawFailed = false;  // the engine started, then a draw failed
     // The newest render asked for; answers of older ones are dropped.
     quint64 m_renderCount = 0;
     bool m_compact = false;
