@@ -80,7 +80,7 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
         setState(m_state.copyWith({.servingPrinter = printerName, .port = port, .clearError = true}));
         if (persist) co_await m_store.save(printerName);
         if (!alive) co_return;
-        m_logger.info(kTag, QStringLiteral("compartiendo \"%1\" en el puerto %2").arg(printerName).arg(port));
+        m_logger.info(kTag, QStringLiteral("compartiendo \"%1\" en el puerto %2").arg(printerName, QString::number(port)));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -132,7 +132,8 @@ private Q_SLOTS:
     }
 
     // A new printer with only a name and an address: created on the server,
-    // the list reloaded, the form closed, the operator told.
+    // the list reloaded, the form closed, the operator told. The name holds
+    // a "%1", which the log line must keep as typed.
     void addingAPrinter() {
         tpvsim::TpvSim sim(test::simFixture("tok-a"));
         QVERIFY(sim.start(kHost));
@@ -142,14 +143,14 @@ private Q_SLOTS:
         d.press("printersAdd");
         QVERIFY(d.screen->isFormOpen());
         QVERIFY(!d.screen->editingId());
-        d.type("printerName", QStringLiteral("  Barra  "));
+        d.type("printerName", QStringLiteral("  Barra %1  "));
         d.type("printerHost", QStringLiteral("192.168.1.40"));
         d.press("formSave");
         QTRY_VERIFY(!d.screen->isFormOpen());
-        QCOMPARE(serverNames(sim), (QStringList{QStringLiteral("Caja"), QStringLiteral("Barra")}));
+        QCOMPARE(serverNames(sim), (QStringList{QStringLiteral("Caja"), QStringLiteral("Barra %1")}));
         QCOMPARE(d.shownNames(), serverNames(sim));
-        QCOMPARE(toastText(), QStringLiteral("Impresora \"Barra\" guardada."));
-        QVERIFY(d.logLines().filter(QStringLiteral("impresora añadida: \"Barra\" (192.168.1.40:9100)")).size() == 1);
+        QCOMPARE(toastText(), QStringLiteral("Impresora \"Barra %1\" guardada."));
+        QVERIFY(d.logLines().filter(QStringLiteral("impresora añadida: \"Barra %1\" (192.168.1.40:9100)")).size() == 1);
         QVERIFY(!d.screen->isSaving());
     }
 

@@ -73,7 +73,7 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
 
     if (connect != Connect::connected) {
         const QString detail = connect == Connect::timedOut
-                                   ? QStringLiteral("Connection timed out (%1:%2)").arg(host).arg(port)
+                                   ? QStringLiteral("Connection timed out (%1:%2)").arg(host, QString::number(port))
                                    : raw->errorString();
         raw->abort();
         co_return PhysicalWriteResult{PhysicalWriteOutcome::failed, QStringLiteral("PRINTER_NOT_REACHABLE"), detail};

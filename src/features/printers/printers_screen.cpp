@@ -284,7 +284,7 @@ QCoro::Task<void> PrintersScreen::save() {
     std::exception_ptr failure;
     try {
         co_await m_services.busy.busy(writePrinter(session, editingId, request, config->etag()));
-        const QString where = QStringLiteral("\"%1\" (%2:%3)").arg(name, host).arg(request.port);
+        const QString where = QStringLiteral("\"%1\" (%2:%3)").arg(name, host, QString::number(request.port));
         if (editingId) {
             logger.info(kTag, QStringLiteral("impresora %1 editada: %2").arg(*editingId).arg(where));
         } else {
