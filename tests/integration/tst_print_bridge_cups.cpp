@@ -60,6 +60,8 @@ class TestPrintBridgeCups final : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         if (!test::PrivateCups::installed()) {
+            // CI installs CUPS and must not pass without this test.
+            if (qEnvironmentVariableIsSet("VIREO_REQUIRE_CUPS")) QFAIL("cupsd or lpadmin is not installed");
             QSKIP("cupsd or lpadmin is not installed (Debian packages cups, cups-client)");
         }
         QVERIFY(m_folder.isValid());
