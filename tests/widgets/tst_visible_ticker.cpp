@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -78,6 +79,32 @@ private Q_SLOTS:
 
         window.showNormal();
         QTRY_VERIFY(frames.count() >= 2);
+    }
+
+    // Inside a shown window, an element whose page is not the current one
+    // (the pairing panel's spinner before a pairing starts, the compact
+    // bar's dot on a wide window) is not seen either.
+    void anElementOnAPageNotShownNeverTicks() {
+        QWidget window;
+        auto* pages = new QStackedWidget(&window);
+        (new QVBoxLayout(&window))->addWidget(pages);
+        pages->addWidget(new QWidget);
+        auto* spinner = new Spinner(36);
+        pages->addWidget(spinner);
+        QSignalSpy frames(&spinner->ticker(), &VisibleTicker::ticked);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(400);
+        QCOMPARE(frames.count(), 0);
+
+        pages->setCurrentWidget(spinner);
+        QTRY_VERIFY(frames.count() >= 2);
+
+        pages->setCurrentIndex(0);
+        frames.clear();
+        QTest::qWait(400);
+        QCOMPARE(frames.count(), 0);
     }
 
     void aDotThatDoesNotPulseNeverTicks() {
