@@ -181,7 +181,8 @@ private Q_SLOTS:
     }
 
     // Each time an entry is shown its screen is built anew and the one it
-    // replaces goes; an entry with no screen of its own shows its name.
+    // replaces goes; an entry with no screen of its own shows its name; and
+    // nothing is built before the shell is first shown.
     void shellBuildsTheCurrentScreenAfresh() {
         Desk d;
         d.open();
@@ -194,6 +195,12 @@ private Q_SLOTS:
             return page;
         });
         shell.resize(1000, 700);
+        // Nobody can see it yet (an agent started in the notification
+        // area): no screen is built, whatever the current entry does.
+        QCOMPARE(shell.currentScreenWidget(), nullptr);
+        d.current.set(AppScreen::activity);
+        d.current.set(AppScreen::dashboard);
+        QVERIFY(built.isEmpty());
         shell.show();
         QCOMPARE(built, QList<AppScreen>{AppScreen::dashboard});
         QPointer<QWidget> dashboard = shell.currentScreenWidget();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -304,7 +305,15 @@ void AppShell::refresh() {
     }
 }
 
+void AppShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    showCurrentScreen();
+}
+
 void AppShell::showCurrentScreen() {
+    // A screen is built when somebody can see it: an agent started hidden in
+    // the notification area builds none until its window is first opened.
+    if (!isVisible()) return;
     const AppScreen screen = m_current.state();
     if (m_shown == screen && m_screen) return;
     m_shown = screen;

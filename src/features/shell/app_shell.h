@@ -39,6 +39,7 @@ Q_SIGNALS:
     void unpairRequested();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
