@@ -16,7 +16,6 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -259,10 +258,8 @@ void throughCups(int runs, const QByteArray& sent) {
                     qPrintable(test::PrivateCups::daemonPath()), qPrintable(test::PrivateCups::adminPath()));
         return;
     }
-    QTemporaryDir folder(QStringLiteral(VIREO_CUPS_SCRATCH "/cups-XXXXXX"));
-    if (!folder.isValid()) throw BenchError("cannot create the daemon's folder");
     test::PrivateCups cups;
-    const QString started = cups.start(folder.path());
+    const QString started = cups.start();
     if (!started.isEmpty()) throw BenchError("the private cupsd did not start: " + started.toStdString());
     // Before the first spooler call: the CUPS library reads it once.
     qputenv("CUPS_SERVER", cups.socketPath().toUtf8());

@@ -1,7 +1,7 @@
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -64,9 +64,8 @@ private Q_SLOTS:
             if (qEnvironmentVariableIsSet("VIREO_REQUIRE_CUPS")) QFAIL("cupsd or lpadmin is not installed");
             QSKIP("cupsd or lpadmin is not installed (Debian packages cups, cups-client)");
         }
-        QVERIFY(m_folder.isValid());
         QVERIFY(m_listener.listen(QHostAddress(QStringLiteral("127.0.0.1")), freePort()));
-        const QString started = m_cups.start(m_folder.path());
+        const QString started = m_cups.start();
         QVERIFY2(started.isEmpty(), qPrintable(started));
         // Before the first spooler call: the CUPS library reads it once.
         qputenv("CUPS_SERVER", m_cups.socketPath().toUtf8());
@@ -99,12 +98,19 @@ private Q_SLOTS:
         QVERIFY(client.waitForConnected(5000));
         client.write(document);
         client.disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(m_listener.received.size(), 1, 30000);
+        // A job CUPS gave up on (its backend could not read the spool file,
+        // say) never arrives: say so at once instead of at the time-out.
+        QDeadlineTimer deadline(30000);
+        while (m_listener.received.isEmpty() && !deadline.hasExpired()) {
+            const QString jobError = m_cups.jobError();
+            QVERIFY2(jobError.isEmpty(), qPrintable(jobError));
+            QTest::qWait(50);
+        }
+        QCOMPARE(m_listener.received.size(), 1);
         QVERIFY2(m_listener.received.first() == document, qPrintable(m_cups.log()));
     }
 
 private:
-    QTemporaryDir m_folder{QStringLiteral(VIREO_CUPS_SCRATCH "/cups-XXXXXX")};
     Listener m_listener;
     test::PrivateCups m_cups;
 };

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace vireo::test {
 namespace {
@@ -14,6 +17,26 @@ bool writeFile(const QString& path, const QString& text) {
     QFile file(path);
     const QByteArray bytes = text.toUtf8();
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// CUPS runs its backends as the user lp, which must pass through every
+// folder above the spool to read a job's file. A checkout under /root or a
+// private temporary folder cannot hold it, so the daemon's folder goes in
+// the first of these that every user can traverse.
+QString traversableParent() {
+    QStringList candidates{QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
+    candidates.removeDuplicates();
+    for (const QString& candidate : candidates) {
+        bool passable = true;
+        for (QString folder = QDir(candidate).canonicalPath(); passable && !folder.isEmpty();
+             folder = QFileInfo(folder).path()) {
+            struct stat info {};
+            passable = ::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_IXOTH) != 0;
+            if (folder == QStringLiteral("/")) break;
+        }
+        if (passable) return QDir(candidate).canonicalPath();
+    }
+    return {};
 }
 
 }  // namespace
@@ -34,7 +57,17 @@ PrivateCups::~PrivateCups() {
     }
 }
 
-QString PrivateCups::start(const QString& root) {
+QString PrivateCups::start() {
+    const QString parent = traversableParent();
+    if (parent.isEmpty()) return QStringLiteral("no temporary folder that the user lp can pass through");
+    m_folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/vireo-cups-XXXXXX"));
+    if (!m_folder->isValid()) return QStringLiteral("cannot create a folder in ") + parent;
+    const QString root = m_folder->path();
+    // Passable, not readable: lp reaches the spool, other users list nothing.
+    if (!QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
+                                         QFile::ExeOther)) {
+        return QStringLiteral("cannot make the daemon's folder passable");
+    }
     m_root = root;
     for (const char* folder : {"spool", "tmp", "cache", "state", "log"}) {
         if (!QDir(root).mkpath(QString::fromLatin1(folder))) return QStringLiteral("cannot create folders");
@@ -78,6 +111,16 @@ QString PrivateCups::addRawQueue(const QString& name, quint16 port) {
     if (!lpadmin.waitForFinished(20000)) return QStringLiteral("lpadmin did not finish");
     if (lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0) {
         return QString::fromUtf8(lpadmin.readAll());
+    }
+    return {};
+}
+
+QString PrivateCups::jobError() const {
+    QFile file(m_root + QStringLiteral("/log/error_log"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("E [")) && line.contains(QStringLiteral("[Job "))) return line;
     }
     return {};
 }

@@ -2,6 +2,9 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace vireo::test {
 
@@ -20,9 +23,9 @@ public:
     PrivateCups(const PrivateCups&) = delete;
     PrivateCups& operator=(const PrivateCups&) = delete;
 
-    // Starts the daemon with its files under `root`; empty when it answers,
-    // else what went wrong.
-    QString start(const QString& root);
+    // Starts the daemon with its files in a folder of its own, removed when
+    // this is destroyed; empty when it answers, else what went wrong.
+    QString start();
     // A raw queue (no driver, no filter) whose device is a TCP listener on
     // 127.0.0.1:`port`; empty when it was added, else lpadmin's complaint.
     QString addRawQueue(const QString& name, quint16 port);
@@ -30,8 +33,13 @@ public:
     QString socketPath() const;
     // The end of the daemon's error log, to explain a failure.
     QString log() const;
+    // The daemon's first complaint about a job (a backend that could not
+    // read the spool file, say), which means nothing will reach the queue's
+    // device; empty while no job went wrong.
+    QString jobError() const;
 
 private:
+    std::unique_ptr<QTemporaryDir> m_folder;
     QString m_root;
     QProcess m_daemon;
 };
