@@ -10,7 +10,16 @@ function(vireo_target_warnings target)
 endfunction()
 
 if(VIREO_SANITIZE)
+  # Line tables are all a sanitizer's report needs (function, file, line);
+  # full debug information would cost a tenth of the build and more at link.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+                      -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# LLVM's linker, where installed, links the ~60 test programs against the
+# static libraries several times faster than the default one.
+find_program(VIREO_LLD ld.lld)
+if(VIREO_LLD AND NOT CMAKE_CROSSCOMPILING)
+  add_link_options(-fuse-ld=lld)
 endif()
