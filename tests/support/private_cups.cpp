@@ -68,7 +68,6 @@ QString PrivateCups::start() {
                                          QFile::ExeOther)) {
         return QStringLiteral("cannot make the daemon's folder passable");
     }
-    m_root = root;
     for (const char* folder : {"spool", "tmp", "cache", "state", "log"}) {
         if (!QDir(root).mkpath(QString::fromLatin1(folder))) return QStringLiteral("cannot create folders");
     }
@@ -116,20 +115,22 @@ QString PrivateCups::addRawQueue(const QString& name, quint16 port) {
 }
 
 QString PrivateCups::jobError() const {
-    QFile file(m_root + QStringLiteral("/log/error_log"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = errorLog().split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("E [")) && line.contains(QStringLiteral("[Job "))) return line;
     }
     return {};
 }
 
-QString PrivateCups::socketPath() const { return m_root + QStringLiteral("/cups.sock"); }
+QString PrivateCups::root() const { return m_folder ? m_folder->path() : QString(); }
 
-QString PrivateCups::log() const {
-    QFile file(m_root + QStringLiteral("/log/error_log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(2000)) : QString();
+QString PrivateCups::socketPath() const { return root() + QStringLiteral("/cups.sock"); }
+
+QString PrivateCups::errorLog() const {
+    QFile file(root() + QStringLiteral("/log/error_log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
+
+QString PrivateCups::log() const { return errorLog().right(2000); }
 
 }  // namespace vireo::test

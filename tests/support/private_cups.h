@@ -39,8 +39,11 @@ public:
     QString jobError() const;
 
 private:
+    // The daemon's folder; empty before start().
+    QString root() const;
+    QString errorLog() const;
+
     std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_root;
     QProcess m_daemon;
 };
 
