@@ -10,7 +10,10 @@ set(VIREO_PCH_CORE ${VIREO_PCH_STD} <QByteArray> <QDateTime> <QDir> <QFile> <QLi
                    <QTimer> <QNetworkReply> <QCoroTask> <nlohmann/json.hpp>)
 set(VIREO_PCH_GUI ${VIREO_PCH_CORE} <QEvent> <QHBoxLayout> <QLabel> <QPainter> <QPointer> <QPushButton>
                   <QVBoxLayout> <QWidget>)
-set(VIREO_PCH_TEST ${VIREO_PCH_GUI} <QSignalSpy> <QTemporaryDir> <QTest> <httplib.h>)
+set(VIREO_PCH_TEST ${VIREO_PCH_GUI} <QSignalSpy> <QTemporaryDir> <QTest>)
+if(NOT WIN32)  # the Windows build has no cpp-httplib
+  list(APPEND VIREO_PCH_TEST <httplib.h>)
+endif()
 set(VIREO_PCH_SIM ${VIREO_PCH_STD} <map> <mutex> <thread> <httplib.h> <nlohmann/json.hpp>)
 
 # vireo_precompile(TARGET CORE|GUI|TEST|SIM)

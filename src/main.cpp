@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "app/tray_controller.h"
 #include "app/update_controller.h"
+#include "core/platform/console_output.h"
 #include "core/platform/keychain_secure_store.h"
 #include "core/services/app_logger.h"
 #include "core/services/error_reporter.h"
@@ -47,9 +48,9 @@ void setIdentity() {
 
 void print(FILE* stream, const QString& text) {
     if (text.isEmpty()) return;
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', stream);
-    std::fflush(stream);
+    QByteArray utf8 = text.toUtf8();
+    if (!utf8.endsWith('\n')) utf8 += '\n';
+    vireo::writeConsoleText(stream, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 QCoro::Task<void> startUp(vireo::CommandLine command, vireo::SingleInstance& instance,
@@ -104,6 +105,9 @@ QCoro::Task<void> startUp(vireo::CommandLine command, vireo::SingleInstance& ins
     QObject::connect(&instance, &vireo::SingleInstance::messageReceived, tray.get(),
                      [t = tray.get()](const QString& message) {
                          if (message == vireo::SingleInstance::kShowCommand) t->showWindow();
+                         if (message == vireo::SingleInstance::kQuitCommand) {
+                             vireo::spawn(t->quitNow(), QStringLiteral("TrayController.quitNow"));
+                         }
                      });
     // Commands of the command line given while this agent runs are carried out by it.
     instance.setRequestHandler(
@@ -153,7 +157,15 @@ QCoro::Task<void> runCommand(vireo::CommandLine command) {
     vireo::HeadlessAgent local(logger, std::make_unique<vireo::KeychainSecureStore>(),
                                vireo::InstallationSettings::load());
     vireo::AgentCommands::Answer answer;
-    if (!command.needsSession()) {
+    if (command.error.isEmpty() && command.action == vireo::CommandLine::Action::quit) {
+        vireo::SingleInstance instance;
+        if (!instance.endRunningAgent(std::chrono::seconds(30))) {
+            co_await local.loadLocale();
+            answer.code = vireo::ExitCode::agentNotAnswering;
+            answer.error = QCoreApplication::translate("CommandLine",
+                                                       "Hay un agente en marcha, pero no respondió a la orden.");
+        }
+    } else if (!command.needsSession()) {
         // Help and argument errors, in the language the agent speaks.
         co_await local.loadLocale();
         command = vireo::CommandLine::parse(QCoreApplication::arguments().mid(1));

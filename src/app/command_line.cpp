@@ -29,6 +29,7 @@ constexpr Option kActions[] = {
     {"--unpair", CommandLine::Action::unpair},
     {"--status", CommandLine::Action::status},
     {"--diagnostics", CommandLine::Action::diagnostics},
+    {"--quit", CommandLine::Action::quit},
     {"--version", CommandLine::Action::version},
     {"--help", CommandLine::Action::help},
 };
@@ -197,6 +198,8 @@ QString CommandLine::helpText() {
         row("--diagnostics FILE",
             QT_TRANSLATE_NOOP("CommandLine",
                               "Crea un zip de diagnóstico (registros, actividad, estado).")),
+        row("--quit", QT_TRANSLATE_NOOP("CommandLine",
+                                        "Cierra el agente en marcha y espera a que termine.")),
         row("--version", QT_TRANSLATE_NOOP("CommandLine", "Muestra la versión.")),
         row("--help", QT_TRANSLATE_NOOP("CommandLine", "Muestra esta ayuda.")),
         QString(),

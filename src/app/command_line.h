@@ -18,6 +18,7 @@ struct CommandLine {
         unpair,       // --unpair
         status,       // --status [--json]
         diagnostics,  // --diagnostics FILE
+        quit,         // --quit: end the running agent (the installer does, before replacing it)
         version,      // --version
         help,         // --help
     };

@@ -18,6 +18,7 @@
 #include <windows.h>
 #endif
 
+#include "core/platform/local_peer.h"
 #include "core/services/app_logger.h"
 #include "core/utils/paths.h"
 #include "core/utils/unhandled.h"
@@ -171,8 +172,11 @@ void SingleInstance::readCommands(QLocalSocket* socket) {
             spawn(answerRequest(socket, trimmed), QStringLiteral("SingleInstance.answerRequest"));
             return;
         }
-        Q_EMIT messageReceived(QString::fromUtf8(trimmed));
+        // Answered before it is acted on: a command that ends the agent
+        // ("quit") would otherwise end it with the answer still unsent.
         socket->write(kAnswer);
+        socket->flush();
+        Q_EMIT messageReceived(QString::fromUtf8(trimmed));
     }
     if (socket->bytesAvailable() > kMaxLineBytes) drop();
 }
@@ -205,6 +209,9 @@ std::optional<QByteArray> SingleInstance::exchange(const QByteArray& line, std::
         if (deadline.hasExpired()) return std::nullopt;
         QThread::msleep(ulong(std::min<qint64>(kRetryPause.count(), remainingMs(deadline))));
     }
+    // The channel's other end must be this user's own agent: a name another
+    // user took first gets nothing written to it.
+    if (!peerIsThisUser(std::intptr_t(socket.socketDescriptor()))) return std::nullopt;
     // Zero: the answer is due by the same deadline as the connection.
     if (answerTimeout.count() > 0) deadline = QDeadlineTimer(answerTimeout);
     socket.write(line + '\n');
@@ -218,6 +225,19 @@ std::optional<QByteArray> SingleInstance::exchange(const QByteArray& line, std::
 bool SingleInstance::sendCommand(const QString& command, std::chrono::milliseconds timeout) const {
     const std::optional<QByteArray> answer = exchange(command.toUtf8(), timeout, std::chrono::milliseconds(0));
     return answer && *answer + '\n' == kAnswer;
+}
+
+bool SingleInstance::endRunningAgent(std::chrono::milliseconds timeout) {
+    const QDeadlineTimer deadline(timeout);
+    Claim claimed = claim();
+    if (claimed != Claim::heldElsewhere) return claimed == Claim::acquired;
+    // Unanswered, it may still be ending: the lock tells.
+    sendCommand(QString(kQuitCommand), std::min(timeout, kAnswerTimeout));
+    // It closes its window and dialogs first; the lock goes with the process.
+    while ((claimed = claim()) == Claim::heldElsewhere && !deadline.hasExpired()) {
+        QThread::msleep(ulong(std::min<qint64>(100, std::max<qint64>(1, deadline.remainingTime()))));
+    }
+    return claimed == Claim::acquired;
 }
 
 std::optional<QByteArray> SingleInstance::request(const QByteArray& line, std::chrono::milliseconds connectTimeout,

@@ -41,6 +41,9 @@ public:
 
     // Asks the agent holding the lock to show and raise its window.
     static constexpr QLatin1String kShowCommand{"show"};
+    // Ends the agent without asking (an installer replacing it): a ticket
+    // being printed is left to the pending record, as after a power cut.
+    static constexpr QLatin1String kQuitCommand{"quit"};
     // How long a second start waits for the agent holding the lock to answer:
     // long enough for an agent that is still starting to open its socket.
     static constexpr std::chrono::milliseconds kAnswerTimeout{2000};
@@ -78,6 +81,12 @@ public:
     // until then): only a process that is about to end sends. False when
     // nobody answered in time.
     bool sendCommand(const QString& command, std::chrono::milliseconds timeout = kAnswerTimeout) const;
+
+    // Asks the agent holding the lock to end (kQuitCommand) and waits until
+    // it has let the lock go; this process then holds it. True also when no
+    // agent was running; false when the agent did not answer or did not end
+    // within `timeout`. Blocks: only a process that is about to end calls it.
+    bool endRunningAgent(std::chrono::milliseconds timeout);
 
     // Until set, requests are answered with an object saying so ({"error": …}).
     void setRequestHandler(RequestHandler handler) { m_requestHandler = std::move(handler); }

@@ -195,6 +195,10 @@ QCoro::Task<void> TrayController::requestQuit() {
         if (m_hooks.confirmQuit) quit = co_await m_hooks.confirmQuit();
         if (!quit) co_return;
     }
+    co_await quitNow();
+}
+
+QCoro::Task<void> TrayController::quitNow() {
     // A "Salir" chosen again while the first was asking (the question may
     // lie under a dialog opened since) asks anew; whichever ends first ends
     // the application, once.

@@ -72,6 +72,8 @@ public:
     // "Salir": quits, after the confirmation when a job record is pending,
     // closing whatever dialog the window has open.
     QCoro::Task<void> requestQuit();
+    // Quits without asking: the installer is about to replace the program.
+    QCoro::Task<void> quitNow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

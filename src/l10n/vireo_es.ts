@@ -140,6 +140,10 @@
         <source>Códigos de salida: 0 correcto, 1 otro fallo, 2 argumentos no válidos, 3 vinculación rechazada, 4 TPV inaccesible, 5 almacén seguro no disponible, 6 equipo sin vincular, 7 equipo ya vinculado, 8 el agente en marcha no responde.</source>
         <translation>Códigos de salida: 0 correcto, 1 otro fallo, 2 argumentos no válidos, 3 vinculación rechazada, 4 TPV inaccesible, 5 almacén seguro no disponible, 6 equipo sin vincular, 7 equipo ya vinculado, 8 el agente en marcha no responde.</translation>
     </message>
+    <message>
+        <source>Cierra el agente en marcha y espera a que termine.</source>
+        <translation>Cierra el agente en marcha y espera a que termine.</translation>
+    </message>
 </context>
 <context>
     <name>RelativeTime</name>
@@ -840,6 +844,13 @@
     </message>
 </context>
 <context>
+    <name>vireo::PreviewWebview</name>
+    <message>
+        <source>Esta vista previa no muestra el texto del ticket.</source>
+        <translation>Esta vista previa no muestra el texto del ticket.</translation>
+    </message>
+</context>
+<context>
     <name>vireo::PrinterFormDrawer</name>
     <message>
         <source>Este campo es obligatorio.</source>
@@ -1350,6 +1361,20 @@
     <message>
         <source>Todavía no hay una plantilla guardada. Completa los datos de abajo y toca "Guardar plantilla" — sin esto el TPV no puede emitir tickets.</source>
         <translation>Todavía no hay una plantilla guardada. Completa los datos de abajo y toca "Guardar plantilla" — sin esto el TPV no puede emitir tickets.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::TextPreviewWebview</name>
+    <message>
+        <source>Esta vista previa solo muestra el texto del ticket.</source>
+        <translation>Esta vista previa solo muestra el texto del ticket.</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::TextTicketPreview</name>
+    <message>
+        <source>Vista previa en texto: la vista completa necesita el visor web de Windows.</source>
+        <translation>Vista previa en texto: la vista completa necesita el visor web de Windows.</translation>
     </message>
 </context>
 <context>

@@ -60,6 +60,8 @@ private Q_SLOTS:
                                         << none << none << true << true;
         QTest::newRow("unpair") << words("--unpair") << true << A::unpair << none << none << none
                                 << false << true;
+        QTest::newRow("quit") << words("--quit") << true << A::quit << none << none << none << false
+                              << false;
         QTest::newRow("version") << words("--version") << true << A::version << none << none << none
                                  << false << false;
         QTest::newRow("help") << words("--help") << true << A::help << none << none << none << false

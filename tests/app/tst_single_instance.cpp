@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include <QCoroTimer>
 
@@ -45,7 +46,10 @@ int runAgent(int argc, char** argv) {
     switch (instance.claim()) {
         case SingleInstance::Claim::acquired:
             QObject::connect(&instance, &SingleInstance::messageReceived, &instance,
-                             [&](const QString& command) { say(QStringLiteral("received: ") + command); });
+                             [&](const QString& command) {
+                                 say(QStringLiteral("received: ") + command);
+                                 if (command == SingleInstance::kQuitCommand) QCoreApplication::quit();
+                             });
             if (!args.contains(QStringLiteral("--no-listen")) && !instance.start()) return 3;
             say(QStringLiteral("agent"));
             return app.exec();
@@ -73,7 +77,8 @@ public:
 
     qint64 pid() const { return m_process.processId(); }
     const QString& output() {
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        // Windows ends the lines of a text-mode stream with CRLF.
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput()).remove(QLatin1Char('\r'));
         return m_output;
     }
     // Whether the process said `line` within `ms`.
@@ -84,6 +89,14 @@ public:
             m_process.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(100, deadline.remainingTime()))));
         }
         return true;
+    }
+    // For a failure's message: what the process said and how it stands.
+    QByteArray describe() {
+        return QStringLiteral("state %1, exit code %2, error %3, said: %4")
+            .arg(int(m_process.state()))
+            .arg(m_process.exitCode())
+            .arg(m_process.errorString(), output())
+            .toUtf8();
     }
     // Whether the process ended by itself with status 0 within `ms`.
     bool endsWithZero(int ms = 15000) {
@@ -139,8 +152,10 @@ private Q_SLOTS:
         const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
         QTest::newRow("nothing there") << false << QByteArray() << SingleInstance::Claim::acquired;
         QTest::newRow("held by a live agent") << true << QByteArray() << SingleInstance::Claim::heldElsewhere;
+#ifndef Q_OS_WIN  // there the live holder keeps its file open for itself alone
         QTest::newRow("held by a live agent whose file reads as nothing")
             << true << QByteArray("") << SingleInstance::Claim::heldElsewhere;
+#endif
         QTest::newRow("left empty by a kill while it was made")
             << false << QByteArray("") << SingleInstance::Claim::acquired;
         QTest::newRow("garbled") << false << QByteArray("no es un bloqueo\n") << SingleInstance::Claim::acquired;
@@ -175,12 +190,14 @@ private Q_SLOTS:
         SingleInstance agent(dir.path());
         QCOMPARE(agent.claim(), SingleInstance::Claim::acquired);
         QVERIFY2(agent.start(), qPrintable(agent.errorString()));
+#ifndef Q_OS_WIN  // a named pipe, not a file: its access list admits the user alone
         // Only the user may open the socket.
         const QFileInfo socketFile(agent.serverName());
         QVERIFY(socketFile.exists());
         QCOMPARE(socketFile.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
                  QFile::Permissions());
+#endif
         QStringList received;
         connect(&agent, &SingleInstance::messageReceived, this, [&](const QString& command) { received << command; });
 
@@ -235,7 +252,7 @@ private Q_SLOTS:
     void secondStartHandsOver() {
         QTemporaryDir dir;
         Agent first(dir.path());
-        QVERIFY(first.waitForLine(QStringLiteral("agent")));
+        QVERIFY2(first.waitForLine(QStringLiteral("agent")), first.describe().constData());
 
         Agent second(dir.path());
         QVERIFY(second.endsWithZero());
@@ -248,7 +265,9 @@ private Q_SLOTS:
     void unansweredStartStillEnds_data() {
         QTest::addColumn<QStringList>("firstOptions");
         QTest::addColumn<bool>("stopFirst");  // SIGSTOP: its socket accepts, nobody reads
+#ifndef Q_OS_WIN  // stopped with SIGSTOP
         QTest::newRow("agent hung") << QStringList() << true;
+#endif
         QTest::newRow("agent holding the lock before opening its socket")
             << QStringList{QStringLiteral("--no-listen")} << false;
     }
@@ -258,8 +277,12 @@ private Q_SLOTS:
         QFETCH(bool, stopFirst);
         QTemporaryDir dir;
         Agent first(dir.path(), firstOptions);
-        QVERIFY(first.waitForLine(QStringLiteral("agent")));
+        QVERIFY2(first.waitForLine(QStringLiteral("agent")), first.describe().constData());
+#ifndef Q_OS_WIN
         if (stopFirst) QCOMPARE(::kill(pid_t(first.pid()), SIGSTOP), 0);
+#else
+        QVERIFY(!stopFirst);
+#endif
 
         Agent second(dir.path(), {QStringLiteral("--timeout-ms"), QStringLiteral("300")});
         QVERIFY(second.endsWithZero());
@@ -268,18 +291,48 @@ private Q_SLOTS:
         QCOMPARE(logText(dir.path()).count(kNoAnswerLine), 1);
     }
 
+    // What an installer does before replacing the program.
+    void endRunningAgent_data() {
+        QTest::addColumn<QStringList>("agentOptions");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("agent running") << QStringList{} << true;
+        QTest::newRow("no agent") << QStringList() << true;
+        QTest::newRow("agent holding the lock without its channel")
+            << QStringList{QStringLiteral("--no-listen")} << false;
+    }
+
+    void endRunningAgent() {
+        QFETCH(QStringList, agentOptions);
+        QFETCH(bool, ended);
+        QTemporaryDir dir;
+        std::optional<Agent> agent;
+        if (qstrcmp(QTest::currentDataTag(), "no agent") != 0) {
+            agent.emplace(dir.path(), agentOptions);
+            QVERIFY2(agent->waitForLine(QStringLiteral("agent")), agent->describe().constData());
+        }
+        SingleInstance installer(dir.path());
+        QCOMPARE(installer.endRunningAgent(1500ms), ended);
+        QCOMPARE(installer.holdsLock(), ended);
+        if (agent && ended) {
+            QVERIFY(agent->endsWithZero());
+            QCOMPARE(lockHolder(dir.path()), QCoreApplication::applicationPid());
+        }
+    }
+
     void killedAgentsLockIsTakenOver() {
         QTemporaryDir dir;
         const SingleInstance paths(dir.path());
         Agent first(dir.path());
-        QVERIFY(first.waitForLine(QStringLiteral("agent")));
+        QVERIFY2(first.waitForLine(QStringLiteral("agent")), first.describe().constData());
         first.kill();
         // What the kill left behind.
         QVERIFY(QFile::exists(paths.lockFilePath()));
+#ifndef Q_OS_WIN  // a pipe ends with its process
         QVERIFY(QFile::exists(paths.serverName()));
+#endif
 
         Agent second(dir.path());
-        QVERIFY(second.waitForLine(QStringLiteral("agent")));
+        QVERIFY2(second.waitForLine(QStringLiteral("agent")), second.describe().constData());
         QCOMPARE(lockHolder(dir.path()), second.pid());
         // Its socket took the dead one's place.
         Agent third(dir.path());

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QCoroTimer>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,8 @@
 #include "features/templates/template_preview_section.h"
 #include "features/templates/template_text_field.h"
 #include "features/templates/templates_screen.h"
+#include "features/templates/text_preview_webview.h"
+#include "features/templates/text_ticket_preview.h"
 #include "support/catalan.h"
 #include "support/session_desk.h"
 #include "theme/theme.h"
@@ -82,6 +85,7 @@ struct Desk : test::SessionDesk {
     std::unique_ptr<tpvsim::TpvSim> sim;
     tpvsim::VirtualPrinter printer;
     EngineScript engine;
+    bool textPreview = false;  // the preview made where no web engine exists
     std::unique_ptr<TemplatesScreen> screen;
 
     // A centre with an active printer on the virtual printer, an inactive
@@ -105,13 +109,23 @@ struct Desk : test::SessionDesk {
     }
     void open(QSize size = {1100, 800}) {
         TemplatesScreen::Services services{*session, busy, logger};
-        services.makeWebview = [script = engine] { return std::make_unique<ScriptedWebview>(script); };
+        if (textPreview) {
+            services.makeWebview = [] { return std::make_unique<TextPreviewWebview>(); };
+        } else {
+            services.makeWebview = [script = engine] { return std::make_unique<ScriptedWebview>(script); };
+        }
         screen = std::make_unique<TemplatesScreen>(services);
         screen->resize(size);
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
     }
     TemplatePreviewSection& preview() const { return *screen->preview(); }
+    // What the box shows: the ticket's plain-text lines, or the last page
+    // given to the engine.
+    QString shownPage() const {
+        if (auto* text = screen->findChild<TextTicketPreview*>()) return text->lines().join(QLatin1Char('\n'));
+        return engine.pages->isEmpty() ? QString() : engine.pages->last();
+    }
     bool settled() const {
         return QTest::qWaitFor([this] { return !preview().isLoading() && !screen->isSaving(); }, 5000);
     }
@@ -149,6 +163,7 @@ Q_DECLARE_METATYPE(TemplateDraftChanges)
 Q_DECLARE_METATYPE(EngineScript)
 Q_DECLARE_METATYPE(tpvsim::Json)
 Q_DECLARE_METATYPE(tpvsim::VirtualPrinter::Mode)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestTemplatesScreen final : public QObject {
     Q_OBJECT
@@ -351,12 +366,19 @@ private Q_SLOTS:
 
     // Renders that overlap: a late answer of an older render does not
     // replace the newer one, and loading ends with the newest.
+    void overlappingRendersShowTheNewest_data() {
+        QTest::addColumn<bool>("textPreview");
+        QTest::newRow("the page") << false;
+        QTest::newRow("the plain text") << true;
+    }
     void overlappingRendersShowTheNewest() {
+        QFETCH(bool, textPreview);
         Desk d;
+        d.textPreview = textPreview;
         QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
         d.open();
         QVERIFY(d.settled());
-        QTRY_COMPARE(d.engine.pages->size(), 1);
+        QTRY_VERIFY(d.shownPage().contains(QStringLiteral("Casa Pepe")));
         tpvsim::Fault slow;
         slow.kind = tpvsim::Fault::Kind::delay;
         slow.delayMs = 800;
@@ -372,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(!d.preview().isLoading());
         QTest::qWait(1000);  // the slow one has been answered by now
         QVERIFY(d.preview().previewHtml()->contains(QStringLiteral("Segunda")));
-        QVERIFY(d.engine.pages->last().contains(QStringLiteral("Segunda")));
+        QVERIFY(d.shownPage().contains(QStringLiteral("Segunda")));
         QVERIFY(!d.preview().isLoading());
     }
 
@@ -399,23 +421,29 @@ private Q_SLOTS:
     // Sending the rendered bytes to the chosen printer.
     void printPreview_data() {
         QTest::addColumn<tpvsim::VirtualPrinter::Mode>("mode");
+        QTest::addColumn<bool>("textPreview");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("sent") << tpvsim::VirtualPrinter::Mode::normal << QStringLiteral("Prueba enviada a Caja")
-                              << QStringLiteral("sent");
-        QTest::newRow("refused") << tpvsim::VirtualPrinter::Mode::refuse
+        QTest::newRow("sent") << tpvsim::VirtualPrinter::Mode::normal << false
+                              << QStringLiteral("Prueba enviada a Caja") << QStringLiteral("sent");
+        QTest::newRow("refused") << tpvsim::VirtualPrinter::Mode::refuse << false
                                  << QStringLiteral("No se pudo confirmar el envío a Caja (failed)")
                                  << QStringLiteral("failed");
+        QTest::newRow("sent, beside the plain text") << tpvsim::VirtualPrinter::Mode::normal << true
+                                                     << QStringLiteral("Prueba enviada a Caja")
+                                                     << QStringLiteral("sent");
     }
     void printPreview() {
         QFETCH(tpvsim::VirtualPrinter::Mode, mode);
+        QFETCH(bool, textPreview);
         QFETCH(QString, toast);
         QFETCH(QString, outcome);
         Desk d;
+        d.textPreview = textPreview;
         QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
         d.open();
         QVERIFY(d.settled());
-        QTRY_COMPARE(d.engine.pages->size(), 1);
+        QTRY_VERIFY(d.shownPage().contains(QStringLiteral("Casa Pepe")));
         d.printer.setMode(mode);
         d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(toastText(), toast, 8000);
@@ -487,6 +515,87 @@ private Q_SLOTS:
         QVERIFY(d.settled());
         QCOMPARE(d.preview().shownBody(), QStringLiteral("view"));
         QVERIFY(d.preview().isWebviewReady());
+    }
+
+    // Where no web engine exists: the server's plain text on a paper strip
+    // as wide as the ticket's columns, with a note saying why.
+    void plainTextPreview() {
+        Desk d;
+        d.textPreview = true;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        auto* ticket = d.screen->findChild<TextTicketPreview*>();
+        QVERIFY(ticket != nullptr);
+        QTRY_COMPARE(d.preview().shownBody(), QStringLiteral("view"));
+        QVERIFY(ticket->isVisible());
+        auto* note = ticket->findChild<QLabel*>(QStringLiteral("textTicketNote"));
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(),
+                 QStringLiteral("Vista previa en texto: la vista completa necesita el visor web de Windows."));
+        // Rendered for the printer: its 42 columns, the rule one whole line.
+        QCOMPARE(ticket->columns(), 42);
+        QCOMPARE(ticket->lines().first(), QStringLiteral("Casa Pepe"));
+        QVERIFY(ticket->lines().contains(QString(42, QLatin1Char('-'))));
+        auto* paper = ticket->findChild<QWidget*>(QStringLiteral("textTicketPaper"));
+        const int wide = paper->width();
+        const QFont face = ticket->ticketFont();
+
+        // For no printer, the 58 mm template's 32 columns: the paper is ten
+        // characters narrower, the face the same.
+        d.preview().choosePrinter(std::nullopt);
+        QTRY_COMPARE(ticket->columns(), 32);
+        QVERIFY(d.settled());
+        QVERIFY(ticket->lines().contains(QString(32, QLatin1Char('-'))));
+        QCOMPARE(ticket->ticketFont().pixelSize(), face.pixelSize());
+        const qreal tenColumns = QFontMetricsF(face).horizontalAdvance(QString(10, QLatin1Char('0')));
+        QVERIFY2(qAbs(wide - paper->width() - tenColumns) <= 1.0,
+                 qPrintable(QStringLiteral("%1 -> %2, ten columns %3").arg(wide).arg(paper->width()).arg(tenColumns)));
+        QCOMPARE(d.preview().shownBody(), QStringLiteral("view"));
+    }
+
+    // The lines on the paper: the server's lines, wrapped at the ticket's
+    // width (42 when the answer gives none), never cut.
+    void plainTextLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("widthChars");
+        QTest::addColumn<QStringList>("lines");
+        const QString x50(50, QLatin1Char('x'));
+        QTest::newRow("no width: 42") << x50 << std::optional<qint64>() << QStringList{x50.left(42), x50.mid(42)};
+        QTest::newRow("a width no roll has: 42")
+            << x50 << std::optional<qint64>(0) << QStringList{x50.left(42), x50.mid(42)};
+        QTest::newRow("exactly the width, then the final line break")
+            << QStringLiteral("%1\nb\n").arg(QString(32, QLatin1Char('a'))) << std::optional<qint64>(32)
+            << QStringList{QString(32, QLatin1Char('a')), QStringLiteral("b")};
+        QTest::newRow("longer: wrapped at the width, mid-word")
+            << QStringLiteral("1 x Tostada con tomate 2,80") << std::optional<qint64>(10)
+            << QStringList{QStringLiteral("1 x Tostad"), QStringLiteral("a con toma"), QStringLiteral("te 2,80")};
+        QTest::newRow("an accent typed apart takes no column")
+            << QStringLiteral("Cafe\u0301s") << std::optional<qint64>(4)
+            << QStringList{QStringLiteral("Cafe\u0301"), QStringLiteral("s")};
+        QTest::newRow("empty lines kept, line ends and trailing blanks dropped")
+            << QStringLiteral("TOTAL   \r\n\r\n%1   \n").arg(QString(6, QLatin1Char('='))) << std::optional<qint64>(6)
+            << QStringList{QStringLiteral("TOTAL"), QString(), QString(6, QLatin1Char('='))};
+    }
+    void plainTextLines() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, widthChars);
+        QFETCH(QStringList, lines);
+        TextTicketPreview ticket;
+        ticket.setTicket(text, widthChars);
+        QCOMPARE(ticket.lines(), lines);
+    }
+
+    // The note follows the language chosen while it is shown.
+    void plainTextNoteInCatalan() {
+        TextTicketPreview ticket;
+        auto* note = ticket.findChild<QLabel*>(QStringLiteral("textTicketNote"));
+        QCOMPARE(note->text(),
+                 QStringLiteral("Vista previa en texto: la vista completa necesita el visor web de Windows."));
+        test::Catalan catalan;
+        QVERIFY(catalan.loaded());
+        QTRY_COMPARE(note->text(),
+                     QStringLiteral("Vista prèvia en text: la vista completa necessita el visor web de Windows."));
     }
 
     void boxHeight_data() {

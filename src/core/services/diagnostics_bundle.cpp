@@ -68,7 +68,8 @@ private:
     static Zip load() {
         Zip zip;
 #ifdef Q_OS_WIN
-        QLibrary library(QStringLiteral("zip"));
+        // The name it is built and shipped under beside the program.
+        QLibrary library(QStringLiteral("libzip"));
 #else
         QLibrary library(QStringLiteral("zip"), 4);
 #endif

@@ -7,8 +7,12 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
 #include "features/settings/settings_screen.h"
-#include "features/templates/engine_preview_webview.h"
 #include "features/templates/templates_screen.h"
+#ifdef Q_OS_WIN
+#include "features/templates/text_preview_webview.h"
+#else
+#include "features/templates/engine_preview_webview.h"
+#endif
 
 namespace vireo {
 
@@ -26,10 +30,17 @@ ScreenFactory productScreens(AppServices& services) {
                                            services.currentScreen(), services.busy(), services.printerHealth(),
                                            parent);
             case AppScreen::templates: {
+#ifdef Q_OS_WIN
+                // The Windows build has no web engine: the preview draws the
+                // server's plain-text rendering of the ticket instead.
+                PreviewWebviewFactory makeWebview = [] { return std::make_unique<TextPreviewWebview>(); };
+#else
                 // The engine runs in a program of its own, started with the
                 // screen and ended when it is left.
+                PreviewWebviewFactory makeWebview = [] { return std::make_unique<EnginePreviewWebview>(); };
+#endif
                 TemplatesScreen::Services deps{services.session(), services.busy(), services.logger(),
-                                               [] { return std::make_unique<EnginePreviewWebview>(); }};
+                                               std::move(makeWebview)};
                 return new TemplatesScreen(deps, parent);
             }
             case AppScreen::activity:

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QWidget;
@@ -37,6 +38,13 @@ public:
     // Shows the given text as the page (no file, no address); resumes once
     // the page is drawn. Throws PreviewEngineError when it cannot be drawn.
     virtual QCoro::Task<void> loadHtml(QString html) = 0;
+    // Whether this view draws the server's plain-text rendering of the
+    // ticket (loadText) rather than its page (loadHtml): where no engine
+    // exists, the text is all that can be shown.
+    virtual bool drawsText() const { return false; }
+    // Shows the ticket's plain text at `widthChars` characters a line (absent:
+    // the usual width). A view that draws pages throws PreviewEngineError.
+    virtual QCoro::Task<void> loadText(QString text, std::optional<qint64> widthChars);
     // The element that shows the page, filling the space it is given. It is
     // owned by this object; a holder takes it out of its layout, never deletes it.
     virtual QWidget* view() = 0;

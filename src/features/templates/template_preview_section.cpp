@@ -137,8 +137,7 @@ QCoro::Task<void> TemplatePreviewSection::initWebview() {
         redraw();
         // A render that ended before the engine was up is shown now.
         if (m_html) {
-            const QString page = wrapPreviewHtml(*m_html);
-            co_await m_webview->loadHtml(page);
+            co_await drawAnswer();
             if (alive) redraw();
         }
     } catch (const std::exception& e) {
@@ -149,6 +148,12 @@ QCoro::Task<void> TemplatePreviewSection::initWebview() {
     m_webviewReady = false;
     m_webviewError = failure;
     redraw();
+}
+
+QCoro::Task<void> TemplatePreviewSection::drawAnswer() {
+    // Without an engine the view draws the server's plain text instead of its page.
+    if (m_webview->drawsText()) return m_webview->loadText(m_text, m_widthChars);
+    return m_webview->loadHtml(wrapPreviewHtml(m_html.value_or(QString())));
 }
 
 QString TemplatePreviewSection::unavailableText() const {
@@ -168,6 +173,8 @@ QCoro::Task<void> TemplatePreviewSection::loadPreview() {
     const std::optional<qint64> templateId = m_source.templateId();
     if (!templateId) {
         m_html.reset();
+        m_text.clear();
+        m_widthChars.reset();
         m_bytes.reset();
         m_error.reset();
         redraw();
@@ -194,16 +201,17 @@ QCoro::Task<void> TemplatePreviewSection::loadPreview() {
     const bool newest = alive && render == m_renderCount;
     if (newest && answer) {
         m_html = answer->html;
+        m_text = answer->text;
+        m_widthChars = answer->widthChars;
         m_bytes = answer->bytesB64;
         m_error.reset();
         redraw();
         // After a draw that failed, the next render asks the engine again:
         // it starts a new renderer when the last one went away.
         if ((m_webviewReady || m_drawFailed) && m_webview) {
-            const QString page = wrapPreviewHtml(answer->html);
             std::optional<QString> drawFailure;
             try {
-                co_await m_webview->loadHtml(page);
+                co_await drawAnswer();
             } catch (const std::exception& e) {
                 drawFailure = QString::fromStdString(e.what());
             }

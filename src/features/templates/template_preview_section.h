@@ -27,8 +27,9 @@ class VireoBadge;
 class VireoButton;
 
 // The server's rendering of the template being edited: a badge with the
-// paper width, the printer to render for, the page in a web view and a
-// button that sends the rendered bytes straight to that printer.
+// paper width, the printer to render for, the page in a web view (or, where
+// no web engine exists, the ticket's plain text) and a button that sends the
+// rendered bytes straight to that printer.
 class TemplatePreviewSection final : public QWidget {
     Q_OBJECT
 
@@ -83,6 +84,8 @@ protected:
 
 private:
     QCoro::Task<void> initWebview();
+    // Has the view draw the last answer: its page, or its plain text.
+    QCoro::Task<void> drawAnswer();
     QList<Printer> activePrinters() const;
     // The box's text when the engine is missing or failed.
     QString unavailableText() const;
@@ -96,6 +99,8 @@ private:
     std::optional<qint64> m_selectedPrinterId;
     bool m_printerDefaulted = false;
     std::optional<QString> m_html;
+    QString m_text;
+    std::optional<qint64> m_widthChars;
     std::optional<QString> m_bytes;
     bool m_loading = false;
     std::optional<QString> m_error;

@@ -9,7 +9,8 @@
 using namespace vireo;
 
 // Runs against the real Secret Service that scripts/test starts (a private
-// session bus with an unlocked gnome-keyring).
+// session bus with an unlocked gnome-keyring), and on Windows against the
+// Credential Manager (Wine's, under scripts/windows-build's tests).
 class TestKeychainSecureStore final : public QObject {
     Q_OBJECT
 
@@ -17,10 +18,12 @@ class TestKeychainSecureStore final : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+#ifndef Q_OS_WIN
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
             if (qEnvironmentVariableIsSet("VIREO_REQUIRE_KEYRING")) QFAIL("no session bus with a Secret Service");
             QSKIP("needs a session bus with a Secret Service (scripts/test provides one)");
         }
+#endif
     }
 
     void writeReadOverwriteRemove() {

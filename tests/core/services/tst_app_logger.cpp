@@ -105,6 +105,7 @@ private Q_SLOTS:
         QCOMPARE(linesOf(file).first(), QStringLiteral("2026-03-05T07:08:09.045 [WARN] JobRunner: ") + written);
     }
 
+#ifndef Q_OS_WIN  // there the logs are in the user's profile, which only the user may open
     void filesAreTheUsersAlone() {
         QTemporaryDir dir;
         const QString logs = dir.filePath(QStringLiteral("logs"));
@@ -116,6 +117,7 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(logs) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
     }
+#endif
 
     void purgeByModificationTime() {
         QTemporaryDir dir;

@@ -5,6 +5,7 @@
 
 #include "core/storage/job_queue_store.h"
 #include "core/utils/errors.h"
+#include "core/utils/file_io.h"
 #include "support/await.h"
 
 using namespace vireo;
@@ -39,9 +40,8 @@ private Q_SLOTS:
 
         const PendingJobRecord started{sampleJob(), PendingJobStage::started};
         test::await(store.save(started));
-        QFile file(queue + QStringLiteral("/pending_job.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray text = file.readAll();
+        // Read and closed: on Windows an open file cannot be replaced.
+        const QByteArray text = readFileIfExists(queue + QStringLiteral("/pending_job.json")).value_or(QByteArray());
         QVERIFY2(text.endsWith(R"("stage":"started","outcome":null,"event_id":null,"error_code":null,"error_message":null})"),
                  text.constData());
         QVERIFY(text.startsWith(R"({"job":{"id":"job-3","action":"drawer.open")"));
@@ -109,6 +109,7 @@ private Q_SLOTS:
         QCOMPARE(test::await(store.read())->eventId, std::optional<QString>(QStringLiteral("evt-2")));
     }
 
+#ifndef Q_OS_WIN  // there the folder is in the user's profile, which only the user may open
     // Job data is this user's alone, also in a folder an older version made
     // with the usual modes.
     void filesAreTheUsersAlone() {
@@ -121,6 +122,7 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(queue) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(QFile::permissions(store.filePath()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestJobQueueStore)

@@ -3,7 +3,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <thread>
+#else
 #include <unistd.h>
+#endif
 
 #include "core/utils/errors.h"
 #include "core/utils/file_io.h"
@@ -30,6 +36,48 @@ private Q_SLOTS:
         removeFileIfExists(dir.filePath(QStringLiteral("none.json")));  // no error
     }
 
+#ifdef Q_OS_WIN
+    // Windows refuses to replace a file another program holds open without
+    // sharing (an antivirus, the indexer, a text editor): a short hold is
+    // waited out, a long one fails and leaves the old content.
+    void heldTargetIsWaitedOutOrRaises_data() {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("held a moment") << 200 << true;
+        QTest::newRow("held for good") << -1 << false;
+    }
+
+    void heldTargetIsWaitedOutOrRaises() {
+        QFETCH(int, holdMs);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.json"));
+        writeFileAtomically(path, "old");
+        HANDLE held = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                    GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        std::thread release;
+        if (holdMs >= 0) {
+            release = std::thread([held, holdMs] {
+                ::Sleep(DWORD(holdMs));
+                ::CloseHandle(held);
+            });
+        }
+        bool raised = false;
+        try {
+            writeFileAtomically(path, "new");
+        } catch (const IoError&) {
+            raised = true;
+        }
+        if (release.joinable()) {
+            release.join();
+        } else {
+            ::CloseHandle(held);
+        }
+        QCOMPARE(raised, !replaced);
+        QCOMPARE(readFileIfExists(path).value(), replaced ? QByteArray("new") : QByteArray("old"));
+    }
+#else
     void failureKeepsOldContentAndRaises() {
         if (geteuid() == 0) QSKIP("root ignores directory permissions");
         QTemporaryDir dir;
@@ -40,6 +88,7 @@ private Q_SLOTS:
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(readFileIfExists(path).value(), QByteArray("old"));
     }
+#endif
 
     void failureWhenTargetIsADirectory() {
         QTemporaryDir dir;
