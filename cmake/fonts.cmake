@@ -14,9 +14,33 @@ set(VIREO_FONT_CANDIDATES
   ${PROJECT_SOURCE_DIR}/.cache/fonts/node_modules/@fontsource/ibm-plex-mono/files/ibm-plex-mono-latin-400-normal.woff2
 )
 
+# Windows loads TrueType and OpenType files only: there the IBM Plex faces
+# are embedded as the TrueType files their WOFF copies wrap, unpacked at
+# configure time.
+if(WIN32)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+endif()
+function(vireo_windows_font woff2 out_var)
+  string(REGEX REPLACE "\\.woff2$" ".woff" woff "${woff2}")
+  get_filename_component(name "${woff2}" NAME_WE)
+  set(ttf "${CMAKE_BINARY_DIR}/fonts/${name}.ttf")
+  if(EXISTS "${woff}" AND "${woff}" IS_NEWER_THAN "${ttf}")
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/fonts")
+    execute_process(COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/woff_to_ttf.py" "${woff}" "${ttf}"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "could not unpack ${woff}")
+    endif()
+  endif()
+  set(${out_var} "${ttf}" PARENT_SCOPE)
+endfunction()
+
 function(vireo_add_fonts target)
   set(entries "")
   foreach(font IN LISTS VIREO_FONT_CANDIDATES)
+    if(WIN32 AND font MATCHES "\\.woff2$" AND EXISTS "${font}")
+      vireo_windows_font("${font}" font)
+    endif()
     if(EXISTS "${font}")
       get_filename_component(name "${font}" NAME)
       string(APPEND entries "    <file alias=\"${name}\">${font}</file>\n")
