@@ -20,6 +20,7 @@
 
 #include "core/platform/local_peer.h"
 #include "core/services/app_logger.h"
+#include "core/utils/file_io.h"
 #include "core/utils/paths.h"
 #include "core/utils/unhandled.h"
 
@@ -92,7 +93,7 @@ SingleInstance::Claim SingleInstance::claim() {
     if (m_lock.isLocked()) return Claim::acquired;
     m_error.clear();
     QDir().mkpath(m_directory);
-    if (m_lock.tryLock(0ms)) return Claim::acquired;
+    if (m_lock.tryLock(0ms)) return acquired();
     if (m_lock.error() != QLockFile::LockFailedError) {
         m_error = QStringLiteral("no se pudo crear %1").arg(m_lockPath);
         return Claim::unavailable;
@@ -109,8 +110,14 @@ SingleInstance::Claim SingleInstance::claim() {
     const bool readable = m_lock.getLockInfo(&pid, &host, &application);
     const bool undecidable = !readable || (!host.isEmpty() && host != QSysInfo::machineHostName()) ||
                              pid == QCoreApplication::applicationPid();
-    if (undecidable && m_lock.removeStaleLockFile() && m_lock.tryLock(0ms)) return Claim::acquired;
+    if (undecidable && m_lock.removeStaleLockFile() && m_lock.tryLock(0ms)) return acquired();
     return Claim::heldElsewhere;
+}
+
+SingleInstance::Claim SingleInstance::acquired() {
+    // Like every file of the agent, the user's alone (it names the process).
+    restrictToOwner(m_lockPath);
+    return Claim::acquired;
 }
 
 bool SingleInstance::holdsLock() const { return m_lock.isLocked(); }
@@ -136,6 +143,12 @@ bool SingleInstance::start() {
 
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // A few senders at a time: more are turned away at once.
+        if (m_server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size() > kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readCommands(socket); });
         // An idle connection is closed after a while; the time a request
@@ -159,7 +172,11 @@ void SingleInstance::readCommands(QLocalSocket* socket) {
     };
     // Answers go out in the order of the lines: a request being carried out
     // holds up the lines after it.
-    if (socket->property(kRequestInFlight).toBool()) return;
+    if (socket->property(kRequestInFlight).toBool()) {
+        // The lines behind a request wait for it, within the same bound.
+        if (socket->bytesAvailable() > kMaxLineBytes) drop();
+        return;
+    }
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine();
         // What is not a line within the limit is not a command: the sender goes.

@@ -51,6 +51,8 @@ public:
     // dropped. A request carries at most a URL, a pairing code and a name
     // (see CommandLine's limits), well within it.
     static constexpr qsizetype kMaxLineBytes = 4096;
+    // Connections served at once; a start or a command needs one.
+    static constexpr qsizetype kMaxConnections = 8;
     // How long the agent may take over a request before the sender gives up:
     // a pairing waits for the server (its connect and answer time-outs) and
     // then for the first configuration.
@@ -108,6 +110,7 @@ Q_SIGNALS:
     void messageReceived(const QString& command);
 
 private:
+    Claim acquired();
     void onNewConnection();
     void readCommands(QLocalSocket* socket);
     QCoro::Task<void> answerRequest(QPointer<QLocalSocket> socket, QByteArray request);

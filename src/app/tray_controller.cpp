@@ -14,7 +14,9 @@
 #include "core/services/app_logger.h"
 #include "core/storage/job_queue_store.h"
 #include "core/utils/error_info.h"
+#include "core/utils/file_io.h"
 #include "core/utils/latch.h"
+#include "core/utils/paths.h"
 #include "core/utils/unhandled.h"
 
 namespace vireo {
@@ -65,7 +67,9 @@ TrayController::TrayController(SessionController& session, JobQueueStore& queue,
       m_hooks(std::move(hooks)),
       m_tray(std::make_unique<QSystemTrayIcon>()),
       m_menu(std::make_unique<QMenu>()) {
-    if (m_hooks.iconDirectory.isEmpty()) m_hooks.iconDirectory = QDir::tempPath();
+    // The user's own folder: in the shared temporary folder another user
+    // could put a file of their choosing under the name first.
+    if (m_hooks.iconDirectory.isEmpty()) m_hooks.iconDirectory = appSupportDirectory() + QStringLiteral("/tray");
     if (!m_hooks.trayAvailable) m_hooks.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     if (!m_hooks.endApplication) m_hooks.endApplication = [] { QCoreApplication::quit(); };
     // Failures are told through the notification area: without one nothing
@@ -155,6 +159,8 @@ QString TrayController::iconPathFor(TrayStatus status) {
     QString failure;
     if (!source.open(QIODevice::ReadOnly)) {
         failure = source.errorString();
+    } else if (!makePrivateDirectory(m_hooks.iconDirectory)) {
+        failure = QStringLiteral("no se pudo crear la carpeta");
     } else {
         const QByteArray bytes = source.readAll();
         failure = QString::fromStdString(

@@ -12,7 +12,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <QCoroTimer>
 
@@ -182,7 +184,12 @@ private Q_SLOTS:
         QCOMPARE(claimant.claim(), expected);
         QCOMPARE(claimant.holdsLock(), expected == SingleInstance::Claim::acquired);
         QCOMPARE(holder.holdsLock(), liveHolder);
-        if (expected == SingleInstance::Claim::acquired) QCOMPARE(lockHolder(dir.path()), QCoreApplication::applicationPid());
+        if (expected == SingleInstance::Claim::acquired) {
+            QCOMPARE(lockHolder(dir.path()), QCoreApplication::applicationPid());
+#ifndef Q_OS_WIN  // there the profile's access list keeps others out
+            QCOMPARE(QFile::permissions(claimant.lockFilePath()) & 0x0077, QFile::Permissions());
+#endif
+        }
     }
 
     void commandsAreLinesEachAnswered() {
@@ -246,6 +253,40 @@ private Q_SLOTS:
         QTRY_VERIFY(client.canReadLine() && client.bytesAvailable() >= 14);
         QCOMPARE(client.readAll(), QByteArray("{\"exit\":0}\nok\n"));
         QCOMPARE(received, QStringList{QStringLiteral("show")});
+    }
+
+    // What a sender may make the agent hold stays bounded: the lines queued
+    // behind a request running, and the number of connections.
+    void sendersStayBounded() {
+        QTemporaryDir dir;
+        SingleInstance agent(dir.path());
+        QCOMPARE(agent.claim(), SingleInstance::Claim::acquired);
+        QVERIFY(agent.start());
+        agent.setRequestHandler([](QByteArray) -> QCoro::Task<QByteArray> {
+            co_await QCoro::sleepFor(std::chrono::seconds(5));
+            co_return QByteArrayLiteral("{}");
+        });
+        QLocalSocket flooder;
+        flooder.connectToServer(agent.serverName());
+        QVERIFY(flooder.waitForConnected(5000));
+        flooder.write("{\"arguments\":[\"--status\"]}\n");
+        flooder.flush();
+        QTest::qWait(100);
+        flooder.write(QByteArray(SingleInstance::kMaxLineBytes + 10, 'x'));
+        QTRY_COMPARE(flooder.state(), QLocalSocket::UnconnectedState);
+
+        std::vector<std::unique_ptr<QLocalSocket>> held;
+        for (qsizetype i = 0; i <= SingleInstance::kMaxConnections; ++i) {
+            held.push_back(std::make_unique<QLocalSocket>());
+            held.back()->connectToServer(agent.serverName());
+            QVERIFY(held.back()->waitForConnected(5000));
+        }
+        // The one past the cap is turned away; the others stay.
+        QTRY_COMPARE(held.back()->state(), QLocalSocket::UnconnectedState);
+        QTest::qWait(50);
+        for (qsizetype i = 0; i < SingleInstance::kMaxConnections; ++i) {
+            QCOMPARE(held[size_t(i)]->state(), QLocalSocket::ConnectedState);
+        }
     }
 
     // A second start against a first one, each in its own process.

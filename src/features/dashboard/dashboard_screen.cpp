@@ -223,7 +223,7 @@ void DashboardScreen::refresh() {
 }
 
 void DashboardScreen::testPrint(qint64 printerId, const QString& printerName) {
-    spawn(runTestPrint(this, m_session, m_busy, int(printerId), printerName),
+    spawn(runTestPrint(this, m_session, m_busy, printerId, printerName),
           QStringLiteral("DashboardScreen.testPrint"));
 }
 

@@ -170,7 +170,7 @@ void PrintersScreen::rebuildRows() {
         first = false;
         auto* row = new PrinterRow(printer, m_compact, m_rows);
         connect(row, &PrinterRow::testRequested, this, [this](const Printer& target) {
-            spawn(runTestPrint(this, m_services.session, m_services.busy, static_cast<int>(target.id), target.name),
+            spawn(runTestPrint(this, m_services.session, m_services.busy, target.id, target.name),
                   QStringLiteral("PrintersScreen.runTestPrint"));
         });
         connect(row, &PrinterRow::editRequested, this, &PrintersScreen::openEdit);

@@ -23,7 +23,7 @@ QCoro::Task<QString> sendTestJob(SessionController& session, qint64 printerId) {
 
 }  // namespace
 
-QCoro::Task<void> runTestPrint(QWidget* screen, SessionController& session, BusyController& busy, int printerId,
+QCoro::Task<void> runTestPrint(QWidget* screen, SessionController& session, BusyController& busy, qint64 printerId,
                                QString printerName) {
     const QPointer<QWidget> alive(screen);
     std::optional<QString> refusal;

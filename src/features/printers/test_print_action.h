@@ -16,7 +16,7 @@ class SessionController;
 // refusal while `screen` is still shown becomes an error toast; once it is
 // gone nothing is shown. Failures that are not the server's answer (no
 // session) reach the caller.
-QCoro::Task<void> runTestPrint(QWidget* screen, SessionController& session, BusyController& busy, int printerId,
+QCoro::Task<void> runTestPrint(QWidget* screen, SessionController& session, BusyController& busy, qint64 printerId,
                                QString printerName);
 
 }  // namespace vireo
