@@ -187,6 +187,11 @@ int main(int argc, char* argv[]) {
         timer.restart();
         webview->dispose();
         const double disposeMs = millisSince(timer);
+        // The renderer ends behind the interface's back: how long until it is gone.
+        while (QFile::exists(QStringLiteral("/proc/%1/status").arg(rendererPid)) && millisSince(timer) < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        const double goneMs = millisSince(timer);
         QApplication::processEvents();
         const double after = residentMb(self);
 
@@ -200,7 +205,7 @@ int main(int argc, char* argv[]) {
         std::printf("caller RSS after dispose: %.1f MB (%+.1f MB; target <= +10)\n", after, after - before);
         std::printf("renderer RSS while live: %.1f MB (with its %zu helper processes: %.1f MB)\n", rendererOwn,
                     tree.size() - 1, rendererTree);
-        std::printf("dispose (renderer ended): %.0f ms\n", disposeMs);
+        std::printf("dispose (the interface waits): %.0f ms; renderer gone after %.0f ms\n", disposeMs, goneMs);
         if (median > 300 || after - before > 10) {
             status = 2;
         }

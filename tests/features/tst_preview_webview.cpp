@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMultiHash>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStyle>
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void engineThatCannotStart_data();
     void engineThatCannotStart();
     void disposeEndsTheRendererAndItsHelpers();
+    void stuckRendererIsEndedWithoutHoldingTheInterface();
     void deletedWhileDrawingLetsTheCallGo();
     void rendererEndsWhenItsInputCloses();
 };
@@ -369,10 +371,24 @@ void TstPreviewWebview::disposeEndsTheRendererAndItsHelpers() {
     engine.webview->dispose();
     test::await(std::move(pending));
     QCOMPARE(engine.webview->rendererProcessId(), 0);
-    QVERIFY(!processAlive(tree.first()));
     QTRY_VERIFY_WITH_TIMEOUT(!anyAlive(tree), 5000);
     QVERIFY_THROWS_EXCEPTION(PreviewEngineError, engine.load(ticket(QStringLiteral("despues"))));
     QVERIFY(engine.webview->shownText().contains(QStringLiteral("antes")));
+}
+
+void TstPreviewWebview::stuckRendererIsEndedWithoutHoldingTheInterface() {
+    // The interface and the job runner share the thread that lets the
+    // renderer go: one that no longer answers must not hold it.
+    Engine engine;
+    test::await(engine.webview->initialize());
+    const qint64 renderer = engine.webview->rendererProcessId();
+    QCOMPARE(::kill(static_cast<pid_t>(renderer), SIGSTOP), 0);
+    QElapsedTimer held;
+    held.start();
+    engine.webview->dispose();
+    QVERIFY2(held.elapsed() < 1000, qPrintable(QStringLiteral("dispose took %1 ms").arg(held.elapsed())));
+    // Ended by force a few seconds later, behind the interface's back.
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(renderer), 10000);
 }
 
 void TstPreviewWebview::deletedWhileDrawingLetsTheCallGo() {
@@ -383,7 +399,7 @@ void TstPreviewWebview::deletedWhileDrawingLetsTheCallGo() {
     auto pending = engine.webview->loadHtml(wrapped(ticket(QStringLiteral("cerrando"))));
     engine.webview.reset();
     test::await(std::move(pending), 1000);
-    QVERIFY(!processAlive(renderer));
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(renderer), 5000);
 }
 
 void TstPreviewWebview::rendererEndsWhenItsInputCloses() {

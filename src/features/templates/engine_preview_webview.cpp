@@ -284,14 +284,19 @@ void EnginePreviewWebview::stopRenderer() {
     }
     QProcess* process = std::exchange(m_process, nullptr);
     process->disconnect(this);
-    // Closing its input is the renderer's signal to end; one that does not
-    // is ended by force.
-    process->closeWriteChannel();
-    if (!process->waitForFinished(rendererExitWaitMs)) {
-        process->kill();
-        process->waitForFinished(rendererExitWaitMs);
+    // Ended without waiting for it: the interface and the job runner share
+    // this thread. The process object outlives this one (the application
+    // holds it until it ends, and its destructor at the very end of the
+    // program ends a renderer still there). Closing its input is the
+    // renderer's signal to end; one that does not is ended by force later.
+    process->setParent(QCoreApplication::instance());
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+    } else {
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->closeWriteChannel();
+        QTimer::singleShot(rendererExitWaitMs, process, [process] { process->kill(); });
     }
-    delete process;
     m_inFlight.reset();
     if (m_state != EngineState::disposed) {
         m_state = EngineState::stopped;
