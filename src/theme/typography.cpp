@@ -1,5 +1,6 @@
 #include "theme/typography.h"
 
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -18,6 +19,10 @@ QFont make(const QString& family, const QString& fallback, qreal size, int weigh
 }  // namespace
 
 void TextStyle::applyTo(QWidget* widget) const {
+    // Every text shown is plain text: much of it comes from outside (printer
+    // names, server messages, update notes), and Qt's rich-text guess would
+    // draw HTML in it, forge the interface or load a local file it names.
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setTextFormat(Qt::PlainText);
     widget->setFont(font);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);

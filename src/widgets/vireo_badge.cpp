@@ -5,7 +5,9 @@
 namespace vireo {
 
 VireoBadge::VireoBadge(const QString& label, const QColor& color, const QColor& background, QWidget* parent)
-    : QLabel(label, parent) {
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);  // a printer's function or a server's word, never markup
+    setText(label);
     setFont(typography::label(11.5, 700).font);
     // The colours come from the caller (a result's meaning), so this one look
     // is not in the application sheet.

@@ -154,6 +154,32 @@ private Q_SLOTS:
         QVERIFY(!d.screen->isSaving());
     }
 
+    // Names come from the server: markup in one is shown as typed, never
+    // drawn (nor an image it names loaded), in the list and in the toast.
+    void markupInANameIsShownAsText() {
+        tpvsim::TpvSim sim(test::simFixture("tok-m"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-m"));
+        d.open();
+        d.press("printersAdd");
+        const QString name = QStringLiteral("<b>Barra</b><img src=\"file:///etc/hostname\">");
+        d.type("printerName", name);
+        d.type("printerHost", QStringLiteral("192.168.1.40"));
+        d.press("formSave");
+        QTRY_VERIFY(!d.screen->isFormOpen());
+        QVERIFY(d.shownNames().contains(name));
+        QList<QLabel*> labels = d.screen->findChildren<QLabel*>();
+        if (QWidget* toast = currentToast()) labels += toast->findChildren<QLabel*>();
+        bool shown = false;
+        for (QLabel* label : labels) {
+            if (!label->text().contains(QLatin1Char('<'))) continue;  // nothing that could be read as markup
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + label->text()));
+            shown = shown || label->text().contains(name);  // the toast says it whole
+        }
+        QVERIFY(shown);
+    }
+
     // An invalid form sends nothing and keeps the form open.
     void anInvalidFormSendsNothing() {
         tpvsim::TpvSim sim(test::simFixture("tok-b"));

@@ -65,7 +65,8 @@ PrinterRow::PrinterRow(const Printer& printer, bool compact, QWidget* parent)
     typography::body(14, 700).applyTo(name);
     const int nameWidth = compact ? 400 : kNameColumn;
     name->setText(name->fontMetrics().elidedText(printer.name, Qt::ElideRight, nameWidth));
-    name->setToolTip(printer.name);
+    // The name comes from the server: shown as it is, never read as markup.
+    name->setToolTip(QStringLiteral("<qt>%1</qt>").arg(printer.name.toHtmlEscaped()));
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(4);
