@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -40,11 +41,17 @@ struct WindowsPrintBridge::Connection {
     DocumentBuffer document{kMaxDocumentBytes};
     QSocketNotifier* notifier = nullptr;
     QTimer* idle = nullptr;
+    QTimer* deadline = nullptr;
+    std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
 };
 
 WindowsPrintBridge::WindowsPrintBridge(std::shared_ptr<RawSpooler> spooler, AppLogger* logger,
-                                       std::chrono::milliseconds idleTimeout, QObject* parent)
-    : QObject(parent), m_spooler(std::move(spooler)), m_logger(logger), m_idleTimeout(idleTimeout) {}
+                                       std::chrono::milliseconds idleTimeout, QObject* parent, Limits limits)
+    : QObject(parent),
+      m_spooler(std::move(spooler)),
+      m_logger(logger),
+      m_idleTimeout(idleTimeout),
+      m_limits(limits) {}
 
 WindowsPrintBridge::~WindowsPrintBridge() {
     // Documents still open were never closed by their clients: nothing prints.
@@ -81,6 +88,16 @@ void WindowsPrintBridge::accept(qintptr descriptor, const QString& printerName) 
         tcpCloseDescriptor(descriptor);
         return;
     }
+    // At the cap, the connection silent longest goes: a flood of idle
+    // connections never keeps a real client out.
+    while (!m_connections.empty() && m_connections.size() >= m_limits.maxConnections) {
+        const auto quietest =
+            std::min_element(m_connections.begin(), m_connections.end(), [](const auto& a, const auto& b) {
+                return a.second->lastHeard < b.second->lastHeard;
+            });
+        refuse(quietest->first,
+               QStringLiteral("demasiadas conexiones a la vez; se cierra la que llevaba más tiempo callada"));
+    }
     auto connection = std::make_unique<Connection>();
     connection->printerName = printerName;
     // Owned by the bridge, not the server: stopping the server leaves the
@@ -93,6 +110,11 @@ void WindowsPrintBridge::accept(qintptr descriptor, const QString& printerName) 
     // A client that goes silent without closing never completes its document.
     connect(connection->idle, &QTimer::timeout, this, [this, descriptor] { finish(descriptor, false); });
     connection->idle->start();
+    connection->deadline = new QTimer(this);
+    connection->deadline->setSingleShot(true);
+    connect(connection->deadline, &QTimer::timeout, this,
+            [this, descriptor] { refuse(descriptor, QStringLiteral("el documento no terminó a tiempo")); });
+    connection->deadline->start(m_limits.deadline);
     m_connections.emplace(descriptor, std::move(connection));
 }
 
@@ -105,6 +127,21 @@ void WindowsPrintBridge::readFrom(qintptr descriptor) {
         const TcpReceived received = tcpReceive(descriptor, chunk, sizeof(chunk));
         switch (received.status) {
         case TcpReceiveStatus::data:
+            // Within the budget all connections share: the largest document of
+            // another connection goes first, this one's own last.
+            while (heldBytes() + qint64(received.size) > m_limits.maxTotalBytes) {
+                qintptr largest = descriptor;
+                qsizetype largestSize = -1;
+                for (const auto& [other, held] : m_connections) {
+                    if (other != descriptor && held->document.bytes().size() > largestSize) {
+                        largest = other;
+                        largestSize = held->document.bytes().size();
+                    }
+                }
+                refuse(largest, QStringLiteral("demasiados datos retenidos a la vez; se descarta el documento mayor"));
+                if (largest == descriptor) return;
+            }
+            connection.lastHeard = std::chrono::steady_clock::now();
             if (!connection.document.append(chunk, received.size)) {
                 if (m_logger != nullptr) {
                     m_logger->warn(QStringLiteral("WindowsPrintBridge"),
@@ -138,14 +175,43 @@ void WindowsPrintBridge::finish(qintptr descriptor, bool print) {
     connection->notifier->deleteLater();
     connection->idle->stop();
     connection->idle->deleteLater();
+    connection->deadline->stop();
+    connection->deadline->deleteLater();
     const QByteArray& document = connection->document.bytes();
     if (print && !document.isEmpty()) {
         // The result is not the client's concern: it only ever sees its
         // connection closed.
-        m_spooler->sendRawBytes(connection->printerName.toStdString(),
-                                std::string_view(document.constData(), static_cast<std::size_t>(document.size())));
+        const bool printed = m_spooler->sendRawBytes(
+            connection->printerName.toStdString(),
+            std::string_view(document.constData(), static_cast<std::size_t>(document.size())));
+        if (!printed && m_logger != nullptr) {
+            m_logger->warn(QStringLiteral("WindowsPrintBridge"),
+                           QStringLiteral("la cola de impresión rechazó un documento de %1 bytes para \"%2\"")
+                               .arg(document.size())
+                               .arg(connection->printerName));
+        }
     }
     tcpCloseDescriptor(descriptor);
+}
+
+void WindowsPrintBridge::refuse(qintptr descriptor, const QString& why) {
+    finish(descriptor, false);
+    ++m_refusalsSinceLog;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_logger == nullptr || (m_lastRefusalLog && now - *m_lastRefusalLog < m_limits.refusalLogInterval)) return;
+    QString line = QStringLiteral("conexión cerrada sin imprimir: ") + why;
+    if (m_refusalsSinceLog > 1) {
+        line += QStringLiteral(" (%1 cierres así desde el último aviso)").arg(m_refusalsSinceLog);
+    }
+    m_logger->warn(QStringLiteral("WindowsPrintBridge"), line);
+    m_lastRefusalLog = now;
+    m_refusalsSinceLog = 0;
+}
+
+qint64 WindowsPrintBridge::heldBytes() const {
+    qint64 total = 0;
+    for (const auto& [descriptor, connection] : m_connections) total += connection->document.bytes().size();
+    return total;
 }
 
 }  // namespace vireo

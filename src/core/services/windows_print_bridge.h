@@ -29,6 +29,22 @@ public:
     QString typeName() const override { return QStringLiteral("BridgeBindError"); }
 };
 
+// What the whole of the bridge holds, whatever one host on the network
+// sends: the port is open to the LAN. A point-of-sale program opens one
+// connection per ticket and closes it within seconds.
+struct PrintBridgeLimits {
+    // At the cap, the connection silent longest makes room for a new
+    // one, so that a real client always gets through.
+    std::size_t maxConnections = 16;
+    // Shared by every open document; past it the largest document of a
+    // connection other than the one sending is dropped first.
+    qsizetype maxTotalBytes = 32 * 1024 * 1024;
+    // Besides the idle time: a document trickled a byte at a time ends too.
+    std::chrono::milliseconds deadline{5 * 60 * 1000};
+    // Refusals are logged at most this often (how many since, with the next).
+    std::chrono::milliseconds refusalLogInterval{60000};
+};
+
 // Makes a printer the spooler knows look like a network printer: every TCP
 // connection to the port, on every IPv4 address, is one raw document for the
 // printer given to start(), printed when the client closes its side.
@@ -40,10 +56,12 @@ public:
     // unprinted so that no peer on the network can exhaust the agent's memory.
     static constexpr qsizetype kMaxDocumentBytes = 16 * 1024 * 1024;
     static constexpr std::chrono::milliseconds kIdleTimeout{60000};
+    using Limits = PrintBridgeLimits;
 
     // A null logger writes nowhere.
     explicit WindowsPrintBridge(std::shared_ptr<RawSpooler> spooler, AppLogger* logger = nullptr,
-                                std::chrono::milliseconds idleTimeout = kIdleTimeout, QObject* parent = nullptr);
+                                std::chrono::milliseconds idleTimeout = kIdleTimeout, QObject* parent = nullptr,
+                                Limits limits = {});
     ~WindowsPrintBridge() override;
 
     // Stops a running server first; throws BridgeBindError when the port
@@ -59,12 +77,19 @@ private:
     void accept(qintptr descriptor, const QString& printerName);
     void readFrom(qintptr descriptor);
     void finish(qintptr descriptor, bool print);
+    // Closes a connection unprinted to keep within the limits, and says so
+    // (at most once per interval).
+    void refuse(qintptr descriptor, const QString& why);
+    qint64 heldBytes() const;
 
     std::shared_ptr<RawSpooler> m_spooler;
     AppLogger* m_logger;
     std::chrono::milliseconds m_idleTimeout;
     QTcpServer* m_server = nullptr;
     std::map<qintptr, std::unique_ptr<Connection>> m_connections;
+    Limits m_limits;
+    std::optional<std::chrono::steady_clock::time_point> m_lastRefusalLog;
+    int m_refusalsSinceLog = 0;
 };
 
 }  // namespace vireo

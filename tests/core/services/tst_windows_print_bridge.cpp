@@ -129,8 +129,9 @@ const QString kPrinter = QStringLiteral("Caja TM-T20");
 
 // A bridge over a fake spooler, serving kPrinter on a free port.
 struct Rig {
-    explicit Rig(std::chrono::milliseconds idle = WindowsPrintBridge::kIdleTimeout, AppLogger* logger = nullptr)
-        : spooler(std::make_shared<FakeRawSpooler>()), bridge(spooler, logger, idle) {}
+    explicit Rig(std::chrono::milliseconds idle = WindowsPrintBridge::kIdleTimeout, AppLogger* logger = nullptr,
+                 PrintBridgeLimits limits = {})
+        : spooler(std::make_shared<FakeRawSpooler>()), bridge(spooler, logger, idle, nullptr, limits) {}
 
     bool start() {
         port = freePort();
@@ -288,6 +289,87 @@ private Q_SLOTS:
         const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
         QCOMPARE(text.count(QStringLiteral("WARN")), warnings);
         QCOMPARE(text.count(QStringLiteral("WindowsPrintBridge")), warnings);
+    }
+
+    // Idle connections past the cap: the one silent longest makes room, so
+    // the real clients' tickets print; the refusals are logged once a minute.
+    void connectionCapClosesTheQuietest() {
+        QTemporaryDir dir;
+        const QDateTime at = QDateTime::fromString(QStringLiteral("2026-03-05T07:08:09.045"), Qt::ISODateWithMs);
+        AppLogger logger(dir.path(), [at] { return at; });
+        PrintBridgeLimits limits;
+        limits.maxConnections = 3;
+        Rig rig(WindowsPrintBridge::kIdleTimeout, &logger, limits);
+        QVERIFY(rig.start());
+        Client idle[3];
+        for (Client& client : idle) {
+            QVERIFY(client.connectTo(rig.port));
+            QVERIFY(client.send("idle"));
+            pump(20);
+        }
+        QVERIFY(idle[0].send(" still here"));  // idle[1] is now the quietest
+        // Two clients at once, each sending before the next connects.
+        Client real[2];
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(real[i].connectTo(rig.port));
+            QVERIFY(real[i].send(QByteArray("Ticket ") + QByteArray::number(i + 1) + '\n'));
+        }
+        for (Client& client : real) {
+            client.closeSending();
+            QCOMPARE(client.waitForEnd(5000), Ending::closedNormally);
+        }
+        QCOMPARE(idle[1].waitForEnd(1000), Ending::closedNormally);
+        QCOMPARE(idle[2].waitForEnd(1000), Ending::closedNormally);
+        QCOMPARE(idle[0].waitForEnd(100), Ending::stillOpen);
+        QCOMPARE(rig.spooler->acceptedBytes(), (QList<QByteArray>{"Ticket 1\n", "Ticket 2\n"}));
+        QFile log(dir.filePath(AppLogger::fileNameFor(at.date())));
+        QTRY_VERIFY(log.exists());
+        pump(100);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()).count(QStringLiteral("conexión cerrada sin imprimir")), 1);
+    }
+
+    // One budget for every open document: past it, the largest document of
+    // another connection goes, and the one sending keeps its bytes.
+    void byteBudgetDropsTheLargestOtherDocument() {
+        PrintBridgeLimits limits;
+        limits.maxTotalBytes = 1000;
+        Rig rig(WindowsPrintBridge::kIdleTimeout, nullptr, limits);
+        QVERIFY(rig.start());
+        Client large;
+        Client small;
+        Client sender;
+        QVERIFY(large.connectTo(rig.port));
+        QVERIFY(large.send(QByteArray(600, 'L')));
+        QVERIFY(small.connectTo(rig.port));
+        QVERIFY(small.send(QByteArray(300, 's')));
+        QVERIFY(sender.connectTo(rig.port));
+        QVERIFY(sender.send(QByteArray(300, 'n')));
+        sender.closeSending();
+        QCOMPARE(sender.waitForEnd(5000), Ending::closedNormally);
+        QCOMPARE(large.waitForEnd(1000), Ending::closedNormally);
+        QCOMPARE(small.waitForEnd(100), Ending::stillOpen);
+        QCOMPARE(rig.spooler->acceptedBytes(), QList<QByteArray>{QByteArray(300, 'n')});
+    }
+
+    // A client that never goes silent still ends: a document trickled a
+    // byte at a time is closed unprinted at the deadline.
+    void trickleEndsAtTheDeadline() {
+        PrintBridgeLimits limits;
+        limits.deadline = 400ms;
+        Rig rig(1000ms, nullptr, limits);
+        QVERIFY(rig.start());
+        Client client;
+        QVERIFY(client.connectTo(rig.port));
+        Ending seen = Ending::stillOpen;
+        for (int i = 0; i < 12 && seen == Ending::stillOpen; ++i) {
+            client.send("x");
+            seen = client.waitForEnd(100);
+        }
+        QCOMPARE(seen, Ending::closedNormally);
+        client.close();
+        pump(100);
+        QVERIFY(rig.spooler->documents.isEmpty());
     }
 
     void silentClientIsClosedUnprinted_data() {
