@@ -129,6 +129,7 @@ private Q_SLOTS:
     void engineThatCannotStart();
     void disposeEndsTheRendererAndItsHelpers();
     void stuckRendererIsEndedWithoutHoldingTheInterface();
+    void rendererGetsNoneOfTheAgentsSettings();
     void deletedWhileDrawingLetsTheCallGo();
     void rendererEndsWhenItsInputCloses();
 };
@@ -389,6 +390,24 @@ void TstPreviewWebview::stuckRendererIsEndedWithoutHoldingTheInterface() {
     QVERIFY2(held.elapsed() < 1000, qPrintable(QStringLiteral("dispose took %1 ms").arg(held.elapsed())));
     // Ended by force a few seconds later, behind the interface's back.
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(renderer), 10000);
+}
+
+void TstPreviewWebview::rendererGetsNoneOfTheAgentsSettings() {
+    // The update password and the error-report destination stay with the agent.
+    qputenv("VIREO_UPDATE_PASSWORD", "secreto-de-prueba");
+    Engine engine;
+    test::await(engine.webview->initialize());
+    qunsetenv("VIREO_UPDATE_PASSWORD");
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(engine.webview->rendererProcessId()));
+    QVERIFY(environment.open(QIODevice::ReadOnly));
+    const QList<QByteArray> variables = environment.readAll().split('\0');
+    QVERIFY(std::none_of(variables.begin(), variables.end(),
+                         [](const QByteArray& variable) { return variable.startsWith("VIREO_"); }));
+    QVERIFY(std::any_of(variables.begin(), variables.end(),
+                        [](const QByteArray& variable) { return variable.startsWith("PATH="); }));
+    // And it still draws.
+    engine.load(ticket(QStringLiteral("sin secretos")));
+    QVERIFY(engine.webview->shownText().contains(QStringLiteral("sin secretos")));
 }
 
 void TstPreviewWebview::deletedWhileDrawingLetsTheCallGo() {

@@ -1,12 +1,16 @@
 #include "features/templates/engine_preview_webview.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QtMath>
 
 #include "features/templates/preview_page_view.h"
 
@@ -21,6 +25,42 @@ namespace {
 constexpr int resizeSettleMs = 150;
 // How long the renderer gets to end by itself after its input is closed.
 constexpr int rendererExitWaitMs = 3000;
+// The renderer cuts a page at 12000 CSS pixels; its answer carries the page
+// as a PNG in base64. Anything longer than this is not an answer.
+constexpr qsizetype kMaxAnswerBytes = 64 * 1024 * 1024;
+// The renderer's own bounds on a page: wider than asked when it overflows,
+// up to these.
+constexpr int kMaxPageCssWidth = 4000;
+constexpr int kMaxPageCssHeight = 12000;
+constexpr int kMaxPageDevicePixels = 16000;
+
+// What the renderer inherits of the agent's environment: what a program needs
+// to run and draw, never the agent's own settings (the update password and
+// the error-report destination are VIREO_… variables).
+QProcessEnvironment rendererEnvironment() {
+    static const QStringList kNames = {
+        QStringLiteral("PATH"),         QStringLiteral("HOME"),          QStringLiteral("USER"),
+        QStringLiteral("LOGNAME"),      QStringLiteral("LANG"),          QStringLiteral("LANGUAGE"),
+        QStringLiteral("TZ"),           QStringLiteral("TMPDIR"),        QStringLiteral("DISPLAY"),
+        QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("LD_LIBRARY_PATH"),
+        QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("SYSTEMROOT"), QStringLiteral("WINDIR"),
+        QStringLiteral("TEMP"),         QStringLiteral("TMP"),           QStringLiteral("USERPROFILE"),
+        QStringLiteral("LOCALAPPDATA"), QStringLiteral("APPDATA"),       QStringLiteral("USERNAME"),
+        QStringLiteral("COMPUTERNAME"), QStringLiteral("ASAN_OPTIONS"),  QStringLiteral("LSAN_OPTIONS"),
+        QStringLiteral("UBSAN_OPTIONS"),
+    };
+    static const QStringList kPrefixes = {QStringLiteral("LC_"), QStringLiteral("XDG_"), QStringLiteral("QT_"),
+                                          QStringLiteral("QTWEBENGINE_"), QStringLiteral("FONTCONFIG_")};
+    const QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment kept;
+    for (const QString& name : all.keys()) {
+        const bool wanted = kNames.contains(name, Qt::CaseInsensitive) ||
+                            std::any_of(kPrefixes.begin(), kPrefixes.end(),
+                                        [&name](const QString& prefix) { return name.startsWith(prefix); });
+        if (wanted) kept.insert(name, all.value(name));
+    }
+    return kept;
+}
 
 }  // namespace
 
@@ -152,6 +192,7 @@ void EnginePreviewWebview::startRenderer() {
     auto* process = new QProcess(this);
     m_process = process;
     process->setProgram(m_program);
+    process->setProcessEnvironment(rendererEnvironment());
     // The engine's own chatter is of no use to the agent.
     process->setStandardErrorFile(QProcess::nullDevice());
     connect(process, &QProcess::readyReadStandardOutput, this, &EnginePreviewWebview::readAnswers);
@@ -194,9 +235,11 @@ void EnginePreviewWebview::rendererEnded(const QString& why) {
 
 void EnginePreviewWebview::readAnswers() {
     while (m_process != nullptr && m_process->canReadLine()) {
-        const QByteArray line = m_process->readLine();
+        const QByteArray line = m_process->readLine(kMaxAnswerBytes);
         handleAnswer(line);
     }
+    // A line without end past any real answer: the renderer is not itself.
+    if (m_process != nullptr && m_process->bytesAvailable() > kMaxAnswerBytes) abandonRenderer();
 }
 
 void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
@@ -222,11 +265,20 @@ void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
     m_inFlight.reset();
     bool shown = false;
     if (done.generation == m_generation) {
+        // Only a page as the renderer draws one: at least the width asked
+        // for, within its bounds on width and height; checked before the
+        // image is decoded.
+        QByteArray png = QByteArray::fromBase64(answer.value(QStringLiteral("png")).toString().toLatin1());
+        QBuffer buffer(&png);
+        QImageReader reader(&buffer, "PNG");
+        const QSize size = reader.size();
+        const qreal ratio = done.pixelRatio;
+        const bool asAsked =
+            size.isValid() && size.width() >= qRound(done.width * ratio) - 1 &&
+            size.width() <= std::min(qCeil(std::max(kMaxPageCssWidth, done.width) * ratio) + 1, kMaxPageDevicePixels) &&
+            size.height() <= std::min(qCeil(kMaxPageCssHeight * ratio) + 1, kMaxPageDevicePixels);
         QImage image;
-        const bool drawn = answer.value(QStringLiteral("ok")).toBool() &&
-                           image.loadFromData(QByteArray::fromBase64(
-                                                  answer.value(QStringLiteral("png")).toString().toLatin1()),
-                                              "PNG");
+        const bool drawn = answer.value(QStringLiteral("ok")).toBool() && asAsked && reader.read(&image);
         if (drawn) {
             image.setDevicePixelRatio(done.pixelRatio);
             m_shownImage = image;
