@@ -1,4 +1,6 @@
 #include <QCoroTask>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,6 +28,10 @@
 namespace {
 
 const QString kTag = QStringLiteral("VireoAgent");
+// How long a start waits for a lock held by a process that does not answer:
+// beyond the longest a command of the command line waits for its server.
+constexpr std::chrono::seconds kLockWait{180};
+constexpr std::chrono::milliseconds kLockRetry{500};
 
 // `--report-startup` (for bench/startup): says on stdout when the window is
 // first shown and when the session is ready, and then hides the window, as
@@ -62,18 +68,42 @@ QCoro::Task<void> startUp(vireo::CommandLine command, vireo::SingleInstance& ins
     co_await logger.purgeOld();
     // One agent per user, decided before anything polls the server or reads
     // the pending job: a second start asks the running agent to show its
-    // window and ends, whether or not that agent answers.
-    switch (instance.claim()) {
-        case vireo::SingleInstance::Claim::acquired: break;
-        case vireo::SingleInstance::Claim::heldElsewhere:
+    // window and ends. A holder that does not answer may be a command of the
+    // command line run while no agent was (it holds the lock, answers
+    // nothing, and ends within its longest wait): this start waits for it
+    // rather than leave the computer with no agent, for a bounded time.
+    vireo::SingleInstance::Claim claimed = instance.claim();
+    if (claimed == vireo::SingleInstance::Claim::heldElsewhere) {
+        bool answered = false;
+        if (background) {
             // A start at login finds the agent already in the notification
-            // area: nothing to bring forward.
-            if (background) {
+            // area: nothing to bring forward, only whether it is there.
+            answered = instance.sendCommand(QStringLiteral("ping"));
+            if (answered) {
                 logger.info(kTag, QStringLiteral("ya hay un agente en marcha para este usuario; el arranque en "
                                                  "segundo plano no hace nada"));
-            } else {
-                instance.handOver(logger);
             }
+        } else {
+            answered = instance.handOver(logger);
+        }
+        if (!answered) {
+            logger.info(kTag, QStringLiteral("se espera hasta %1 s a que se suelte el bloqueo de agente único")
+                                  .arg(kLockWait.count()));
+            const QDeadlineTimer deadline(kLockWait);
+            while ((claimed = instance.claim()) == vireo::SingleInstance::Claim::heldElsewhere &&
+                   !deadline.hasExpired()) {
+                co_await QCoro::sleepFor(kLockRetry);
+            }
+            if (claimed == vireo::SingleInstance::Claim::acquired) {
+                logger.info(kTag, QStringLiteral("bloqueo de agente único soltado; el agente arranca"));
+            } else if (claimed == vireo::SingleInstance::Claim::heldElsewhere) {
+                logger.warn(kTag, QStringLiteral("el bloqueo de agente único no se soltó; este arranque se cierra"));
+            }
+        }
+    }
+    switch (claimed) {
+        case vireo::SingleInstance::Claim::acquired: break;
+        case vireo::SingleInstance::Claim::heldElsewhere:
             // The log line is written on the next turn of the event loop; the
             // exit is queued behind it.
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

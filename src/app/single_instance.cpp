@@ -274,8 +274,8 @@ bool SingleInstance::handOver(AppLogger& logger, std::chrono::milliseconds timeo
     const bool answered = sendCommand(QString(kShowCommand), timeout);
     logger.info(kTag, answered ? QStringLiteral("ya hay un agente en marcha para este usuario; se le pide que "
                                                 "muestre su ventana")
-                               : QStringLiteral("ya hay un agente en marcha para este usuario, pero no responde; "
-                                                "este se cierra sin arrancar otro"));
+                               : QStringLiteral("el bloqueo de agente único lo tiene un proceso que no responde "
+                                                "(un agente colgado o una orden en curso)"));
     return answered;
 }
 

@@ -135,8 +135,8 @@ QString logText(const QString& directory) {
 
 const QString kHandedOverLine =
     QStringLiteral("[INFO] VireoAgent: ya hay un agente en marcha para este usuario; se le pide que muestre su ventana");
-const QString kNoAnswerLine = QStringLiteral("[INFO] VireoAgent: ya hay un agente en marcha para este usuario, pero no "
-                                             "responde; este se cierra sin arrancar otro");
+const QString kNoAnswerLine = QStringLiteral("[INFO] VireoAgent: el bloqueo de agente único lo tiene un proceso que no "
+                                             "responde (un agente colgado o una orden en curso)");
 
 }  // namespace
 

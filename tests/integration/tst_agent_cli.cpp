@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include "app/exit_code.h"
+#include "app/single_instance.h"
 #include "core/models/job_activity.h"
 #include "core/models/pending_job_record.h"
 #include "core/platform/keychain_secure_store.h"
@@ -96,10 +99,10 @@ private:
 // The agent with its window (offscreen), over the sandbox.
 class RunningAgent {
 public:
-    explicit RunningAgent(const Sandbox& sandbox) {
+    explicit RunningAgent(const Sandbox& sandbox, const QStringList& arguments = {}) {
         m_process.setProcessEnvironment(sandbox.environment(true));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(VIREO_AGENT), QStringList{});
+        m_process.start(QStringLiteral(VIREO_AGENT), arguments);
         m_socket = sandbox.appSupport() + QStringLiteral("/agent.sock");
     }
     ~RunningAgent() {
@@ -334,6 +337,23 @@ private Q_SLOTS:
 
     // With the agent running, the commands are carried out by it (its log
     // says so) and the caller prints its answer.
+    // A command run while no agent was holds the lock and answers nothing:
+    // the start at login meanwhile waits for it instead of leaving the
+    // computer without an agent.
+    void startWaitsForACommandsLock() {
+        Sandbox box;
+        auto command = std::make_unique<SingleInstance>(box.appSupport());
+        QCOMPARE(command->claim(), SingleInstance::Claim::acquired);
+        RunningAgent agent(box, {QStringLiteral("--background")});
+        QTRY_VERIFY_WITH_TIMEOUT(box.allLogText().contains(QStringLiteral("se espera hasta 180 s")), 20000);
+        QTest::qWait(500);
+        QVERIFY(agent.running());
+        QVERIFY(!agent.listening());
+        command.reset();  // the command ends
+        QTRY_VERIFY_WITH_TIMEOUT(agent.listening(), 20000);
+        QTRY_VERIFY(box.allLogText().contains(QStringLiteral("bloqueo de agente único soltado; el agente arranca")));
+    }
+
     void runningAgentCarriesThemOut() {
         Sandbox box;
         RunningAgent agent(box);
