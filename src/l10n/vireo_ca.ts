@@ -787,6 +787,14 @@
         <source>Cerrar</source>
         <translation>Tancar</translation>
     </message>
+    <message>
+        <source>Este equipo no está conectado a ninguna red local privada.</source>
+        <translation>Aquest equip no està connectat a cap xarxa local privada.</translation>
+    </message>
+    <message>
+        <source>Redes buscadas: %1</source>
+        <translation>Xarxes cercades: %1</translation>
+    </message>
 </context>
 <context>
     <name>vireo::PairingScreen</name>

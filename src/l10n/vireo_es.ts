@@ -787,6 +787,14 @@
         <source>Cerrar</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>Este equipo no está conectado a ninguna red local privada.</source>
+        <translation>Este equipo no está conectado a ninguna red local privada.</translation>
+    </message>
+    <message>
+        <source>Redes buscadas: %1</source>
+        <translation>Redes buscadas: %1</translation>
+    </message>
 </context>
 <context>
     <name>vireo::PairingScreen</name>

@@ -112,9 +112,24 @@ private Q_SLOTS:
         dialog->open();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isScanning(), 10000);
         QCOMPARE(textOf(*dialog, "scanStatus"), QStringLiteral("Ningún dispositivo encontrado"));
+        QCOMPARE(textOf(*dialog, "scanNetworks"), QStringLiteral("Redes buscadas: 127.0.0.0/24"));
         QCOMPARE(textOf(*dialog, "scanNothingFound"),
                  QStringLiteral("No se encontró ningún dispositivo. Probá agregarla manualmente con su IP y puerto."));
         QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("scanScroll"))->isVisibleTo(dialog));
+    }
+
+    // With no private network to search, the dialog says so.
+    void noNetworkToSearchSaysSo() {
+        QWidget window;
+        window.show();
+        auto* dialog = new NetworkScanDialog(
+            new NetworkPrinterScanner([] { return QStringList{}; }, NetworkScanSettings{},
+                                      [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }),
+            &window);
+        dialog->open();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isScanning(), 10000);
+        QCOMPARE(textOf(*dialog, "scanNetworks"),
+                 QStringLiteral("Este equipo no está conectado a ninguna red local privada."));
     }
 
     // Closing at once (Escape, a click outside, "Cerrar") answers nothing,

@@ -111,6 +111,7 @@ QCoro::Task<void> NetworkPrinterScanner::run() {
     // batches need is copied here, and `self` is checked after every wait.
     const QPointer<NetworkPrinterScanner> self(this);
     const QStringList prefixes = m_prefixes();
+    m_searched = prefixes;
     const Settings settings = m_settings;
     const NameLookup lookup = m_lookup;
 
@@ -169,6 +170,14 @@ QStringList NetworkPrinterScanner::configuredPrefixes(const QString& iniPath, co
 }
 
 QStringList NetworkPrinterScanner::subnetPrefixes(const QList<InterfaceAddress>& addresses) {
+    // A shop's printers sit on its own private network: a public address
+    // (a server's, a provider's) is someone else's network, and an interface
+    // that is down reaches nothing.
+    static const QList<QPair<QHostAddress, int>> kPrivate = {
+        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
+        QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
+        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
+    };
     QStringList prefixes;
     for (const InterfaceAddress& entry : addresses) {
         const QHostAddress& address = entry.address;
@@ -176,10 +185,18 @@ QStringList NetworkPrinterScanner::subnetPrefixes(const QList<InterfaceAddress>&
         if (entry.flags.testFlag(QNetworkInterface::IsLoopBack) || address.isLoopback() || address.isLinkLocal()) {
             continue;
         }
+        if (!entry.flags.testFlag(QNetworkInterface::IsUp) || !entry.flags.testFlag(QNetworkInterface::IsRunning)) {
+            continue;
+        }
+        if (std::none_of(kPrivate.begin(), kPrivate.end(),
+                         [&address](const auto& subnet) { return address.isInSubnet(subnet); })) {
+            continue;
+        }
         const QStringList parts = address.toString().split(QLatin1Char('.'));
         if (parts.size() != 4) continue;
         const QString prefix = parts.mid(0, 3).join(QLatin1Char('.'));
         if (!prefixes.contains(prefix)) prefixes.append(prefix);
+        if (prefixes.size() == kMaxPrefixes) break;
     }
     return prefixes;
 }

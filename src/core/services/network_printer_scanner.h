@@ -70,6 +70,8 @@ public:
     // True from `scan()` until the last batch has run or the scan has stopped
     // after `cancel()`.
     bool isScanning() const { return m_scanning; }
+    // The /24 networks the running or last scan searched ("192.168.1").
+    const QStringList& searchedPrefixes() const { return m_searched; }
 
     // The product's prefixes. The installation setting VIREO_SCAN_SUBNETS
     // (environment, or "scan/subnets" in the installation's ini file), when
@@ -78,8 +80,10 @@ public:
     static QStringList localSubnetPrefixes();
     static QStringList configuredPrefixes(const QString& iniPath, const QProcessEnvironment& env,
                                            const std::function<QList<InterfaceAddress>()>& interfaces);
-    // Every IPv4 address, loopback and link-local ones left out, taken as a
-    // /24: each prefix once, in the order first seen.
+    // Every private IPv4 address (10/8, 172.16/12, 192.168/16) of an
+    // interface that is up and running, taken as a /24: each prefix once, in
+    // the order first seen, at most kMaxPrefixes.
+    static constexpr qsizetype kMaxPrefixes = 16;
     static QStringList subnetPrefixes(const QList<InterfaceAddress>& addresses);
     // A comma-separated list of prefixes (three numbers 0..255); anything
     // else in it is left out with a warning.
@@ -100,6 +104,7 @@ private:
     Settings m_settings;
     NameLookup m_lookup;
     bool m_started = false;
+    QStringList m_searched;
     bool m_scanning = false;
     bool m_cancelled = false;
 };

@@ -29,6 +29,7 @@ NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* pa
       m_scanner(scanner),
       m_spinner(new Spinner(20, this)),
       m_status(new QLabel(this)),
+      m_networks(new QLabel(this)),
       m_scroll(nullptr),
       m_list(new QWidget()),
       m_rows(new QVBoxLayout(m_list)),
@@ -44,6 +45,10 @@ NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* pa
     m_status->setWordWrap(true);
     typography::body(13, 400, colors::textSecondary).applyTo(m_status);
     body()->addWidget(m_status);
+    m_networks->setObjectName(QStringLiteral("scanNetworks"));
+    m_networks->setWordWrap(true);
+    typography::body(12, 400, colors::textSecondary).applyTo(m_networks);
+    body()->addWidget(m_networks);
 
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
@@ -165,6 +170,17 @@ void NetworkScanDialog::refresh() {
     } else {
         m_status->setText(tr("%1 dispositivos encontrados").arg(n));
     }
+    // Which networks: the operator sees when the printer's is not among them.
+    const QStringList searched = m_scanner ? m_scanner->searchedPrefixes() : QStringList();
+    if (searched.isEmpty()) {
+        m_networks->setText(m_scanning || n > 0 ? QString()
+                                                : tr("Este equipo no está conectado a ninguna red local privada."));
+    } else {
+        QStringList networks;
+        for (const QString& prefix : searched) networks << prefix + QStringLiteral(".0/24");
+        m_networks->setText(tr("Redes buscadas: %1").arg(networks.join(QStringLiteral(", "))));
+    }
+    m_networks->setVisible(!m_networks->text().isEmpty());
     m_scroll->setVisible(n > 0);
     // Up to about five rows before the list scrolls, within the dialog's 520.
     m_scroll->setMinimumHeight(std::min(m_list->sizeHint().height(), kListHeight));

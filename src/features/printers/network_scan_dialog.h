@@ -46,6 +46,7 @@ private:
     QPointer<NetworkPrinterScanner> m_scanner;
     Spinner* m_spinner;
     QLabel* m_status;
+    QLabel* m_networks;
     QWidget* m_scroll;
     QWidget* m_list;
     QVBoxLayout* m_rows;

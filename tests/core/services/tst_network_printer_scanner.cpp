@@ -160,6 +160,21 @@ private Q_SLOTS:
             << QList{up("10.1.2.3"), up("192.168.0.9"), up("10.1.2.200")}
             << QStringList{QStringLiteral("10.1.2"), QStringLiteral("192.168.0")};
         QTest::newRow("only loopback") << QList{loopback("127.0.0.1"), loopback("::1")} << QStringList{};
+        QTest::newRow("public addresses left out")
+            << QList{up("203.0.113.7"), up("8.8.4.4"), up("172.32.0.1"), up("172.31.9.9")}
+            << QStringList{QStringLiteral("172.31.9")};
+        QTest::newRow("an interface down or not running left out")
+            << QList{InterfaceAddress{QHostAddress(QStringLiteral("192.168.5.2")), QNetworkInterface::IsUp},
+                     InterfaceAddress{QHostAddress(QStringLiteral("192.168.6.2")), QNetworkInterface::InterfaceFlags()},
+                     up("192.168.7.2")}
+            << QStringList{QStringLiteral("192.168.7")};
+        QList<InterfaceAddress> many;
+        QStringList first16;
+        for (int i = 0; i < 40; ++i) {
+            many.append(up(QStringLiteral("10.0.%1.5").arg(i).toLatin1().constData()));
+            if (i < 16) first16 << QStringLiteral("10.0.%1").arg(i);
+        }
+        QTest::newRow("at most 16 networks") << many << first16;
     }
     void prefixesFromInterfaces() {
         QFETCH(QList<InterfaceAddress>, addresses);
