@@ -17,10 +17,16 @@ namespace {
 
 const std::string kClaimTokenKey = "claim_token";
 
-QByteArray readAll(const QString& path) {
+// The most recent part of a file, at most `maxBytes` of it (logs and the
+// activity file grow at their end): a bundle stays small enough to send
+// whatever the files have become.
+QByteArray readRecent(const QString& path, qint64 maxBytes = DiagnosticsBundle::kMaxFileBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    const qint64 size = file.size();
+    if (size <= maxBytes) return file.readAll();
+    file.seek(size - maxBytes);
+    return QStringLiteral("[… %1 bytes anteriores omitidos]\n").arg(size - maxBytes).toUtf8() + file.read(maxBytes);
 }
 
 Json platform() {
@@ -118,9 +124,10 @@ QByteArray DiagnosticsBundle::maskClaimToken(const QByteArray& recordText) {
     } catch (const FormatError&) {
         // A damaged record: masked as text below.
     }
-    // Whatever shape the text has, the value after the key goes.
+    // Whatever shape the text has, the value after the key goes, also one
+    // cut off before its closing quote.
     static const QRegularExpression tokenValue(
-        QStringLiteral(R"re(("claim_token"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+        QStringLiteral(R"re(("claim_token"\s*:\s*)"(?:[^"\\]|\\.)*(?:"|\\?$))re"));
     QString text = QString::fromUtf8(recordText);
     text.replace(tokenValue, QStringLiteral("\\1\"") + kMask + QLatin1Char('"'));
     return text.toUtf8();
@@ -143,7 +150,7 @@ QList<DiagnosticsBundle::Entry> DiagnosticsBundle::entries() const {
     list.append({QStringLiteral("status.json"), json::dump(m_inputs.status)});
 
     if (QFileInfo::exists(m_inputs.activityFile)) {
-        list.append({QStringLiteral("activity_log.json"), readAll(m_inputs.activityFile)});
+        list.append({QStringLiteral("activity_log.json"), readRecent(m_inputs.activityFile)});
     }
     // The record and any copy of one set aside beside it: all carry a claim token.
     const QFileInfoList records =
@@ -151,14 +158,14 @@ QList<DiagnosticsBundle::Entry> DiagnosticsBundle::entries() const {
             .entryInfoList({QStringLiteral("pending_job*.json")}, QDir::Files, QDir::Name);
     for (const QFileInfo& record : records) {
         list.append({QStringLiteral("queue/") + record.fileName(),
-                     maskClaimToken(readAll(record.absoluteFilePath()))});
+                     maskClaimToken(readRecent(record.absoluteFilePath()))});
     }
     // Kept as long as the logger keeps them, by the same measure.
     const QDateTime oldest = m_inputs.now.addDays(-kLogDays);
     const QFileInfoList logs = QDir(m_inputs.logsDirectory).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& log : logs) {
         if (log.lastModified() < oldest) continue;
-        list.append({QStringLiteral("logs/") + log.fileName(), readAll(log.absoluteFilePath())});
+        list.append({QStringLiteral("logs/") + log.fileName(), readRecent(log.absoluteFilePath())});
     }
     for (Entry& entry : list) entry.content = redacted(std::move(entry.content));
     return list;

@@ -22,6 +22,8 @@ namespace vireo {
 class DiagnosticsBundle final {
 public:
     static constexpr int kLogDays = 14;
+    // Each file goes in with at most its last 4 MiB.
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
     static inline const QString kMask = QStringLiteral("[oculto]");
 
     struct Inputs {

@@ -124,6 +124,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("record");
         QTest::newRow("whole record") << pendingRecord();
         QTest::newRow("record cut off") << pendingRecord().left(120);
+        QTest::newRow("cut off inside the token's value")
+            << QByteArray("{\"job\":{\"id\":\"job-1\",\"claim_token\":\"" + kClaimToken);
         QTest::newRow("token written with spaces")
             << QByteArray("{\"job\": {\"claim_token\" : \"" + kClaimToken + "\"");
     }
@@ -133,6 +135,30 @@ private Q_SLOTS:
         const QByteArray masked = DiagnosticsBundle::maskClaimToken(record);
         QVERIFY2(!masked.contains(kClaimToken), masked.constData());
         QVERIFY(masked.contains(DiagnosticsBundle::kMask.toUtf8()));
+    }
+
+    // A file past the cap goes in with its most recent part only.
+    void aLargeLogKeepsItsEnd() {
+        AgentFiles files;
+        QByteArray big(DiagnosticsBundle::kMaxFileBytes + 1000, 'x');
+        big.append("\nINFO la última línea\n");
+        {
+            QFile log(files.path(QStringLiteral("logs/agent-2026-12-14.log")));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            log.write(big);
+        }
+        QFile(files.path(QStringLiteral("logs/agent-2026-12-14.log")))
+            .setFileTime(kNow.addSecs(-120), QFileDevice::FileModificationTime);
+        const QString target = files.path(QStringLiteral("diagnostico.zip"));
+        DiagnosticsBundle(files.inputs()).write(target);
+        const auto contents = test::zipContents(target);
+        QVERIFY(contents);
+        const QByteArray kept = contents->value(QStringLiteral("logs/agent-2026-12-14.log"));
+        QVERIFY(kept.endsWith("\nINFO la última línea\n"));
+        QVERIFY(kept.size() < DiagnosticsBundle::kMaxFileBytes + 100);
+        QVERIFY(kept.startsWith(QStringLiteral("[… %1 bytes anteriores omitidos]\n")
+                                    .arg(big.size() - DiagnosticsBundle::kMaxFileBytes)
+                                    .toUtf8()));
     }
 
     void anUnwritableTargetIsAnIoError() {
