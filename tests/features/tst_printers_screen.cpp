@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -178,6 +179,34 @@ private Q_SLOTS:
             shown = shown || label->text().contains(name);  // the toast says it whole
         }
         QVERIFY(shown);
+    }
+
+    // On a narrow window a long name is cut at the row's width: the list
+    // never scrolls sideways, and the label keeps the name whole.
+    void aLongNameFitsANarrowWindow() {
+        tpvsim::TpvSim sim(test::simFixture("tok-n"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-n"));
+        d.open({560, 700});
+        d.press("printersAdd");
+        const QString name = QStringLiteral("Impresora de la barra del fondo, junto a la cafetera grande de la terraza");
+        d.type("printerName", name);
+        d.type("printerHost", QStringLiteral("192.168.1.41"));
+        d.press("formSave");
+        QTRY_VERIFY(!d.screen->isFormOpen());
+        QTRY_VERIFY(d.shownNames().contains(name));
+        QTest::qWait(50);
+        for (QWidget* row : d.screen->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^printerRow-")))) {
+            QVERIFY2(row->width() <= d.screen->width(), qPrintable(QString::number(row->width())));
+            auto* label = row->findChild<QLabel*>(QStringLiteral("printerName"));
+            QVERIFY(label->width() <= row->width());
+        }
+        bool whole = false;
+        for (QLabel* label : d.screen->findChildren<QLabel*>(QStringLiteral("printerName"))) {
+            whole = whole || label->text() == name;
+        }
+        QVERIFY(whole);
     }
 
     // An invalid form sends nothing and keeps the form open.

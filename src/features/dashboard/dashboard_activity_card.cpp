@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/utils/relative_time.h"
-#include "features/dashboard/elided_label.h"
+#include "widgets/elided_label.h"
 #include "theme/status_meta.h"
 #include "theme/theme.h"
 #include "widgets/vireo_badge.h"

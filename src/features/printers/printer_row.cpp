@@ -6,6 +6,7 @@
 
 #include "theme/status_meta.h"
 #include "theme/theme.h"
+#include "widgets/elided_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icon_button.h"
 #include "widgets/printer_health_chip.h"
@@ -60,11 +61,11 @@ QWidget* details(const Printer& printer, PrinterHealthChip* health, QWidget* par
 PrinterRow::PrinterRow(const Printer& printer, bool compact, QWidget* parent)
     : QWidget(parent), m_printer(printer), m_health(new PrinterHealthChip(this)) {
     setObjectName(QStringLiteral("printerRow-%1").arg(printer.id));
-    auto* name = new QLabel(this);
+    // Cut with an ellipsis at the width the row really gives it, whatever
+    // the window's width; the tooltip has it whole.
+    auto* name = new ElidedLabel(printer.name, this);
     name->setObjectName(QStringLiteral("printerName"));
     typography::body(14, 700).applyTo(name);
-    const int nameWidth = compact ? 400 : kNameColumn;
-    name->setText(name->fontMetrics().elidedText(printer.name, Qt::ElideRight, nameWidth));
     // The name comes from the server: shown as it is, never read as markup.
     name->setToolTip(QStringLiteral("<qt>%1</qt>").arg(printer.name.toHtmlEscaped()));
 

@@ -1,4 +1,4 @@
-#include "features/dashboard/elided_label.h"
+#include "widgets/elided_label.h"
 
 #include <QPainter>
 
