@@ -1430,10 +1430,6 @@
         <translation>La baixada no ha passat la verificació d'integritat. Torna-ho a provar.</translation>
     </message>
     <message>
-        <source>Hace falta activar el permiso para instalar aplicaciones de este origen. Se abrió esa pantalla — actívalo y toca "Actualizar ahora" de nuevo.</source>
-        <translation>Cal activar el permís per instal·lar aplicacions d'aquest origen. S'ha obert aquesta pantalla — activa'l i torna a tocar "Actualitzar ara".</translation>
-    </message>
-    <message>
         <source>No se pudo instalar la actualización. Se puede reintentar más tarde.</source>
         <translation>No s'ha pogut instal·lar l'actualització. Es pot reintentar més tard.</translation>
     </message>
@@ -1456,6 +1452,10 @@
     <message>
         <source>Actualizar ahora</source>
         <translation>Actualitzar ara</translation>
+    </message>
+    <message>
+        <source>No se concedió el permiso que pidió el instalador, así que la actualización no se instaló. Toca "Actualizar ahora" y acepta el aviso de Windows; si no puedes, pide a quien administre este equipo que la instale.</source>
+        <translation>No s'ha concedit el permís que demanava l'instal·lador, així que l'actualització no s'ha instal·lat. Toca "Actualitzar ara" i accepta l'avís de Windows; si no pots, demana a qui administri aquest equip que la instal·li.</translation>
     </message>
 </context>
 <context>

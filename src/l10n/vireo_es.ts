@@ -1430,10 +1430,6 @@
         <translation>La descarga no pasó la verificación de integridad. Probá de nuevo.</translation>
     </message>
     <message>
-        <source>Hace falta activar el permiso para instalar aplicaciones de este origen. Se abrió esa pantalla — actívalo y toca "Actualizar ahora" de nuevo.</source>
-        <translation>Hace falta activar el permiso para instalar aplicaciones de este origen. Se abrió esa pantalla — actívalo y toca "Actualizar ahora" de nuevo.</translation>
-    </message>
-    <message>
         <source>No se pudo instalar la actualización. Se puede reintentar más tarde.</source>
         <translation>No se pudo instalar la actualización. Se puede reintentar más tarde.</translation>
     </message>
@@ -1456,6 +1452,10 @@
     <message>
         <source>Actualizar ahora</source>
         <translation>Actualizar ahora</translation>
+    </message>
+    <message>
+        <source>No se concedió el permiso que pidió el instalador, así que la actualización no se instaló. Toca "Actualizar ahora" y acepta el aviso de Windows; si no puedes, pide a quien administre este equipo que la instale.</source>
+        <translation>No se concedió el permiso que pidió el instalador, así que la actualización no se instaló. Toca "Actualizar ahora" y acepta el aviso de Windows; si no puedes, pide a quien administre este equipo que la instale.</translation>
     </message>
 </context>
 <context>

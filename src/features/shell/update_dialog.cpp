@@ -67,8 +67,10 @@ QString UpdateDialog::errorText(UpdateInstallError error) {
         case UpdateInstallError::verification:
             return tr("La descarga no pasó la verificación de integridad. Probá de nuevo.");
         case UpdateInstallError::installBlocked:
-            return tr("Hace falta activar el permiso para instalar aplicaciones de este origen. Se abrió esa pantalla "
-                      "— actívalo y toca \"Actualizar ahora\" de nuevo.");
+            // The elevation prompt was declined: say what happened and what to do.
+            return tr("No se concedió el permiso que pidió el instalador, así que la actualización no se instaló. "
+                      "Toca \"Actualizar ahora\" y acepta el aviso de Windows; si no puedes, pide a quien "
+                      "administre este equipo que la instale.");
         case UpdateInstallError::other:
             break;
     }
