@@ -1,5 +1,6 @@
 #include "app/windows_bridge_controller.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -35,12 +36,22 @@ QString textForm(const std::exception_ptr& error) {
 }  // namespace
 
 WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
-                                                 AppLogger& logger, QObject* parent)
+                                                 AppLogger& logger, QObject* parent,
+                                                 std::chrono::milliseconds restoreRetry, int restoreAttempts)
     : QObject(parent),
       m_store(store),
       m_logger(logger),
       m_bridge(new WindowsPrintBridge(spooler, &logger, WindowsPrintBridge::kIdleTimeout, this)),
-      m_spooler(std::move(spooler)) {
+      m_spooler(std::move(spooler)),
+      m_restoreRetry(restoreRetry),
+      m_restoreAttempts(restoreAttempts) {
+    // A document that did not print is shown on the card, not only logged.
+    connect(m_bridge, &WindowsPrintBridge::documentRefused, this, [this](const QString& printerName) {
+        setState(m_state.copyWith(
+            {.errorMessage = tr("Windows rechazó el último documento para \"%1\": no se imprimió. Comprueba que la "
+                                "impresora sigue instalada con ese nombre.")
+                                 .arg(printerName)}));
+    });
     refreshPrinters();
     spawn(restoreSharedPrinter(), QStringLiteral("WindowsBridgeController.restore"));
 }
@@ -57,11 +68,22 @@ QCoro::Task<void> WindowsBridgeController::restoreSharedPrinter() {
         co_return;
     }
     if (!alive || !share) co_return;
-    if (!m_state.availablePrinters.contains(share->printerName)) {
-        // Kept: the printer may be installed again before the next start.
-        m_logger.warn(kTag, QStringLiteral("no se restauró el share de \"%1\": ya no está entre las impresoras instaladas")
-                                .arg(share->printerName));
-        co_return;
+    for (int attempt = 1; !m_state.availablePrinters.contains(share->printerName); ++attempt) {
+        if (attempt >= m_restoreAttempts) {
+            // Kept: the printer may be installed again before the next start.
+            m_logger.warn(kTag,
+                          QStringLiteral("no se restauró el share de \"%1\": ya no está entre las impresoras instaladas")
+                              .arg(share->printerName));
+            setState(m_state.copyWith(
+                {.errorMessage = tr("No se volvió a compartir \"%1\": ya no está entre las impresoras instaladas. "
+                                    "Elige la impresora y compártela de nuevo.")
+                                     .arg(share->printerName)}));
+            co_return;
+        }
+        co_await QCoro::sleepFor(m_restoreRetry);
+        // Meanwhile the operator may have shared a printer: that one stays.
+        if (!alive || m_disposed || m_state.servingPrinter) co_return;
+        refreshPrinters();
     }
     // A port out of range stays out of range (and is refused by start) instead
     // of wrapping round to another port.

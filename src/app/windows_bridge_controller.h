@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 #include "app/windows_bridge_state.h"
@@ -26,8 +27,14 @@ public:
 
     // Lists the printers at once and starts restoring a stored share
     // (nothing waits for it).
+    // A shared printer missing at start-up (the spooler may still be
+    // starting at login, the printer being reinstalled) is looked for again
+    // every `restoreRetry`, `restoreAttempts` times in all, before the card
+    // says why the share is not active.
     explicit WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
-                                     AppLogger& logger, QObject* parent = nullptr);
+                                     AppLogger& logger, QObject* parent = nullptr,
+                                     std::chrono::milliseconds restoreRetry = std::chrono::seconds(10),
+                                     int restoreAttempts = 18);
     ~WindowsBridgeController() override;
 
     const WindowsBridgeState& state() const { return m_state; }
@@ -52,6 +59,8 @@ private:
     WindowsPrintBridge* m_bridge;
     std::shared_ptr<RawSpooler> m_spooler;
     WindowsBridgeState m_state;
+    std::chrono::milliseconds m_restoreRetry;
+    int m_restoreAttempts;
     bool m_disposed = false;
 };
 

@@ -1519,6 +1519,14 @@
         <source>No se pudo listar impresoras de Windows: %1</source>
         <translation>No s'han pogut llistar les impressores de Windows: %1</translation>
     </message>
+    <message>
+        <source>Windows rechazó el último documento para "%1": no se imprimió. Comprueba que la impresora sigue instalada con ese nombre.</source>
+        <translation>Windows ha rebutjat l'últim document per a "%1": no s'ha imprès. Comprova que la impressora continua instal·lada amb aquest nom.</translation>
+    </message>
+    <message>
+        <source>No se volvió a compartir "%1": ya no está entre las impresoras instaladas. Elige la impresora y compártela de nuevo.</source>
+        <translation>No s'ha tornat a compartir "%1": ja no és entre les impressores instal·lades. Tria la impressora i torna-la a compartir.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::printers::MarginStepper</name>

@@ -1519,6 +1519,14 @@
         <source>No se pudo listar impresoras de Windows: %1</source>
         <translation>No se pudo listar impresoras de Windows: %1</translation>
     </message>
+    <message>
+        <source>Windows rechazó el último documento para "%1": no se imprimió. Comprueba que la impresora sigue instalada con ese nombre.</source>
+        <translation>Windows rechazó el último documento para "%1": no se imprimió. Comprueba que la impresora sigue instalada con ese nombre.</translation>
+    </message>
+    <message>
+        <source>No se volvió a compartir "%1": ya no está entre las impresoras instaladas. Elige la impresora y compártela de nuevo.</source>
+        <translation>No se volvió a compartir "%1": ya no está entre las impresoras instaladas. Elige la impresora y compártela de nuevo.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::printers::MarginStepper</name>

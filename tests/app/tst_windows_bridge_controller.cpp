@@ -1,4 +1,5 @@
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,8 +57,10 @@ struct Fixture {
     WindowsBridgeStore store{secure};
     std::shared_ptr<test::FakeRawSpooler> spooler = std::make_shared<test::FakeRawSpooler>();
 
+    // A missing printer is looked for three times, 20 ms apart.
     std::unique_ptr<WindowsBridgeController> create() {
-        return std::make_unique<WindowsBridgeController>(spooler, store, logger);
+        return std::make_unique<WindowsBridgeController>(spooler, store, logger, nullptr,
+                                                         std::chrono::milliseconds(20), 3);
     }
     std::optional<QString> stored() const {
         if (!secure.values.contains(WindowsBridgeStore::kKey)) return std::nullopt;
@@ -146,10 +149,6 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("[INFO] WindowsBridgeController: compartiendo \"Caja\" en el puerto %1")};
         QTest::newRow("port taken: error shown, idle")
             << caja << true << QString() << QStringLiteral("No se pudo abrir el puerto %1: ") << none;
-        QTest::newRow("uninstalled printer: warning, entry kept")
-            << QStringLiteral(R"({"printer_name":"Vieja","port":%1})") << false << QString() << QString()
-            << QStringList{QStringLiteral("[WARN] WindowsBridgeController: no se restauró el share de \"Vieja\": "
-                                          "ya no está entre las impresoras instaladas")};
         QTest::newRow("not json: idle, silent") << QStringLiteral(R"({"printer_name":"Caja",%1)") << false
                                                  << QString() << QString() << none;
     }
@@ -186,6 +185,62 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controllerLines(), expectedLines);
         // Really serving: another program can no longer take the port.
         if (!portTaken) QCOMPARE(portIsFree(port), serving.isEmpty());
+    }
+
+    // A shared printer missing at start-up (the spooler still starting, the
+    // printer being reinstalled) is looked for again; one that never comes
+    // back leaves the entry and says why on the card.
+    void restoreWaitsForAMissingPrinter_data() {
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("listed on the second look") << true;
+        QTest::newRow("never listed") << false;
+    }
+    void restoreWaitsForAMissingPrinter() {
+        QFETCH(bool, comesBack);
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        const quint16 port = freePort();
+        const QString stored = QStringLiteral(R"({"printer_name":"Vieja","port":%1})").arg(port);
+        f.secure.values.insert(WindowsBridgeStore::kKey, stored);
+        auto controller = f.create();
+        QVERIFY(!controller->state().servingPrinter);
+        if (comesBack) f.spooler->installed.append(QStringLiteral("Vieja"));
+        if (comesBack) {
+            QTRY_COMPARE(controller->state().servingPrinter, std::optional(QStringLiteral("Vieja")));
+            QVERIFY(!controller->state().errorMessage);
+            QVERIFY(!portIsFree(port));
+        } else {
+            QTRY_COMPARE(controller->state().errorMessage,
+                         std::optional(QStringLiteral("No se volvió a compartir \"Vieja\": ya no está entre las "
+                                                      "impresoras instaladas. Elige la impresora y compártela de "
+                                                      "nuevo.")));
+            QVERIFY(!controller->state().servingPrinter);
+            QCOMPARE(f.stored(), std::optional(stored));  // kept for the next start
+            QTRY_COMPARE(f.controllerLines(),
+                         QStringList{QStringLiteral("[WARN] WindowsBridgeController: no se restauró el share de "
+                                                    "\"Vieja\": ya no está entre las impresoras instaladas")});
+        }
+    }
+
+    // A document the spooler refuses is shown on the card.
+    void refusedDocumentReachesTheCard() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        f.spooler->refused = {QStringLiteral("Caja")};
+        auto controller = f.create();
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(5000));
+        client.write("Ticket 7\n");
+        QVERIFY(client.waitForBytesWritten(5000));
+        client.disconnectFromHost();
+        QTRY_COMPARE(controller->state().errorMessage,
+                     std::optional(QStringLiteral("Windows rechazó el último documento para \"Caja\": no se "
+                                                  "imprimió. Comprueba que la impresora sigue instalada con ese "
+                                                  "nombre.")));
+        QCOMPARE(controller->state().servingPrinter, std::optional(QStringLiteral("Caja")));
     }
 
     void operatorStartIsStoredAndLogged() {

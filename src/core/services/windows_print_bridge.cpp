@@ -184,11 +184,14 @@ void WindowsPrintBridge::finish(qintptr descriptor, bool print) {
         const bool printed = m_spooler->sendRawBytes(
             connection->printerName.toStdString(),
             std::string_view(document.constData(), static_cast<std::size_t>(document.size())));
-        if (!printed && m_logger != nullptr) {
-            m_logger->warn(QStringLiteral("WindowsPrintBridge"),
-                           QStringLiteral("la cola de impresión rechazó un documento de %1 bytes para \"%2\"")
-                               .arg(document.size())
-                               .arg(connection->printerName));
+        if (!printed) {
+            if (m_logger != nullptr) {
+                m_logger->warn(QStringLiteral("WindowsPrintBridge"),
+                               QStringLiteral("la cola de impresión rechazó un documento de %1 bytes para \"%2\"")
+                                   .arg(document.size())
+                                   .arg(connection->printerName));
+            }
+            Q_EMIT documentRefused(connection->printerName);
         }
     }
     tcpCloseDescriptor(descriptor);

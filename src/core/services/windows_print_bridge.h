@@ -71,6 +71,11 @@ public:
     void stop();
     std::optional<quint16> port() const;
 
+Q_SIGNALS:
+    // The spooler refused a document (printer renamed or removed, driver
+    // refusing raw data): nothing of it printed.
+    void documentRefused(const QString& printerName);
+
 private:
     struct Connection;
 
