@@ -262,8 +262,12 @@ private Q_SLOTS:
         SingleInstance agent(dir.path());
         QCOMPARE(agent.claim(), SingleInstance::Claim::acquired);
         QVERIFY(agent.start());
-        agent.setRequestHandler([](QByteArray) -> QCoro::Task<QByteArray> {
-            co_await QCoro::sleepFor(std::chrono::seconds(5));
+        // Long enough to hold the request while the flood arrives; awaited at
+        // the end, so that nothing is left suspended.
+        auto handled = std::make_shared<bool>(false);
+        agent.setRequestHandler([handled](QByteArray) -> QCoro::Task<QByteArray> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(800));
+            *handled = true;
             co_return QByteArrayLiteral("{}");
         });
         QLocalSocket flooder;
@@ -287,6 +291,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < SingleInstance::kMaxConnections; ++i) {
             QCOMPARE(held[size_t(i)]->state(), QLocalSocket::ConnectedState);
         }
+        QTRY_VERIFY(*handled);
     }
 
     // A second start against a first one, each in its own process.
