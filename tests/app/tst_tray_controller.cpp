@@ -236,7 +236,7 @@ private Q_SLOTS:
         // Each file is written once per run: a status seen before reuses it.
         QVERIFY(QFile::remove(d.icon("warn")));
         sim.stop();
-        auto pairing = d.session->pair(QStringLiteral("Caja"), QStringLiteral("000000"), QStringLiteral("http://127.0.0.24"));
+        auto pairing = d.session->pair(QStringLiteral("Caja"), QStringLiteral("000000"), QStringLiteral("http://127.0.0.66"));
         QCOMPARE(d.tray->status(), TrayStatus::warn);  // pairing
         QVERIFY(!QFile::exists(d.icon("warn")));
         test::await(std::move(pairing));

@@ -26,10 +26,10 @@ using namespace vireo;
 
 namespace {
 
-const std::string kHost = "127.0.0.61";
-const QString kOrigin = QStringLiteral("http://127.0.0.61");
+const std::string kHost = "127.0.0.64";
+const QString kOrigin = QStringLiteral("http://127.0.0.64");
 // Nothing listens there: a connection is refused at once.
-const QString kNobody = QStringLiteral("http://127.0.0.62");
+const QString kNobody = QStringLiteral("http://127.0.0.65");
 const QByteArray kClaimToken = "claim-cli-5e1f";
 
 struct Run {
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(raw.waitForConnected(5000));
         raw.write(
             "{\"arguments\":[\"--pair\",\"http://"
-            "127.0.0.61\"]}\n{\"arguments\":[\"--version\"]}\n{no\n");
+            "127.0.0.64\"]}\n{\"arguments\":[\"--version\"]}\n{no\n");
         QStringList answers;
         QTRY_VERIFY_WITH_TIMEOUT(
             (answers +=

@@ -320,13 +320,14 @@ private Q_SLOTS:
     // A redirect to another host is a failure: nothing, least of all the
     // token, reaches the host it names.
     void redirectIsNotFollowed() {
+        // An address of this test's own: tests run in parallel, each on its own.
         test::HttpTestServer other;
-        QVERIFY(other.start("127.0.0.23", 8443));
+        QVERIFY(other.start("127.0.0.36", 8443));
         other.setHandler([](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
         test::HttpTestServer server;
         QVERIFY(server.start(kHost, 8443));
         server.setHandler([](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("http://127.0.0.23:8443/api/v1/hardware/poll", 307);
+            res.set_redirect("http://127.0.0.36:8443/api/v1/hardware/poll", 307);
         });
         auto client = ApiClient::create(kOrigin, QStringLiteral("secret-token"), &m_logger);
         const auto error = failureOf(client->post(QStringLiteral("/hardware/poll"), Json::object()));
@@ -431,7 +432,7 @@ private Q_SLOTS:
             QVERIFY(server.start(kHost, 8443));
             server.setHandler([&](const httplib::Request&, httplib::Response& res) {
                 res.status = status;
-                res.set_header("Location", "http://127.0.0.23:8443/api/v1/hardware/poll");
+                res.set_header("Location", "http://127.0.0.36:8443/api/v1/hardware/poll");
                 if (!body.isEmpty()) res.set_content(body.toStdString(), "application/json");
             });
         }
