@@ -85,8 +85,16 @@ std::shared_ptr<HardwareRepository> SessionController::repository() const {
 }
 
 void SessionController::setState(SessionState state) {
+    const bool configChanged = state.config != m_state.config;
+    const bool statusChanged = state.status != m_state.status;
     m_state = std::move(state);
     Q_EMIT stateChanged();
+    if (statusChanged) Q_EMIT this->statusChanged(m_state.status);
+    if (configChanged) Q_EMIT this->configChanged(configEtag());
+}
+
+QString SessionController::configEtag() const {
+    return m_state.config ? m_state.config->etag() : QString();
 }
 
 // The transitions, as plain functions: coroutine bodies only call these

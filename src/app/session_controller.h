@@ -83,6 +83,9 @@ public:
     void start();
 
     const SessionState& state() const { return m_state; }
+    // The etag of the configuration held (empty without one): what a draft
+    // records as the configuration it was based on.
+    QString configEtag() const;
     // The stored credential could not be read because the secure store did
     // not answer (the state is then configError, with no credential).
     bool secureStoreUnavailable() const { return m_secureStoreUnavailable; }
@@ -110,6 +113,10 @@ public:
 Q_SIGNALS:
     // Emitted on every assignment, even of an equal state.
     void stateChanged();
+    // Finer: after stateChanged, only when that part changed. The
+    // configuration's signal carries its etag (empty when it was dropped).
+    void statusChanged(vireo::SessionStatus status);
+    void configChanged(const QString& etag);
 
 private:
     QCoro::Task<void> bootstrap();

@@ -22,7 +22,7 @@
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/stat_card.h"
-#include "features/printers/test_print_action.h"
+#include "features/common/test_print_action.h"
 #include "support/await.h"
 #include "support/catalan.h"
 #include "support/in_memory_secure_store.h"

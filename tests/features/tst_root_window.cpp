@@ -180,12 +180,17 @@ private Q_SLOTS:
         QCOMPARE(shell->findChild<QLabel*>(QStringLiteral("sidebarCenter"))->text(), QStringLiteral("—"));
     }
 
-    // Each time an entry is shown its screen is built anew and the one it
-    // replaces goes; an entry with no screen of its own shows its name; and
-    // nothing is built before the shell is first shown.
-    void shellBuildsTheCurrentScreenAfresh() {
+    // A screen is built the first time its entry is shown and then kept
+    // (hidden while another is shown, the same one when the operator comes
+    // back); an entry with no screen of its own shows its name; nothing is
+    // built before the shell is first shown; a new pairing starts afresh.
+    void shellKeepsEachScreenOnceBuilt() {
+        tpvsim::TpvSim sim(test::simFixture("tok-k"));
+        QVERIFY(sim.start(kHost));
         Desk d;
         d.open();
+        // Settled first: an unpaired session sends the window to the dashboard.
+        QTRY_COMPARE(d.session->state().status, SessionStatus::unauthenticated);
         QList<AppScreen> built;
         AppShell shell(*d.session, d.current, [&built](AppScreen screen, QWidget* parent) -> QWidget* {
             if (screen == AppScreen::settings) return nullptr;
@@ -210,13 +215,28 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QCOMPARE(d.current.state(), AppScreen::printers);
         QCOMPARE(shell.currentScreenWidget()->objectName(), QStringLiteral("screen-%1").arg(int(AppScreen::printers)));
-        QTRY_VERIFY(!dashboard);  // the old screen is gone, not hidden
+        QVERIFY(shell.currentScreenWidget()->isVisible());
+        QTest::qWait(20);
+        QVERIFY(dashboard);  // kept, hidden
+        QVERIFY(!dashboard->isVisible());
 
         d.current.set(AppScreen::dashboard);
-        QCOMPARE(built, (QList<AppScreen>{AppScreen::dashboard, AppScreen::printers, AppScreen::dashboard}));
+        QCOMPARE(shell.currentScreenWidget(), dashboard.data());
+        QVERIFY(dashboard->isVisible());
+        QCOMPARE(built, (QList<AppScreen>{AppScreen::dashboard, AppScreen::printers}));
         d.current.set(AppScreen::settings);
         QCOMPARE(shell.currentScreenWidget()->findChild<QLabel*>(QStringLiteral("placeholderName"))->text(),
                  QStringLiteral("Ajustes"));
+
+        // Paired with a centre: the screens of before go, the current one is
+        // built for it.
+        d.current.set(AppScreen::dashboard);
+        test::await(d.session->pair(QStringLiteral("Caja"), QString::fromStdString(sim.createPairingCode()),
+                                    QStringLiteral("http://") + QString::fromStdString(kHost)));
+        QTRY_VERIFY(!dashboard);
+        QCOMPARE(built.last(), AppScreen::dashboard);
+        QCOMPARE(built.size(), 3);
+        QVERIFY(shell.currentScreenWidget()->isVisible());
     }
 
     void busyLayerSwallowsClicksUntilEveryOperationEnds() {

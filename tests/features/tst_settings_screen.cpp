@@ -165,6 +165,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(ServerSide)
 Q_DECLARE_METATYPE(tpvsim::Json)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(PartialReceiptPolicy)
 
 class TestSettingsScreen final : public QObject {
     Q_OBJECT
@@ -342,9 +343,17 @@ private Q_SLOTS:
         QCOMPARE(d.find<PrinterPicker>(QStringLiteral("defaultPrinter"))->count(), 3);
     }
 
-    // Changed meanwhile on another computer: the save is refused, nothing of
-    // the draft is stored, and the screen shows the fresh settings.
-    void aConflictShowsTheFreshSettings() {
+    // Changed meanwhile on another computer, whether or not this session
+    // reloaded it since: the save goes against the configuration the draft
+    // was made from, so it meets the conflict and overwrites nothing; the
+    // operator's values stay and a second save applies them knowingly.
+    void aChangeBehindTheDraftIsAConflict_data() {
+        QTest::addColumn<bool>("reloadedMeanwhile");
+        QTest::newRow("unseen") << false;
+        QTest::newRow("reloaded in the background") << true;
+    }
+    void aChangeBehindTheDraftIsAConflict() {
+        QFETCH(bool, reloadedMeanwhile);
         tpvsim::TpvSim sim(centre("tok-d"));
         QVERIFY(sim.start(kHost));
         Desk d;
@@ -354,39 +363,59 @@ private Q_SLOTS:
         tpvsim::Json theirs = sim.config()["print_settings"];
         theirs["drawer_on_card"] = true;
         sim.changeConfig({{"print_settings", theirs}});
+        if (reloadedMeanwhile) {
+            test::await(d.session->reloadConfig());
+            QVERIFY(d.session->state().config->printSettings.drawerOnCard);
+        }
         d.save();
-        QTRY_COMPARE(toastText(),
-                     QStringLiteral("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."));
+        QTRY_COMPARE(toastText(), QStringLiteral("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."));
         QVERIFY(sim.config()["print_settings"] == theirs);
+        QVERIFY(d.session->state().config->printSettings.drawerOnCard);
         QVERIFY(!d.screen->isSaving());
-        QVERIFY(d.screen->draft()->drawerOnCard);
-        QCOMPARE(d.screen->draft()->partialReceipt, PartialReceiptPolicy::ask);
-        QVERIFY(d.find<VireoSwitch>(QStringLiteral("drawerOnCard"))->value());
-        QVERIFY(d.chipSelected(QStringLiteral("partial-ask")));
-        QVERIFY(!d.chipSelected(QStringLiteral("partial-never")));
+        QCOMPARE(d.screen->draft()->partialReceipt, PartialReceiptPolicy::never);
+        QVERIFY(d.chipSelected(QStringLiteral("partial-never")));
+
+        d.save();
+        QTRY_COMPARE(toastText(), QStringLiteral("Ajustes guardados."));
+        QVERIFY(sim.config()["print_settings"]["partial_receipt"] == "never");
     }
 
-    // A configuration reloaded in the background leaves the draft alone, and
-    // the save goes against the generation the session holds by then.
-    void aBackgroundReloadKeepsTheDraft() {
+    // The draft survives the screen being hidden (another screen shown). A
+    // change on the server while hidden leaves an untouched draft following
+    // the server; an edited one is dropped when the screen is shown again,
+    // with a word, and the server's values are shown.
+    void aDraftAcrossNavigation_data() {
+        QTest::addColumn<bool>("changedOnServer");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<PartialReceiptPolicy>("shown");
+        QTest::addColumn<QString>("toast");
+        const QString dropped = QStringLiteral("La configuración cambió en el TPV; se descartaron los cambios sin guardar.");
+        QTest::newRow("kept") << false << true << PartialReceiptPolicy::never << QString();
+        QTest::newRow("untouched follows") << true << false << PartialReceiptPolicy::always << QString();
+        QTest::newRow("edited dropped") << true << true << PartialReceiptPolicy::always << dropped;
+    }
+    void aDraftAcrossNavigation() {
+        QFETCH(bool, changedOnServer);
+        QFETCH(bool, edited);
+        QFETCH(PartialReceiptPolicy, shown);
+        QFETCH(QString, toast);
         tpvsim::TpvSim sim(centre("tok-e"));
         QVERIFY(sim.start(kHost));
         Desk d;
         QVERIFY(d.startSession("tok-e"));
         d.open();
-        d.click(QStringLiteral("channel-ninguno"));
-        tpvsim::Json theirs = sim.config()["print_settings"];
-        theirs["locale"] = "ca";
-        sim.changeConfig({{"print_settings", theirs}});
-        test::await(d.session->reloadConfig());
-        QCOMPARE(d.session->state().config->printSettings.locale, QStringLiteral("ca"));
-        QCOMPARE(d.screen->draft()->defaultChannel, QStringLiteral("ninguno"));
-        QCOMPARE(d.screen->draft()->locale, QStringLiteral("es"));
-        QVERIFY(d.chipSelected(QStringLiteral("ticketLocale-es")));
-        d.save();
-        QTRY_COMPARE(toastText(), QStringLiteral("Ajustes guardados."));
-        QVERIFY(sim.config()["print_settings"]["default_channel"] == "ninguno");
-        QVERIFY(sim.config()["print_settings"]["locale"] == "es");
+        if (edited) d.click(QStringLiteral("partial-never"));
+        d.screen->hide();
+        if (changedOnServer) {
+            tpvsim::Json theirs = sim.config()["print_settings"];
+            theirs["partial_receipt"] = "always";
+            sim.changeConfig({{"print_settings", theirs}});
+            test::await(d.session->reloadConfig());
+        }
+        d.screen->show();
+        QCOMPARE(d.screen->draft()->partialReceipt, shown);
+        QVERIFY(d.chipSelected(QStringLiteral("partial-") + partialReceiptToWire(shown)));
+        QCOMPARE(toastText(), toast);
     }
 
     void aRefusalKeepsTheDraft() {
@@ -415,8 +444,8 @@ private Q_SLOTS:
                  1);
     }
 
-    // Left while the save was on its way: a success still writes its log
-    // line; nothing else follows, neither a toast nor a reload.
+    // Left while the save was on its way: its log line is still written and
+    // the configuration reloaded; no toast follows.
     void aSaveEndingAfterTheScreenWasLeft_data() {
         QTest::addColumn<ServerSide>("prepare");
         QTest::addColumn<QString>("logged");
@@ -429,10 +458,11 @@ private Q_SLOTS:
             refusal.code = "VALIDATION_ERROR";
             refusal.retryable = false;
             sim.setFault("settings", refusal);
-        }) << QString() << 3;
+        }) << QStringLiteral("fallo al guardar políticas de impresión") << 3;
+        // The session learns of the other computer's change all the same.
         QTest::newRow("conflict") << ServerSide([](tpvsim::TpvSim& sim) {
             sim.changeConfig({{"print_settings", sim.config()["print_settings"]}});
-        }) << QString() << 3;
+        }) << QString() << 4;
     }
     void aSaveEndingAfterTheScreenWasLeft() {
         QFETCH(ServerSide, prepare);

@@ -145,6 +145,14 @@ PrintSettingsDraft PrintSettingsDraft::withRegisterOverride(qint64 registerId, s
     return copy;
 }
 
+void PrintSettingsDraft::setRegisterOverride(qint64 registerId, std::optional<qint64> printerId) {
+    if (printerId) {
+        registerOverrides.insert(registerId, *printerId);
+    } else {
+        registerOverrides.remove(registerId);
+    }
+}
+
 Json PrintSettingsDraft::toJson() const {
     Json overrides = Json::object();
     for (auto it = registerOverrides.cbegin(); it != registerOverrides.cend(); ++it) {

@@ -125,6 +125,8 @@ struct PrintSettingsDraft {
     PrintSettingsDraft copyWith(const PrintSettingsDraftChanges& changes) const;
     // A copy with the register's printer set, or its entry removed for none.
     PrintSettingsDraft withRegisterOverride(qint64 registerId, std::optional<qint64> printerId) const;
+    // Sets the register's printer, or removes its entry for none.
+    void setRegisterOverride(qint64 registerId, std::optional<qint64> printerId);
     // The body of a settings update: every key always present, the default
     // printer as null when there is none, the overrides keyed by the
     // register's id as text.

@@ -10,15 +10,17 @@
 #include "app/busy_controller.h"
 #include "app/printer_health_monitor.h"
 #include "app/session_controller.h"
-#include "core/network/api_exception.h"
 #include "core/services/app_logger.h"
 #include "core/services/network_printer_scanner.h"
+#include "core/network/hardware_repository.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
-#include "features/printers/health_viewing.h"
+#include "features/shell/config_write_notice.h"
+#include "features/common/health_viewing.h"
 #include "features/printers/network_scan_dialog.h"
 #include "features/printers/printer_form_drawer.h"
 #include "features/printers/printer_row.h"
-#include "features/printers/test_print_action.h"
+#include "features/common/test_print_action.h"
 #include "features/printers/windows_bridge_card.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
@@ -55,19 +57,17 @@ private:
     std::function<void()> m_pressed;
 };
 
-QCoro::Task<void> writePrinter(SessionController& session, std::optional<qint64> editingId, PrinterDraft request,
-                               QString etag) {
+QCoro::Task<void> sendPrinter(HardwareRepository& repository, std::optional<qint64> editingId, PrinterDraft draft,
+                              QString etag) {
     if (editingId) {
-        co_await session.repository()->updatePrinter(*editingId, request, etag);
+        co_await repository.updatePrinter(*editingId, std::move(draft), std::move(etag));
     } else {
-        co_await session.repository()->createPrinter(request, etag);
+        co_await repository.createPrinter(std::move(draft), std::move(etag));
     }
-    co_await session.reloadConfig();
 }
 
-QCoro::Task<void> removeAndReload(SessionController& session, qint64 printerId, QString etag) {
-    co_await session.repository()->deletePrinter(printerId, etag);
-    co_await session.reloadConfig();
+QCoro::Task<void> sendDeletion(HardwareRepository& repository, qint64 printerId, QString etag) {
+    co_await repository.deletePrinter(printerId, std::move(etag));
 }
 
 QList<Printer> configuredPrinters(const SessionController& session) {
@@ -78,7 +78,10 @@ QList<Printer> configuredPrinters(const SessionController& session) {
 }  // namespace
 
 PrintersScreen::PrintersScreen(Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_health(m_services.health) {
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_write(m_services.session, m_services.busy, m_services.logger, kTag),
+      m_health(m_services.health) {
     if (!m_services.makeScanner) m_services.makeScanner = [] { return new NetworkPrinterScanner(); };
     const ScreenPage screenPage = buildScreenPage(this, QStringLiteral("printers"), 18);
     QWidget* page = screenPage.scroll->page();
@@ -234,6 +237,7 @@ void PrintersScreen::showToast(const QString& message, bool error) {
 
 void PrintersScreen::openCreate(std::optional<QString> host, std::optional<int> port, std::optional<QString> name) {
     m_editingId.reset();
+    m_formBase = m_services.session.configEtag();
     PrinterDraft draft;
     draft = draft.copyWith({.name = name, .host = host, .port = port ? std::optional<qint64>(*port) : std::nullopt});
     m_form->open(draft, false);
@@ -242,6 +246,7 @@ void PrintersScreen::openCreate(std::optional<QString> host, std::optional<int> 
 
 void PrintersScreen::openEdit(const Printer& printer) {
     m_editingId = printer.id;
+    m_formBase = m_services.session.configEtag();
     m_form->open(PrinterDraft::fromPrinter(printer), true);
     showForm();
 }
@@ -268,68 +273,50 @@ void PrintersScreen::setSaving(bool saving) {
 }
 
 QCoro::Task<void> PrintersScreen::save() {
-    const QPointer<PrintersScreen> alive(this);
-    const std::optional<HardwareConfig> config = m_services.session.state().config;
-    if (!config) co_return;
-    if (!m_form->validateAll()) co_return;
+    if (!m_services.session.state().config || m_saving) return nothingToWaitFor();
+    if (!m_form->validateAll()) return nothingToWaitFor();
     setSaving(true);
     const PrinterDraft request = m_form->draft();
     // What the server receives: without the white space the form accepted.
     const QString name = request.name.trimmed();
-    const QString host = request.host.trimmed();
+    const QString where = QStringLiteral("\"%1\" (%2:%3)").arg(name, request.host.trimmed(), QString::number(request.port));
     const std::optional<qint64> editingId = m_editingId;
-    SessionController& session = m_services.session;
-    AppLogger& logger = m_services.logger;
-    std::optional<ApiException> refused;
-    std::exception_ptr failure;
-    try {
-        co_await m_services.busy.busy(writePrinter(session, editingId, request, config->etag()));
-        const QString where = QStringLiteral("\"%1\" (%2:%3)").arg(name, host, QString::number(request.port));
-        if (editingId) {
-            logger.info(kTag, QStringLiteral("impresora %1 editada: %2").arg(*editingId).arg(where));
-        } else {
-            logger.info(kTag, QStringLiteral("impresora añadida: ") + where);
-        }
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (alive) setSaving(false);
-        std::rethrow_exception(failure);
-    }
-    if (!alive) co_return;
-    if (!refused) {
-        closeForm();
-        showToast(tr("Impresora \"%1\" guardada.").arg(name));
-    } else if (refused->isGenerationConflict()) {
-        // The form keeps the operator's values; the next save goes against
-        // the reloaded configuration.
-        co_await session.reloadConfig();
-        if (!alive) co_return;
-        showToast(tr("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."), true);
-    } else {
-        logger.warn(kTag, QStringLiteral("fallo al guardar impresora \"%1\": %2").arg(name, refused->message()));
-        showToast(refused->message(), true);
-    }
-    setSaving(false);
+    const ConfigWrite::Lines lines{
+        editingId ? QStringLiteral("impresora %1 editada: %2").arg(*editingId).arg(where)
+                  : QStringLiteral("impresora añadida: ") + where,
+        QStringLiteral("fallo al guardar impresora \"%1\"").arg(name)};
+    const auto write = [editingId, request](HardwareRepository& repository, QString etag) {
+        return sendPrinter(repository, editingId, request, std::move(etag));
+    };
+    return finishFor(
+        this, m_write.run(m_formBase, write, lines),
+        [this, name](const ConfigWriteResult& result) {
+            setSaving(false);
+            if (result.outcome == ConfigWriteResult::Outcome::saved) {
+                closeForm();
+            } else if (result.outcome == ConfigWriteResult::Outcome::conflict) {
+                // The form keeps the operator's values, now against the
+                // reloaded configuration: saving again applies them.
+                m_formBase = m_services.session.configEtag();
+            }
+            showConfigWriteResult(this, result, tr("Impresora \"%1\" guardada.").arg(name), saveAgainConflictText());
+        },
+        [this] { setSaving(false); });
 }
 
 QCoro::Task<void> PrintersScreen::openScanDialog() {
-    const QPointer<PrintersScreen> alive(this);
-    QPointer<NetworkScanDialog> dialog = new NetworkScanDialog(m_services.makeScanner(), this);
-    co_await dialog->ask();
-    if (!alive || !dialog) co_return;
-    const std::optional<PrinterCandidate> picked = dialog->picked();
-    dialog->deleteLater();
-    if (!picked) co_return;
-    openCreate(picked->host, picked->port, picked->hostname);
+    // The dialog may go before its answer is read (with the window).
+    const QPointer<NetworkScanDialog> dialog = new NetworkScanDialog(m_services.makeScanner(), this);
+    return finishFor(this, dialog->ask(), [this, dialog] {
+        if (!dialog) return;
+        const std::optional<PrinterCandidate> picked = dialog->picked();
+        dialog->deleteLater();
+        if (picked) openCreate(picked->host, picked->port, picked->hostname);
+    });
 }
 
 QCoro::Task<void> PrintersScreen::deletePrinter(Printer printer) {
-    const QPointer<PrintersScreen> alive(this);
-    QPointer<KitDialog> dialog = new KitDialog(this);
+    const QPointer<KitDialog> dialog = new KitDialog(this);
     dialog->setObjectName(QStringLiteral("deletePrinterDialog"));
     dialog->setTitle(tr("¿Eliminar \"%1\"?").arg(printer.name));
     auto* content = new QLabel(
@@ -343,37 +330,23 @@ QCoro::Task<void> PrintersScreen::deletePrinter(Printer printer) {
     dialog->addButton(tr("Cancelar"), VireoButton::Variant::ghost, kCancel, QStringLiteral("deleteCancel"));
     dialog->addButton(QStringLiteral("Eliminar"), VireoButton::Variant::danger, kConfirm,  // l10n: same in both
                       QStringLiteral("deleteConfirm"));
-    const int answer = co_await dialog->ask();
-    if (!alive || !dialog) co_return;
-    dialog->deleteLater();
-    if (answer != kConfirm) co_return;
-
-    const std::optional<HardwareConfig> config = m_services.session.state().config;
-    if (!config) co_return;
-    SessionController& session = m_services.session;
-    AppLogger& logger = m_services.logger;
-    std::optional<ApiException> refused;
-    try {
-        co_await m_services.busy.busy(removeAndReload(session, printer.id, config->etag()));
-    } catch (const ApiException& e) {
-        refused = e;
-    }
-    if (!refused) {
-        logger.info(kTag, QStringLiteral("impresora \"%1\" eliminada").arg(printer.name));
-        if (alive) showToast(tr("Impresora \"%1\" eliminada.").arg(printer.name));
-        co_return;
-    }
-    if (!alive) co_return;
-    if (refused->isGenerationConflict()) {
-        co_await session.reloadConfig();
-        if (alive) {
-            showToast(tr("Otro equipo cambió la configuración. Se recargó — repite la acción si todavía hace falta."),
-                      true);
-        }
-        co_return;
-    }
-    logger.warn(kTag, QStringLiteral("fallo al eliminar \"%1\": %2").arg(printer.name, refused->message()));
-    showToast(refused->message(), true);
+    // The deletion is of the printer as the list showed it.
+    const QString base = m_services.session.configEtag();
+    return finishFor(this, dialog->ask(), [this, dialog, printer, base](int answer) -> QCoro::Task<void> {
+        if (dialog) dialog->deleteLater();
+        if (answer != kConfirm || !m_services.session.state().config) return nothingToWaitFor();
+        const ConfigWrite::Lines lines{QStringLiteral("impresora \"%1\" eliminada").arg(printer.name),
+                                       QStringLiteral("fallo al eliminar \"%1\"").arg(printer.name)};
+        const qint64 printerId = printer.id;
+        const auto write = [printerId](HardwareRepository& repository, QString etag) {
+            return sendDeletion(repository, printerId, std::move(etag));
+        };
+        return finishFor(this, m_write.run(base, write, lines), [this, name = printer.name](const ConfigWriteResult& result) {
+            showConfigWriteResult(
+                this, result, tr("Impresora \"%1\" eliminada.").arg(name),
+                tr("Otro equipo cambió la configuración. Se recargó — repite la acción si todavía hace falta."));
+        });
+    });
 }
 
 }  // namespace vireo

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/config_write.h"
 #include "core/models/printer.h"
 
 class QLabel;
@@ -88,6 +89,7 @@ private:
     void setSaving(bool saving);
 
     Services m_services;
+    ConfigWrite m_write;
     QPointer<PrinterHealthMonitor> m_health;
     bool m_compact = false;
     QList<Printer> m_shown;
@@ -107,6 +109,8 @@ private:
     bool m_formOpen = false;
     bool m_saving = false;
     std::optional<qint64> m_editingId;
+    // The configuration the open form was started from: what its save sends.
+    QString m_formBase;
 };
 
 }  // namespace vireo

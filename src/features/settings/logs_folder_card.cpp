@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/services/app_logger.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
 #include "theme/theme.h"
 #include "widgets/toast.h"
@@ -21,6 +22,7 @@
 #include "widgets/vireo_card_header.h"
 
 namespace vireo {
+
 
 namespace {
 
@@ -103,41 +105,34 @@ void LogsFolderCard::exportDiagnostics() {
     const QString suggested =
         QDir::home().filePath(QStringLiteral("vireo-diagnostico-%1.zip")
                                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
-    const QPointer<LogsFolderCard> alive(this);
-    m_askSaveFile(this, suggested, [alive](const QString& file) {
-        if (alive) spawn(alive->writeDiagnostics(file), QStringLiteral("LogsFolderCard.writeDiagnostics"));
+    // The chosen file is written only while this card exists.
+    m_askSaveFile(this, suggested, [guard = QPointer<LogsFolderCard>(this)](const QString& file) {
+        if (guard) spawn(guard->writeDiagnostics(file), QStringLiteral("LogsFolderCard.writeDiagnostics"));
     });
 }
 
 QCoro::Task<void> LogsFolderCard::writeDiagnostics(QString file) {
-    if (m_exporting) co_return;
-    const QPointer<LogsFolderCard> alive(this);
+    if (m_exporting) return nothingToWaitFor();
     m_exporting = true;
     refresh();
-    std::optional<QString> failure;
-    try {
-        co_await m_exportDiagnostics(file);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!alive) co_return;
-    m_exporting = false;
-    refresh();
-    if (failure) {
-        m_logger.warn(kTag, QStringLiteral("no se pudo exportar el diagnóstico: ") + *failure);
-        showVireoToast(this, tr("No se pudo exportar el diagnóstico: %1").arg(*failure), VireoToastType::error);
-    } else {
-        showVireoToast(this, tr("Diagnóstico guardado en %1").arg(QDir::toNativeSeparators(file)),
-                       VireoToastType::success);
-    }
+    return finishFor(this, failureOf(m_exportDiagnostics(file)), [this, file](const std::optional<QString>& failure) {
+        m_exporting = false;
+        refresh();
+        if (failure) {
+            m_logger.warn(kTag, QStringLiteral("no se pudo exportar el diagnóstico: ") + *failure);
+            showVireoToast(this, tr("No se pudo exportar el diagnóstico: %1").arg(*failure), VireoToastType::error);
+        } else {
+            showVireoToast(this, tr("Diagnóstico guardado en %1").arg(QDir::toNativeSeparators(file)),
+                           VireoToastType::success);
+        }
+    });
 }
 
 QCoro::Task<void> LogsFolderCard::resolvePath() {
-    const QPointer<LogsFolderCard> alive(this);
-    const QString path = co_await m_logsPath();
-    if (!alive) co_return;
-    m_path = path;
-    refresh();
+    return finishFor(this, m_logsPath(), [this](const QString& path) {
+        m_path = path;
+        refresh();
+    });
 }
 
 void LogsFolderCard::openFolder() {

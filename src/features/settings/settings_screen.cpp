@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -12,7 +11,10 @@
 #include "app/session_controller.h"
 #include "core/network/api_exception.h"
 #include "core/services/app_logger.h"
+#include "core/network/hardware_repository.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
+#include "features/shell/config_write_notice.h"
 #include "features/settings/chip_choice.h"
 #include "features/settings/logs_folder_card.h"
 #include "features/settings/printer_picker.h"
@@ -36,9 +38,8 @@ const QString kTag = QStringLiteral("SettingsScreen");
 constexpr int kRegisterPickerWidth = 220;
 constexpr int kDefaultPickerWidest = 420;  // wide windows: a picker, not a bar across the card
 
-QCoro::Task<void> writeSettings(SessionController& session, PrintSettingsDraft draft, QString etag) {
-    co_await session.repository()->updateSettings(draft, etag);
-    co_await session.reloadConfig();
+QCoro::Task<void> sendSettings(HardwareRepository& repository, PrintSettingsDraft draft, QString etag) {
+    co_await repository.updateSettings(std::move(draft), std::move(etag));
 }
 
 int activeCount(const QList<Printer>& printers) {
@@ -89,7 +90,9 @@ std::optional<qint64> overrideOf(const PrintSettingsDraft& draft, qint64 registe
 }  // namespace
 
 SettingsScreen::SettingsScreen(Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)) {
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_write(m_services.session, m_services.busy, m_services.logger, kTag) {
     const ScreenPage screenPage = buildScreenPage(this, QStringLiteral("settings"), 22);
     m_scroll = screenPage.scroll;
     m_column = screenPage.column;
@@ -137,7 +140,7 @@ SettingsScreen::SettingsScreen(Services services, QWidget* parent)
     m_column->addWidget(m_updateCard);
     m_column->addStretch();
 
-    connect(&m_services.session, &SessionController::stateChanged, this, &SettingsScreen::refresh);
+    connect(&m_services.session, &SessionController::configChanged, this, &SettingsScreen::followConfig);
     connect(&m_services.locale, &LocaleController::stateChanged, this, &SettingsScreen::refresh);
     m_compact = width() < kCompactBelow;
     applyCompact();
@@ -185,7 +188,7 @@ QWidget* SettingsScreen::buildPrintersCard(QWidget* page) {
     m_defaultPicker = new PrinterPicker(card);
     m_defaultPicker->setObjectName(QStringLiteral("defaultPrinter"));
     connect(m_defaultPicker, &PrinterPicker::chosen, this, [this](std::optional<qint64> printerId) {
-        if (m_draft) change(m_draft->copyWith({.defaultPrinterId = [printerId] { return printerId; }}));
+        change([printerId](PrintSettingsDraft& draft) { draft.defaultPrinterId = printerId; });
     });
     m_noPrinters = new QLabel(card);
     m_noPrinters->setObjectName(QStringLiteral("noActivePrinters"));
@@ -202,7 +205,7 @@ QWidget* SettingsScreen::buildPrintersCard(QWidget* page) {
     m_channelLabel = fieldLabel(card, "channelLabel");
     m_channel = new ChipChoice(QStringLiteral("channel"), card);
     connect(m_channel, &ChipChoice::chosen, this, [this](const QString& channel) {
-        if (m_draft) change(m_draft->copyWith({.defaultChannel = channel}));
+        change([channel](PrintSettingsDraft& draft) { draft.defaultChannel = channel; });
     });
     column->addWidget(m_channelLabel);
     column->addSpacing(10);
@@ -242,10 +245,10 @@ QWidget* SettingsScreen::buildDrawerCard(QWidget* page) {
     column->addWidget(switchRow(card, m_cashLabel, m_cash, "drawerOnCashLabel", "drawerOnCash"));
     column->addWidget(switchRow(card, m_cardLabel, m_card, "drawerOnCardLabel", "drawerOnCard"));
     connect(m_cash, &VireoSwitch::toggled, this, [this](bool requested) {
-        if (m_draft) change(m_draft->copyWith({.drawerOnCash = requested}));
+        change([requested](PrintSettingsDraft& draft) { draft.drawerOnCash = requested; });
     });
     connect(m_card, &VireoSwitch::toggled, this, [this](bool requested) {
-        if (m_draft) change(m_draft->copyWith({.drawerOnCard = requested}));
+        change([requested](PrintSettingsDraft& draft) { draft.drawerOnCard = requested; });
     });
     column->addSpacing(12);
     column->addWidget(new Divider(Divider::Tone::light, card));
@@ -253,7 +256,7 @@ QWidget* SettingsScreen::buildDrawerCard(QWidget* page) {
     m_partialLabel = fieldLabel(card, "partialLabel");
     m_partial = new ChipChoice(QStringLiteral("partial"), card);
     connect(m_partial, &ChipChoice::chosen, this, [this](const QString& wire) {
-        if (m_draft) change(m_draft->copyWith({.partialReceipt = partialReceiptFromWire(wire)}));
+        change([wire](PrintSettingsDraft& draft) { draft.partialReceipt = partialReceiptFromWire(wire); });
     });
     column->addWidget(m_partialLabel);
     column->addSpacing(10);
@@ -288,7 +291,7 @@ QWidget* SettingsScreen::buildLanguageCard(QWidget* page) {
     picker(m_ticketLanguage, m_ticketLabel, m_ticketNote, m_ticketLocale, "ticketLocale");
     picker(m_interfaceLanguage, m_interfaceLabel, m_interfaceNote, m_interfaceLocale, "interfaceLocale");
     connect(m_ticketLocale, &ChipChoice::chosen, this, [this](const QString& code) {
-        if (m_draft) change(m_draft->copyWith({.locale = code}));
+        change([code](PrintSettingsDraft& draft) { draft.locale = code; });
     });
     // The interface language applies at once and is this computer's own:
     // it is not part of the draft and needs no save.
@@ -347,18 +350,34 @@ void SettingsScreen::retranslate() {
     m_diagnosticsNote->setText(tr("Registro diario de lo que hizo este equipo — vive en los datos del usuario, no "
                                   "junto al programa instalado."));
     setSaving(m_saving);
+    followConfig();
+}
+
+void SettingsScreen::followConfig() {
+    const std::optional<HardwareConfig>& config = m_services.session.state().config;
+    // While a save runs, its outcome decides what becomes of the draft.
+    if (config && !m_saving) {
+        m_draft.configChanged(PrintSettingsDraft::fromSettings(config->printSettings), config->etag(), isVisible());
+    }
+    rebuildRegisterRows();
     refresh();
+}
+
+void SettingsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const std::optional<HardwareConfig>& config = m_services.session.state().config;
+    if (config && m_draft.discardIfStale(PrintSettingsDraft::fromSettings(config->printSettings), config->etag())) {
+        refresh();
+        showDraftDiscarded(this);
+    }
 }
 
 void SettingsScreen::refresh() {
     const std::optional<HardwareConfig>& config = m_services.session.state().config;
     m_spinner->setVisible(!config);
     m_scroll->setVisible(config.has_value());
-    if (!config) return;
-    // Made once per showing: a background reload of the configuration does
-    // not replace what the operator is editing.
-    if (!m_draft) m_draft = PrintSettingsDraft::fromSettings(config->printSettings);
-    const PrintSettingsDraft& draft = *m_draft;
+    if (!config || !m_draft.has()) return;
+    const PrintSettingsDraft& draft = m_draft.value();
 
     const int active = activeCount(config->printers);
     m_defaultPicker->setVisible(active > 0);
@@ -371,10 +390,6 @@ void SettingsScreen::refresh() {
     const QList<CashRegister>& registers = config->cashRegisters;
     m_perRegister->setVisible(registers.size() > 1 || active > 1);
     m_noRegisters->setVisible(registers.isEmpty());
-    if (!m_registersBuilt || registers != m_shownRegisters) {
-        m_shownRegisters = registers;
-        rebuildRegisterRows();
-    }
     for (const CashRegister& cashRegister : registers) {
         auto* picker = m_registerRows->findChild<PrinterPicker*>(QStringLiteral("registerPrinter-%1").arg(cashRegister.id));
         if (picker == nullptr) continue;
@@ -390,13 +405,14 @@ void SettingsScreen::refresh() {
 }
 
 void SettingsScreen::rebuildRegisterRows() {
-    m_registersBuilt = true;
     QLayout* rows = m_registerRows->layout();
     while (QLayoutItem* item = rows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const CashRegister& cashRegister : m_shownRegisters) {
+    const std::optional<HardwareConfig>& config = m_services.session.state().config;
+    if (!config) return;
+    for (const CashRegister& cashRegister : config->cashRegisters) {
         auto* row = new QWidget(m_registerRows);
         row->setObjectName(QStringLiteral("registerRow-%1").arg(cashRegister.id));
         auto* line = new QHBoxLayout(row);
@@ -410,7 +426,7 @@ void SettingsScreen::rebuildRegisterRows() {
         picker->setFixedWidth(kRegisterPickerWidth);
         const qint64 registerId = cashRegister.id;
         connect(picker, &PrinterPicker::chosen, this, [this, registerId](std::optional<qint64> printerId) {
-            if (m_draft) change(m_draft->withRegisterOverride(registerId, printerId));
+            change([registerId, printerId](PrintSettingsDraft& draft) { draft.setRegisterOverride(registerId, printerId); });
         });
         line->addWidget(name, 1);
         line->addWidget(picker, 0, Qt::AlignVCenter);
@@ -418,8 +434,11 @@ void SettingsScreen::rebuildRegisterRows() {
     }
 }
 
-void SettingsScreen::change(const PrintSettingsDraft& draft) {
-    m_draft = draft;
+void SettingsScreen::change(const std::function<void(PrintSettingsDraft&)>& edit) {
+    if (!m_draft.has()) return;
+    PrintSettingsDraft draft = m_draft.value();
+    edit(draft);
+    m_draft.set(std::move(draft));
     refresh();
 }
 
@@ -434,47 +453,37 @@ void SettingsScreen::setSaving(bool saving) {
 }
 
 QCoro::Task<void> SettingsScreen::save() {
-    const QPointer<SettingsScreen> alive(this);
-    const std::optional<HardwareConfig> config = m_services.session.state().config;
-    if (!config || !m_draft || m_saving) co_return;
+    if (!m_services.session.state().config || !m_draft.has() || m_saving) return nothingToWaitFor();
     setSaving(true);
-    const PrintSettingsDraft draft = *m_draft;
-    SessionController& session = m_services.session;
-    AppLogger& logger = m_services.logger;
-    std::optional<ApiException> refused;
-    std::exception_ptr failure;
-    try {
-        co_await m_services.busy.busy(writeSettings(session, draft, config->etag()));
-        const QString defaultId =
-            draft.defaultPrinterId ? QString::number(*draft.defaultPrinterId) : QStringLiteral("null");
-        logger.info(kTag, QStringLiteral("políticas de impresión guardadas (predeterminada: %1)").arg(defaultId));
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (alive) setSaving(false);
-        std::rethrow_exception(failure);
-    }
-    // Once the screen is gone a refusal has nothing left to show.
-    if (!alive) co_return;
-    if (!refused) {
-        showVireoToast(this, tr("Ajustes guardados."), VireoToastType::success);
-    } else if (refused->isGenerationConflict()) {
-        // Never written over the other computer's change: the fresh settings
-        // are shown for the operator to check and save again.
-        co_await session.reloadConfig();
-        if (!alive) co_return;
-        m_draft.reset();
-        refresh();
-        showVireoToast(this, tr("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."),
-                       VireoToastType::error);
-    } else {
-        logger.warn(kTag, QStringLiteral("fallo al guardar políticas de impresión: ") + refused->message());
-        showVireoToast(this, refused->message(), VireoToastType::error);
-    }
+    const PrintSettingsDraft draft = m_draft.value();
+    const QString defaultId =
+        draft.defaultPrinterId ? QString::number(*draft.defaultPrinterId) : QStringLiteral("null");
+    const ConfigWrite::Lines lines{
+        QStringLiteral("políticas de impresión guardadas (predeterminada: %1)").arg(defaultId),
+        QStringLiteral("fallo al guardar políticas de impresión")};
+    const auto write = [draft](HardwareRepository& repository, QString etag) {
+        return sendSettings(repository, draft, std::move(etag));
+    };
+    return finishFor(
+        this, m_write.run(m_draft.baseEtag(), write, lines), [this](const ConfigWriteResult& result) { saved(result); },
+        [this] { setSaving(false); });
+}
+
+void SettingsScreen::saved(const ConfigWriteResult& result) {
     setSaving(false);
+    if (const std::optional<HardwareConfig>& config = m_services.session.state().config) {
+        const PrintSettingsDraft fresh = PrintSettingsDraft::fromSettings(config->printSettings);
+        if (result.outcome == ConfigWriteResult::Outcome::saved) {
+            m_draft.reset(fresh, config->etag());
+        } else if (result.outcome == ConfigWriteResult::Outcome::conflict) {
+            // The operator's values stay, now against the fresh configuration:
+            // saving again applies them knowingly.
+            m_draft.rebase(fresh, config->etag());
+        }
+    }
+    rebuildRegisterRows();
+    refresh();
+    showConfigWriteResult(this, result, tr("Ajustes guardados."), saveAgainConflictText());
 }
 
 void SettingsScreen::resizeEvent(QResizeEvent* event) {

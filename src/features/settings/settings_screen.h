@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "core/models/drafts.h"
+#include "app/config_write.h"
 #include "core/platform/autostart.h"
+#include "features/shell/config_draft.h"
 
 class QBoxLayout;
 class QLabel;
@@ -65,16 +67,21 @@ public:
     bool isCompact() const { return m_compact; }
     // None until the first configuration is shown, and again between a
     // conflicting save and the reload that follows it.
-    const std::optional<PrintSettingsDraft>& draft() const { return m_draft; }
+    const std::optional<PrintSettingsDraft>& draft() const { return m_draft.optional(); }
     bool isSaving() const { return m_saving; }
-    // Sends the draft against the configuration held now.
+    // Sends the draft against the configuration it was made from; the task
+    // ends once the screen has shown the outcome (or is gone).
     QCoro::Task<void> save();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The configuration changed on the server (or arrived).
+    void followConfig();
+    void saved(const ConfigWriteResult& result);
     QWidget* buildPrintersCard(QWidget* page);
     QWidget* buildDrawerCard(QWidget* page);
     QWidget* buildLanguageCard(QWidget* page);
@@ -90,15 +97,15 @@ private:
     void rebuildRegisterRows();
     void placeLanguages();
     void applyCompact();
-    void change(const PrintSettingsDraft& draft);
+    // Edits a copy of the draft and shows it.
+    void change(const std::function<void(PrintSettingsDraft&)>& edit);
     void setSaving(bool saving);
 
     Services m_services;
     bool m_compact = false;
-    std::optional<PrintSettingsDraft> m_draft;
+    ConfigWrite m_write;
+    ConfigDraft<PrintSettingsDraft> m_draft;
     bool m_saving = false;
-    QList<CashRegister> m_shownRegisters;
-    bool m_registersBuilt = false;
 
     Spinner* m_spinner;
     QWidget* m_scroll;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/update_controller.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
 #include "widgets/toast.h"
 #include "widgets/vireo_button.h"
@@ -12,6 +13,27 @@
 #include "widgets/vireo_card_header.h"
 
 namespace vireo {
+
+namespace {
+
+struct CheckOutcome {
+    bool failed = false;
+    bool found = false;
+};
+
+QCoro::Task<CheckOutcome> checkNow(UpdateController& updates) {
+    CheckOutcome outcome;
+    try {
+        outcome.found = (co_await updates.checkManually()).has_value();
+    } catch (...) {
+        // Any failure, from the network to a malformed manifest: the
+        // operator gets one toast either way.
+        outcome.failed = true;
+    }
+    co_return outcome;
+}
+
+}  // namespace
 
 namespace {
 
@@ -35,30 +57,20 @@ UpdateCheckCard::UpdateCheckCard(UpdateController& updates, QWidget* parent) : Q
 UpdateCheckCard::~UpdateCheckCard() = default;
 
 QCoro::Task<void> UpdateCheckCard::check() {
-    if (m_checking) co_return;
-    const QPointer<UpdateCheckCard> alive(this);
+    if (m_checking) return nothingToWaitFor();
     m_checking = true;
     refresh();
-    UpdateController& updates = m_updates;
-    bool failed = false;
-    std::optional<UpdateInfo> found;
-    try {
-        found = co_await updates.checkManually();
-    } catch (...) {
-        // Any failure, from the network to a malformed manifest: the
-        // operator gets one toast either way.
-        failed = true;
-    }
-    if (!alive) co_return;
-    m_checking = false;
-    refresh();
-    if (failed) {
-        showVireoToast(this,
-                       tr("No se pudo comprobar si hay actualizaciones. Revisá la conexión e intentá de nuevo."),
-                       VireoToastType::error);
-    } else if (!found) {
-        showVireoToast(this, tr("Ya tienes la última versión."), VireoToastType::success);
-    }
+    return finishFor(this, checkNow(m_updates), [this](const CheckOutcome& outcome) {
+        m_checking = false;
+        refresh();
+        if (outcome.failed) {
+            showVireoToast(this,
+                           tr("No se pudo comprobar si hay actualizaciones. Revisá la conexión e intentá de nuevo."),
+                           VireoToastType::error);
+        } else if (!outcome.found) {
+            showVireoToast(this, tr("Ya tienes la última versión."), VireoToastType::success);
+        }
+    });
 }
 
 void UpdateCheckCard::refresh() {

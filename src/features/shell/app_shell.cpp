@@ -112,7 +112,11 @@ AppShell::AppShell(SessionController& session, CurrentScreen& current, ScreenFac
     column->addWidget(m_bottomBar);
     row->addWidget(m_sidebar);
     row->addLayout(column, 1);
-    connect(&m_session, &SessionController::stateChanged, this, &AppShell::refresh);
+    m_screensFor = m_session.state().credential;
+    connect(&m_session, &SessionController::stateChanged, this, [this] {
+        followSession();
+        refresh();
+    });
     connect(&m_current, &CurrentScreen::stateChanged, this, &AppShell::refresh);
     setCompact(width() < kCompactBelow);
     refresh();
@@ -315,23 +319,38 @@ void AppShell::showCurrentScreen() {
     // the notification area builds none until its window is first opened.
     if (!isVisible()) return;
     const AppScreen screen = m_current.state();
-    if (m_shown == screen && m_screen) return;
-    m_shown = screen;
-    if (m_screen) {
-        // Later: the switch may come from a click inside the old screen.
-        m_screen->hide();
-        m_screenHost->layout()->removeWidget(m_screen);
-        m_screen->deleteLater();
+    QPointer<QWidget>& built = m_built[screen];
+    if (!built) {
+        built = buildScreen(
+            [this, screen]() -> QWidget* {
+                QWidget* made = m_screens ? m_screens(screen, m_screenHost) : nullptr;
+                return made != nullptr ? made : new PlaceholderScreen(m_screenHost);
+            },
+            m_screenHost);
+        built->hide();
+        m_screenHost->layout()->addWidget(built);
     }
-    QWidget* next = buildScreen(
-        [this, screen]() -> QWidget* {
-            QWidget* built = m_screens ? m_screens(screen, m_screenHost) : nullptr;
-            return built != nullptr ? built : new PlaceholderScreen(m_screenHost);
-        },
-        m_screenHost);
-    m_screen = next;
-    m_screenHost->layout()->addWidget(next);
-    next->show();
+    if (m_screen == built) return;
+    // Hidden, not deleted: a screen keeps its drafts and its pending work
+    // for when the operator comes back.
+    if (m_screen) m_screen->hide();
+    m_screen = built;
+    m_screen->show();
+}
+
+void AppShell::followSession() {
+    // Another pairing (or none) is another centre: its screens start afresh.
+    const std::optional<AgentCredential>& credential = m_session.state().credential;
+    if (credential == m_screensFor) return;
+    m_screensFor = credential;
+    m_screen = nullptr;
+    for (auto& [entry, built] : m_built) {
+        if (!built) continue;
+        built->hide();
+        m_screenHost->layout()->removeWidget(built);
+        built->deleteLater();  // later: the switch may come from a click inside it
+    }
+    m_built.clear();
 }
 
 }  // namespace vireo

@@ -3,7 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <optional>
+
+#include "core/models/agent_credential.h"
 
 #include "features/shell/screen_factory.h"
 
@@ -45,8 +48,10 @@ protected:
 
 private:
     void refresh();
-    // Replaces the shown screen when the current entry changed.
+    // Shows the current entry's screen, built the first time it is shown.
     void showCurrentScreen();
+    // Drops every screen when the session's pairing changed.
+    void followSession();
     void setCompact(bool compact);
     QWidget* buildSidebar();
     QWidget* buildTopBar();
@@ -61,7 +66,9 @@ private:
     ScreenFactory m_screens;
     QWidget* m_screenHost;
     QPointer<QWidget> m_screen;
-    std::optional<AppScreen> m_shown;
+    std::map<AppScreen, QPointer<QWidget>> m_built;
+    // The pairing the built screens belong to.
+    std::optional<AgentCredential> m_screensFor;
     QLabel* m_centerCaption = nullptr;
     QLabel* m_agentCaption = nullptr;
     QLabel* m_centerName = nullptr;

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -17,6 +16,8 @@
 #include "core/network/api_exception.h"
 #include "core/network/thermal_printer_client.h"
 #include "core/services/app_logger.h"
+#include "core/network/hardware_repository.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
 #include "theme/theme.h"
 #include "widgets/spinner.h"
@@ -25,6 +26,12 @@
 #include "widgets/vireo_button.h"
 
 namespace vireo {
+
+// The server's answer to one render, or its refusal.
+struct PreviewFetch {
+    std::optional<TemplatePreview> answer;
+    std::optional<QString> refusal;
+};
 
 namespace {
 
@@ -45,12 +52,28 @@ int paperMm(TemplateMedia media) {
     return 80;
 }
 
+QCoro::Task<PreviewFetch> fetchPreview(SessionController& session, qint64 templateId, std::optional<qint64> printerId,
+                                       TemplateDraft snapshot) {
+    const std::shared_ptr<HardwareRepository> repository = session.repository();
+    PreviewFetch fetch;
+    try {
+        fetch.answer = co_await repository->previewTemplate(templateId, printerId, std::move(snapshot));
+    } catch (const ApiException& e) {
+        fetch.refusal = e.message();
+    }
+    co_return fetch;
+}
+
+QCoro::Task<PhysicalWriteResult> writeTestPage(QString bytesB64, QString host, qint64 port) {
+    const ThermalPrinterClient client(kPrintTimeout, kPrintTimeout);
+    co_return co_await client.writeRaw(std::move(bytesB64), 1, std::move(host), port);
+}
+
 }  // namespace
 
 TemplatePreviewSection::TemplatePreviewSection(Services services, Source source, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_source(std::move(source)) {
     setObjectName(QStringLiteral("templatePreview"));
-    if (m_services.makeWebview) m_webview = m_services.makeWebview();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,12 +109,6 @@ TemplatePreviewSection::TemplatePreviewSection(Services services, Source source,
     m_message->setAlignment(Qt::AlignCenter);
     setKitRole(m_message, "cardNote");
     m_boxLayout->addWidget(m_message);
-    if (m_webview) {
-        QWidget* view = m_webview->view();
-        view->setParent(m_box);
-        view->hide();
-        m_boxLayout->addWidget(view);
-    }
     layout->addWidget(m_box);
 
     m_print = new VireoButton(QString(), VireoButton::Variant::ghost, {}, this);
@@ -101,14 +118,86 @@ TemplatePreviewSection::TemplatePreviewSection(Services services, Source source,
     layout->addStretch();
 
     setCompact(false);
-    spawn(initWebview(), QStringLiteral("TemplatesScreen.initWebview"));
 }
 
 TemplatePreviewSection::~TemplatePreviewSection() {
+    stopEngine();
+}
+
+void TemplatePreviewSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    startEngine();
+}
+
+void TemplatePreviewSection::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // The engine's memory is not kept while nobody sees the preview.
+    stopEngine();
+}
+
+void TemplatePreviewSection::startEngine() {
+    if (m_webview) return;
+    if (m_services.makeWebview) m_webview = m_services.makeWebview();
+    const quint64 run = ++m_engineRun;
+    if (!m_webview || !m_webview->hasController()) {
+        m_webviewError = QStringLiteral("no engine");
+        redraw();
+        return;
+    }
+    QWidget* view = m_webview->view();
+    view->setParent(m_box);
+    view->hide();
+    m_boxLayout->addWidget(view);
+    m_webviewError.reset();
+    m_drawFailed = false;
+    spawn(finishFor(this, failureOf(m_webview->initialize()),
+                    [this, run](const std::optional<QString>& failure) { return engineStarted(run, failure); }),
+          QStringLiteral("TemplatesScreen.initWebview"));
+}
+
+void TemplatePreviewSection::stopEngine() {
+    ++m_engineRun;  // what the engine still had under way is of no interest now
+    m_webviewReady = false;
     if (!m_webview) return;
     // The view belongs to the web view object, not to the box.
-    if (QWidget* view = m_webview->view()) view->setParent(nullptr);
+    if (QWidget* view = m_webview->view()) {
+        m_boxLayout->removeWidget(view);
+        view->setParent(nullptr);
+    }
     m_webview->dispose();
+    m_webview.reset();
+}
+
+QCoro::Task<void> TemplatePreviewSection::engineStarted(quint64 run, const std::optional<QString>& failure) {
+    if (run != m_engineRun) return nothingToWaitFor();
+    if (failure) {
+        m_webviewError = failure;
+        redraw();
+        return nothingToWaitFor();
+    }
+    m_webviewReady = true;
+    redraw();
+    // A render that ended before the engine was up is shown now.
+    if (!m_html) return nothingToWaitFor();
+    return finishFor(this, failureOf(drawAnswer()), [this, run](const std::optional<QString>& drawFailure) {
+        drawn(run, drawFailure);
+        redraw();
+    });
+}
+
+void TemplatePreviewSection::drawn(quint64 run, const std::optional<QString>& failure) {
+    if (run != m_engineRun) return;
+    if (failure) {
+        // The engine went away: the box says the preview is not available,
+        // as when it could not start, until a draw works.
+        m_webviewReady = false;
+        m_webviewError = failure;
+        m_drawFailed = true;
+    } else if (m_drawFailed) {
+        m_webviewReady = true;
+        m_webviewError.reset();
+        m_drawFailed = false;
+    }
 }
 
 QString TemplatePreviewSection::wrapPreviewHtml(const QString& fragment) {
@@ -120,34 +209,6 @@ QString TemplatePreviewSection::wrapPreviewHtml(const QString& fragment) {
 
 int TemplatePreviewSection::previewBoxHeight(int windowHeight) {
     return std::clamp(windowHeight - 300, 360, 900);
-}
-
-QCoro::Task<void> TemplatePreviewSection::initWebview() {
-    const QPointer<TemplatePreviewSection> alive(this);
-    if (!m_webview || !m_webview->hasController()) {
-        m_webviewError = QStringLiteral("no engine");
-        redraw();
-        co_return;
-    }
-    std::optional<QString> failure;
-    try {
-        co_await m_webview->initialize();
-        if (!alive) co_return;
-        m_webviewReady = true;
-        redraw();
-        // A render that ended before the engine was up is shown now.
-        if (m_html) {
-            co_await drawAnswer();
-            if (alive) redraw();
-        }
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
-    }
-    if (!failure || !alive) co_return;
-    m_drawFailed = m_webviewReady;  // it started, and then the draw failed
-    m_webviewReady = false;
-    m_webviewError = failure;
-    redraw();
 }
 
 QCoro::Task<void> TemplatePreviewSection::drawAnswer() {
@@ -178,103 +239,82 @@ QCoro::Task<void> TemplatePreviewSection::loadPreview() {
         m_bytes.reset();
         m_error.reset();
         redraw();
-        co_return;
+        return nothingToWaitFor();
     }
     const quint64 render = ++m_renderCount;
     m_loading = true;
     redraw();
-    const QPointer<TemplatePreviewSection> alive(this);
-    const TemplateDraft snapshot = m_source.draft();
-    const std::optional<qint64> printerId = m_selectedPrinterId;
-    std::optional<TemplatePreview> answer;
-    std::optional<ApiException> refused;
-    std::exception_ptr failure;
-    try {
-        answer = co_await m_services.session.repository()->previewTemplate(*templateId, printerId, snapshot);
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    return finishFor(
+        this, fetchPreview(m_services.session, *templateId, m_selectedPrinterId, m_source.draft()),
+        [this, render](const PreviewFetch& fetch) { return rendered(render, fetch); },
+        [this, render] { endRender(render); });
+}
+
+QCoro::Task<void> TemplatePreviewSection::rendered(quint64 render, const PreviewFetch& fetch) {
     // Overlapping renders may be answered out of order: an older answer
     // must not replace what a newer render asked for.
-    const bool newest = alive && render == m_renderCount;
-    if (newest && answer) {
-        m_html = answer->html;
-        m_text = answer->text;
-        m_widthChars = answer->widthChars;
-        m_bytes = answer->bytesB64;
+    if (render != m_renderCount) return nothingToWaitFor();
+    if (fetch.refusal) {
+        // The last good page and bytes stay: the print button goes on working.
+        m_error = fetch.refusal;
+    } else if (fetch.answer) {
+        m_html = fetch.answer->html;
+        m_text = fetch.answer->text;
+        m_widthChars = fetch.answer->widthChars;
+        m_bytes = fetch.answer->bytesB64;
         m_error.reset();
         redraw();
         // After a draw that failed, the next render asks the engine again:
         // it starts a new renderer when the last one went away.
         if ((m_webviewReady || m_drawFailed) && m_webview) {
-            std::optional<QString> drawFailure;
-            try {
-                co_await drawAnswer();
-            } catch (const std::exception& e) {
-                drawFailure = QString::fromStdString(e.what());
-            }
-            if (alive && drawFailure) {
-                // The engine went away: the box says the preview is not
-                // available, as when it could not start, until a draw works.
-                m_webviewReady = false;
-                m_webviewError = drawFailure;
-                m_drawFailed = true;
-            } else if (alive && m_drawFailed) {
-                m_webviewReady = true;
-                m_webviewError.reset();
-                m_drawFailed = false;
-            }
+            const quint64 run = m_engineRun;
+            return finishFor(this, failureOf(drawAnswer()),
+                             [this, render, run](const std::optional<QString>& drawFailure) {
+                                 drawn(run, drawFailure);
+                                 endRender(render);
+                             });
         }
-    } else if (newest && refused) {
-        // The last good page and bytes stay: the print button goes on working.
-        m_error = refused->message();
     }
-    if (alive && render == m_renderCount) {
-        m_loading = false;
-        redraw();
-    }
-    if (failure) std::rethrow_exception(failure);
+    endRender(render);
+    return nothingToWaitFor();
+}
+
+void TemplatePreviewSection::endRender(quint64 render) {
+    if (render != m_renderCount) return;
+    m_loading = false;
+    redraw();
 }
 
 QCoro::Task<void> TemplatePreviewSection::printPreview() {
-    if (!m_bytes || !m_selectedPrinterId) co_return;
+    if (!m_bytes || !m_selectedPrinterId || m_printing) return nothingToWaitFor();
     const std::optional<HardwareConfig>& config = m_services.session.state().config;
-    if (!config) co_return;
+    if (!config) return nothingToWaitFor();
     const auto printer = std::find_if(config->printers.begin(), config->printers.end(),
                                       [this](const Printer& p) { return p.id == *m_selectedPrinterId; });
-    if (printer == config->printers.end()) co_return;
+    if (printer == config->printers.end()) return nothingToWaitFor();
     const Printer target = *printer;
-    const QString bytes = *m_bytes;
     const QString templateName = m_source.draft().name;
-    const QPointer<TemplatePreviewSection> alive(this);
     AppLogger& logger = m_services.logger;
     m_printing = true;
     redraw();
-    const ThermalPrinterClient client(kPrintTimeout, kPrintTimeout);
-    PhysicalWriteResult result;
-    std::exception_ptr failure;
-    try {
-        result = co_await m_services.busy.busy(client.writeRaw(bytes, 1, target.host, target.port));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive) {
+    const auto printed = [this, target, templateName, &logger](const PhysicalWriteResult& result) {
         m_printing = false;
         redraw();
-    }
-    if (failure) std::rethrow_exception(failure);
-    if (!alive) co_return;
-    const QString outcome = jobResultStatusName(result.outcome);
-    logger.info(kTag, QStringLiteral("prueba de plantilla \"%1\" enviada a \"%2\": %3")
-                          .arg(templateName, target.name, outcome));
-    if (result.outcome == PhysicalWriteOutcome::sent) {
-        showVireoToast(this, tr("Prueba enviada a %1").arg(target.name), VireoToastType::success);
-    } else {
-        showVireoToast(this, tr("No se pudo confirmar el envío a %1 (%2)").arg(target.name, outcome),
-                       VireoToastType::error);
-    }
+        const QString outcome = jobResultStatusName(result.outcome);
+        logger.info(kTag, QStringLiteral("prueba de plantilla \"%1\" enviada a \"%2\": %3")
+                              .arg(templateName, target.name, outcome));
+        if (result.outcome == PhysicalWriteOutcome::sent) {
+            showVireoToast(this, tr("Prueba enviada a %1").arg(target.name), VireoToastType::success);
+        } else {
+            showVireoToast(this, tr("No se pudo confirmar el envío a %1 (%2)").arg(target.name, outcome),
+                           VireoToastType::error);
+        }
+    };
+    return finishFor(this, m_services.busy.busy(writeTestPage(*m_bytes, target.host, target.port)), printed,
+                     [this] {
+                         m_printing = false;
+                         redraw();
+                     });
 }
 
 QList<Printer> TemplatePreviewSection::activePrinters() const {

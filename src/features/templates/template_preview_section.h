@@ -25,6 +25,7 @@ class SessionController;
 class Spinner;
 class VireoBadge;
 class VireoButton;
+struct PreviewFetch;
 
 // The server's rendering of the template being edited: a badge with the
 // paper width, the printer to render for, the page in a web view (or, where
@@ -81,9 +82,19 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The engine runs while the section is in sight: started when shown,
+    // ended when hidden (the screen left, the window closed).
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    QCoro::Task<void> initWebview();
+    void startEngine();
+    void stopEngine();
+    QCoro::Task<void> engineStarted(quint64 run, const std::optional<QString>& failure);
+    // What a draw of the engine `run` ended with.
+    void drawn(quint64 run, const std::optional<QString>& failure);
+    QCoro::Task<void> rendered(quint64 render, const PreviewFetch& fetch);
+    void endRender(quint64 render);
     // Has the view draw the last answer: its page, or its plain text.
     QCoro::Task<void> drawAnswer();
     QList<Printer> activePrinters() const;
@@ -110,6 +121,9 @@ private:
     bool m_drawFailed = false;  // the engine started, then a draw failed
     // The newest render asked for; answers of older ones are dropped.
     quint64 m_renderCount = 0;
+    // Bumped at every start and end of the engine: the answers of an engine
+    // that has ended since are dropped.
+    quint64 m_engineRun = 0;
     bool m_compact = false;
     QList<Printer> m_choicePrinters;
     std::optional<qint64> m_choiceSelected;

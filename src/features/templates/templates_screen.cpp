@@ -4,15 +4,18 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "app/busy_controller.h"
 #include "app/session_controller.h"
-#include "core/network/api_exception.h"
+#include "core/network/hardware_repository.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
+#include "features/shell/config_write_notice.h"
 #include "features/templates/template_form_card.h"
 #include "features/templates/template_preview_section.h"
 #include "theme/theme.h"
@@ -28,19 +31,44 @@ constexpr QChar kInfoGlyph(0xE88E);  // info
 constexpr int kFormStretch = 13;
 constexpr int kPreviewStretch = 10;
 
-QList<Printer> activeOf(const std::optional<HardwareConfig>& config) {
-    QList<Printer> active;
-    if (!config) return active;
-    for (const Printer& printer : config->printers) {
-        if (printer.active) active.append(printer);
+const QString kTag = QStringLiteral("TemplatesScreen");
+
+// The centre's ticket template in a configuration: its id and its values,
+// or no id and the example a new centre starts from.
+struct ActiveTemplate {
+    std::optional<qint64> id;
+    TemplateDraft draft = TemplateDraft::builtInExample();
+};
+
+ActiveTemplate activeTemplateOf(const HardwareConfig& config) {
+    for (const PrintTemplate& candidate : config.templates) {
+        if (candidate.documentType == TemplateDocumentType::ticket && candidate.isActive) {
+            return {candidate.id, TemplateDraft::fromTemplate(candidate)};
+        }
     }
-    return active;
+    return {};
+}
+
+// Sends the draft; `written` receives the template's id once the server
+// answered (a system template is never changed: the server made the centre
+// a copy, and later saves go to the copy).
+QCoro::Task<void> sendTemplate(HardwareRepository& repository, std::optional<qint64> templateId, TemplateDraft draft,
+                               QString etag, std::shared_ptr<std::optional<qint64>> written) {
+    if (templateId) {
+        const TemplateWrite answer = co_await repository.updateTemplate(*templateId, std::move(draft), std::move(etag));
+        *written = answer.printTemplate.id;
+    } else {
+        const TemplateWrite answer = co_await repository.createTemplate(std::move(draft), std::move(etag));
+        *written = answer.printTemplate.id;
+    }
 }
 
 }  // namespace
 
 TemplatesScreen::TemplatesScreen(Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)) {
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_write(m_services.session, m_services.busy, m_services.logger, kTag) {
     const ScreenPage screenPage = buildScreenPage(this, QStringLiteral("templates"), 18);
     QWidget* page = screenPage.scroll->page();
     m_column = screenPage.column;
@@ -76,55 +104,65 @@ TemplatesScreen::TemplatesScreen(Services services, QWidget* parent)
             [this] { spawn(save(), QStringLiteral("TemplatesScreen.save")); });
     TemplatePreviewSection::Services previewServices{m_services.session, m_services.busy, m_services.logger,
                                                      m_services.makeWebview};
-    TemplatePreviewSection::Source source{[this] { return m_activeTemplateId; }, [this] { return m_draft; }};
+    TemplatePreviewSection::Source source{[this] { return m_activeTemplateId; }, [this] { return draft(); }};
     m_preview = new TemplatePreviewSection(previewServices, source, panes);
     m_panes->addWidget(m_form, kFormStretch, Qt::AlignTop);
     m_panes->addWidget(m_preview, kPreviewStretch, Qt::AlignTop);
     m_column->addWidget(panes);
     m_column->addStretch();
 
-    m_form->showDraft(m_draft, true);
-    connect(&m_services.session, &SessionController::stateChanged, this, &TemplatesScreen::onSessionChanged);
+    m_form->showDraft(draft(), true);
+    connect(&m_services.session, &SessionController::configChanged, this, &TemplatesScreen::followConfig);
     m_compact = width() < kCompactBelow;
     setCompact(m_compact);
     retranslate();
-    onSessionChanged();
+    followConfig();
 }
 
 TemplatesScreen::~TemplatesScreen() = default;
 
-void TemplatesScreen::onSessionChanged() {
+const TemplateDraft& TemplatesScreen::draft() const {
+    static const TemplateDraft example = TemplateDraft::builtInExample();
+    return m_draft.has() ? m_draft.value() : example;
+}
+
+void TemplatesScreen::followConfig() {
     const std::optional<HardwareConfig>& config = m_services.session.state().config;
-    QList<PrintTemplate> templates = config ? config->templates : QList<PrintTemplate>{};
-    QList<Printer> active = activeOf(config);
-    if (m_observed && templates == m_shownTemplates && active == m_shownActivePrinters) return;
-    m_observed = true;
-    m_shownTemplates = std::move(templates);
-    m_shownActivePrinters = std::move(active);
+    // Only a configuration says whether the centre has a template: looking
+    // before it arrived would offer to create a second one. While a save
+    // runs, its outcome decides what becomes of the draft.
+    if (config && !m_saving) {
+        const ActiveTemplate active = activeTemplateOf(*config);
+        if (m_draft.configChanged(active.draft, config->etag(), isVisible())) showFromServer(active.id);
+    }
     draw();
 }
 
+void TemplatesScreen::showFromServer(std::optional<qint64> templateId) {
+    m_activeTemplateId = templateId;
+    m_form->showDraft(draft(), true);
+    // After this drawing, so that the default printer is chosen first.
+    if (m_activeTemplateId) {
+        QTimer::singleShot(0, this, [this] { spawn(m_preview->loadPreview(), QStringLiteral("TemplatesScreen.loadPreview")); });
+    }
+}
+
+void TemplatesScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const std::optional<HardwareConfig>& config = m_services.session.state().config;
+    if (!config) return;
+    const ActiveTemplate active = activeTemplateOf(*config);
+    if (m_draft.discardIfStale(active.draft, config->etag())) {
+        showFromServer(active.id);
+        draw();
+        showDraftDiscarded(this);
+    }
+}
+
 void TemplatesScreen::draw() {
-    // Only a configuration says whether the centre has a template: looking
-    // before it arrived would offer to create a second one.
-    if (m_services.session.state().config) syncFromActiveTemplate(m_shownTemplates);
     m_preview->defaultPrinter();
     m_notice->setVisible(!m_activeTemplateId);
     m_preview->redraw();
-}
-
-void TemplatesScreen::syncFromActiveTemplate(const QList<PrintTemplate>& templates) {
-    if (m_synced) return;
-    m_synced = true;
-    for (const PrintTemplate& candidate : templates) {
-        if (candidate.documentType != TemplateDocumentType::ticket || !candidate.isActive) continue;
-        m_activeTemplateId = candidate.id;
-        m_draft = TemplateDraft::fromTemplate(candidate);
-        m_form->showDraft(m_draft, true);
-        // After this drawing, so that the default printer is chosen first.
-        QTimer::singleShot(0, this, [this] { spawn(m_preview->loadPreview(), QStringLiteral("TemplatesScreen.loadPreview")); });
-        return;
-    }
 }
 
 void TemplatesScreen::applyChange(const TemplateDraftChanges& changes) {
@@ -132,71 +170,62 @@ void TemplatesScreen::applyChange(const TemplateDraftChanges& changes) {
         setMedia(*changes.media);
         return;
     }
-    m_draft = m_draft.copyWith(changes);
-    m_form->showDraft(m_draft, false);
+    m_draft.set(draft().copyWith(changes));
+    m_form->showDraft(draft(), false);
     m_preview->redraw();
 }
 
 void TemplatesScreen::setMedia(TemplateMedia media) {
-    m_draft = m_draft.copyWith({.media = media});
-    m_form->showDraft(m_draft, false);
+    TemplateDraft changed = draft();
+    changed.media = media;
+    m_draft.set(std::move(changed));
+    m_form->showDraft(draft(), false);
     m_preview->redraw();
     if (m_activeTemplateId) spawn(m_preview->loadPreview(), QStringLiteral("TemplatesScreen.loadPreview"));
 }
 
 QCoro::Task<void> TemplatesScreen::save() {
-    const QPointer<TemplatesScreen> alive(this);
-    const std::optional<HardwareConfig> config = m_services.session.state().config;
-    if (!config) co_return;
-    if (!m_form->validateAll()) co_return;
+    if (!m_services.session.state().config || !m_draft.has() || m_saving) return nothingToWaitFor();
+    if (!m_form->validateAll()) return nothingToWaitFor();
     setSaving(true);
-    const QString name = m_draft.name;
-    SessionController& session = m_services.session;
-    std::optional<ApiException> refused;
-    std::exception_ptr failure;
-    try {
-        co_await m_services.busy.busy(writeAndRefresh(config->etag()));
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (alive) setSaving(false);
-        std::rethrow_exception(failure);
-    }
-    if (refused && refused->isGenerationConflict()) {
-        // The form keeps the operator's values; the next save goes against
-        // the reloaded configuration.
-        co_await session.reloadConfig();
-    }
-    if (!alive) co_return;
-    if (refused) {
-        showVireoToast(this, refused->message(), VireoToastType::error);
-    } else {
-        showVireoToast(this, tr("Plantilla \"%1\" guardada").arg(name), VireoToastType::success);
-    }
-    setSaving(false);
+    const TemplateDraft values = draft();
+    const std::optional<qint64> templateId = m_activeTemplateId;
+    auto written = std::make_shared<std::optional<qint64>>();
+    const ConfigWrite::Lines lines{QStringLiteral("plantilla \"%1\" guardada").arg(values.name),
+                                   QStringLiteral("fallo al guardar plantilla \"%1\"").arg(values.name)};
+    const auto write = [templateId, values, written](HardwareRepository& repository, QString etag) {
+        return sendTemplate(repository, templateId, values, std::move(etag), written);
+    };
+    return finishFor(
+        this, m_write.run(m_draft.baseEtag(), write, lines),
+        [this, values, written](const ConfigWriteResult& result) -> QCoro::Task<void> {
+            return saved(result, values, *written);
+        },
+        [this] { setSaving(false); });
 }
 
-QCoro::Task<void> TemplatesScreen::writeAndRefresh(QString etag) {
-    const QPointer<TemplatesScreen> alive(this);
-    SessionController& session = m_services.session;
-    const TemplateDraft draft = m_draft;
-    const std::optional<qint64> templateId = m_activeTemplateId;
-    if (templateId) {
-        const TemplateWrite written = co_await session.repository()->updateTemplate(*templateId, draft, etag);
-        // A system template is never changed: the server made the centre a
-        // copy, and later saves go to the copy.
-        if (alive && written.duplicatedFromSystem) m_activeTemplateId = written.printTemplate.id;
-    } else {
-        const TemplateWrite written = co_await session.repository()->createTemplate(draft, etag);
-        if (alive) m_activeTemplateId = written.printTemplate.id;
+QCoro::Task<void> TemplatesScreen::saved(const ConfigWriteResult& result, const TemplateDraft& values,
+                                         std::optional<qint64> writtenId) {
+    setSaving(false);
+    showConfigWriteResult(this, result, tr("Plantilla \"%1\" guardada").arg(values.name), saveAgainConflictText());
+    const std::optional<HardwareConfig>& config = m_services.session.state().config;
+    if (!config) return nothingToWaitFor();
+    if (result.outcome == ConfigWriteResult::Outcome::saved) {
+        // What was stored is the draft's new starting point.
+        m_draft.reset(values, config->etag());
+        m_activeTemplateId = writtenId;
+        draw();
+        return m_preview->loadPreview();
     }
-    co_await session.reloadConfig();
-    if (!alive) co_return;
-    draw();
-    co_await m_preview->loadPreview();
+    if (result.outcome == ConfigWriteResult::Outcome::conflict) {
+        // The operator's values stay, now against the fresh configuration:
+        // saving again applies them knowingly.
+        const ActiveTemplate active = activeTemplateOf(*config);
+        m_draft.rebase(active.draft, config->etag());
+        m_activeTemplateId = active.id;
+        draw();
+    }
+    return nothingToWaitFor();
 }
 
 void TemplatesScreen::setSaving(bool saving) {

@@ -6,9 +6,11 @@
 
 #include <optional>
 
+#include "app/config_write.h"
 #include "core/models/drafts.h"
 #include "core/models/print_template.h"
 #include "core/models/printer.h"
+#include "features/shell/config_draft.h"
 #include "features/templates/preview_webview.h"
 
 class QBoxLayout;
@@ -43,13 +45,15 @@ public:
     explicit TemplatesScreen(Services services, QWidget* parent = nullptr);
     ~TemplatesScreen() override;
 
-    // Validates the name, then creates or updates the template on the server,
-    // reloads the configuration and renders the preview again.
+    // Validates the name, then creates or updates the template on the server
+    // (against the configuration the draft was made from), reloads the
+    // configuration and renders the preview again. The task ends once the
+    // screen has shown the outcome (or is gone).
     QCoro::Task<void> save();
     // A new paper width; the preview follows at once when a template is held.
     void setMedia(TemplateMedia media);
 
-    const TemplateDraft& draft() const { return m_draft; }
+    const TemplateDraft& draft() const;
     std::optional<qint64> activeTemplateId() const { return m_activeTemplateId; }
     bool isSaving() const { return m_saving; }
     bool isCompact() const { return m_compact; }
@@ -59,28 +63,27 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    // Redraws when the templates or the active printers changed, not at
-    // every change of the session.
-    void onSessionChanged();
+    // The configuration changed on the server (or arrived).
+    void followConfig();
+    // Shows the draft as the server holds it, and renders it.
+    void showFromServer(std::optional<qint64> templateId);
     void draw();
-    void syncFromActiveTemplate(const QList<PrintTemplate>& templates);
     void applyChange(const TemplateDraftChanges& changes);
-    QCoro::Task<void> writeAndRefresh(QString etag);
+    QCoro::Task<void> saved(const ConfigWriteResult& result, const TemplateDraft& values,
+                            std::optional<qint64> writtenId);
     void setSaving(bool saving);
     void setCompact(bool compact);
     void retranslate();
 
     Services m_services;
+    ConfigWrite m_write;
     std::optional<qint64> m_activeTemplateId;
-    TemplateDraft m_draft = TemplateDraft::builtInExample();
-    bool m_synced = false;
+    ConfigDraft<TemplateDraft> m_draft;
     bool m_saving = false;
     bool m_compact = false;
-    bool m_observed = false;
-    QList<PrintTemplate> m_shownTemplates;
-    QList<Printer> m_shownActivePrinters;
 
     QVBoxLayout* m_column;
     QLabel* m_title;

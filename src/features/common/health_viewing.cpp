@@ -1,4 +1,4 @@
-#include "features/printers/health_viewing.h"
+#include "features/common/health_viewing.h"
 
 #include <QPointer>
 #include <QWidget>

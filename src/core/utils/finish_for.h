@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <coroutine>
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace vireo {
+
+namespace detail {
+
+// Resumes the waiting coroutine on a later turn of the event loop, so that
+// what follows never runs inside the destructor of an object whose end woke
+// the awaited work (a view's teardown resumes its waiters).
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+template <typename F, typename... Args>
+QCoro::Task<void> runThen(F& then, Args&&... args) {
+    if constexpr (std::is_same_v<std::invoke_result_t<F&, Args...>, QCoro::Task<void>>) {
+        co_await then(std::forward<Args>(args)...);
+    } else {
+        then(std::forward<Args>(args)...);
+    }
+}
+
+}  // namespace detail
+
+// Work that belongs to `owner` (a screen, a card): `task` runs on its own —
+// it must not touch the owner — and `then` receives its result only while
+// the owner still exists, on a turn of the event loop after the task ended.
+// `then` may return a further Task<void> (itself built with finishFor), which
+// the returned task waits for too. A failure of `task` calls `failed` (again
+// only while the owner exists) and then reaches whoever awaits the returned
+// task (spawn reports it). Code written this way needs no liveness check of
+// its own: nothing of the owner is touched across an await.
+template <typename T, typename Then, typename Failed = void (*)()>
+QCoro::Task<void> finishFor(QObject* owner, QCoro::Task<T> task, Then then, Failed failed = nullptr) {
+    const QPointer<QObject> guard(owner);
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            value = true;
+        } else {
+            value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await detail::NextTurn{};
+    if (failure) {
+        if constexpr (!std::is_same_v<Failed, void (*)()>) {
+            if (guard) failed();
+        } else {
+            if (guard && failed != nullptr) failed();
+        }
+        std::rethrow_exception(failure);
+    }
+    if (!guard) co_return;
+    if constexpr (std::is_void_v<T> || !std::is_invocable_v<Then&, T>) {
+        co_await detail::runThen(then);  // a result the owner has no use for
+    } else {
+        co_await detail::runThen(then, std::move(*value));
+    }
+}
+
+// Why `work` failed (its exception's text), or nothing when it succeeded:
+// for owners that show a failure rather than report it.
+inline QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> work) {
+    try {
+        co_await std::move(work);
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+// A task that has already ended: what an action returns when it has nothing
+// to wait for.
+inline QCoro::Task<void> nothingToWaitFor() {
+    co_return;
+}
+
+}  // namespace vireo
