@@ -329,6 +329,73 @@ private Q_SLOTS:
         QCOMPARE(d.shownNames(), QStringList{QStringLiteral("Caja renombrada")});
     }
 
+    // Going to another screen and back leaves an open form as it was.
+    void anOpenFormSurvivesNavigation() {
+        tpvsim::TpvSim sim(test::simFixture("tok-n"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-n"));
+        d.open();
+        d.pressInRow(1, "printerEdit");
+        d.type("printerName", QStringLiteral("Caja nueva"));
+        d.screen->hide();
+        d.screen->show();
+        QVERIFY(d.screen->isFormOpen());
+        QVERIFY(d.screen->form()->isVisible());
+        QCOMPARE(d.find<QLineEdit>(QStringLiteral("printerName"))->text(), QStringLiteral("Caja nueva"));
+        d.press("formSave");
+        QTRY_VERIFY(!d.screen->isFormOpen());
+        QCOMPARE(serverNames(sim), QStringList{QStringLiteral("Caja nueva")});
+    }
+
+    // The screen goes (a new pairing drops the shell's screens) while the
+    // server is still answering a save, a deletion or a test page: the work
+    // ends without touching it (the sanitizer build checks), and the
+    // server's side and the log line still happen.
+    void goneInTheMiddle_data() {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("save") << QStringLiteral("printers") << QStringLiteral("printerEdit")
+                              << QStringList{QStringLiteral("Caja nueva")}
+                              << QStringLiteral("impresora 1 editada: \"Caja nueva\"");
+        QTest::newRow("delete") << QStringLiteral("printers") << QStringLiteral("printerDelete") << QStringList{}
+                                << QStringLiteral("impresora \"Caja\" eliminada");
+        QTest::newRow("test page") << QStringLiteral("printer_test") << QStringLiteral("printerTest")
+                                   << QStringList{QStringLiteral("Caja")} << QString();
+    }
+    void goneInTheMiddle() {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, button);
+        QFETCH(QStringList, left);
+        QFETCH(QString, logged);
+        tpvsim::TpvSim sim(test::simFixture("tok-m"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-m"));
+        d.open();
+        tpvsim::Fault delay;
+        delay.kind = tpvsim::Fault::Kind::delay;
+        delay.delayMs = 300;
+        sim.setFault(endpoint.toStdString(), delay);
+        d.pressInRow(1, button.toLatin1().constData());
+        if (button == QStringLiteral("printerEdit")) {
+            d.type("printerName", QStringLiteral("Caja nueva"));
+            d.press("formSave");
+        } else if (button == QStringLiteral("printerDelete")) {
+            d.deleteDialog()->findChild<VireoButton*>(QStringLiteral("deleteConfirm"))->click();
+        }
+        QTRY_COMPARE(d.busy.state(), 1);
+        d.screen.reset();
+        QTRY_COMPARE(d.busy.state(), 0);
+        QTest::qWait(100);
+        QCOMPARE(toastText(), QString());
+        QCOMPARE(serverNames(sim), left);
+        if (!logged.isEmpty()) QCOMPARE(d.logLines().filter(logged).size(), 1);
+        if (endpoint == QStringLiteral("printer_test")) QCOMPARE(sim.jobs().size(), size_t(1));
+    }
+
     // A device picked in the scan starts a new printer at its address and
     // port, with no name: the name must still be typed before saving.
     void aScannedDeviceStartsANewPrinter() {

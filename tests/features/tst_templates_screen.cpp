@@ -17,6 +17,7 @@
 #include "features/templates/templates_screen.h"
 #include "features/templates/text_preview_webview.h"
 #include "features/templates/text_ticket_preview.h"
+#include "support/await.h"
 #include "support/catalan.h"
 #include "support/session_desk.h"
 #include "theme/theme.h"
@@ -51,13 +52,16 @@ struct EngineScript {
     bool controller = true;
     bool failStart = false;
     std::chrono::milliseconds startDelay = 0ms;
+    std::chrono::milliseconds drawDelay = 0ms;
+    std::shared_ptr<int> engines = std::make_shared<int>(0);  // how many exist now
     std::shared_ptr<int> failingDraws = std::make_shared<int>(0);  // the next draws that fail
     std::shared_ptr<QStringList> pages = std::make_shared<QStringList>();
 };
 
 class ScriptedWebview final : public PreviewWebview {
 public:
-    explicit ScriptedWebview(EngineScript script) : m_script(std::move(script)) {}
+    explicit ScriptedWebview(EngineScript script) : m_script(std::move(script)) { ++*m_script.engines; }
+    ~ScriptedWebview() override { --*m_script.engines; }
     bool hasController() const override { return m_script.controller; }
     QCoro::Task<void> initialize() override {
         const EngineScript script = m_script;  // this object may be gone when the wait ends
@@ -65,6 +69,12 @@ public:
         if (script.failStart) throw PreviewEngineError("el motor no arranca");
     }
     QCoro::Task<void> loadHtml(QString html) override {
+        if (m_script.drawDelay > 0ms) {
+            const EngineScript script = m_script;  // this object may be gone when the wait ends
+            co_await QCoro::sleepFor(script.drawDelay);
+            script.pages->append(html);
+            co_return;
+        }
         if (*m_script.failingDraws > 0) {
             --*m_script.failingDraws;
             throw PreviewEngineError("el renderizador se cerró");
@@ -456,6 +466,123 @@ private Q_SLOTS:
             QVERIFY(d.printer.connections()[0].find("Casa Pepe") != std::string::npos);
         }
         QCOMPARE(d.busy.state(), 0);
+    }
+
+    // A change made on another computer, reloaded by this session in the
+    // background while the operator edits: the save is against the
+    // configuration the draft was made from, so it meets the conflict and
+    // reverts nothing; saving again applies the operator's values.
+    void aBackgroundReloadDoesNotLetASaveRevertIt() {
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        d.type(d.screen->form()->footer1(), QStringLiteral("Vuelva pronto"));
+        tpvsim::Json theirs = d.sim->config()["templates"];
+        theirs[0]["header1"] = "Casa Pepa";
+        d.sim->changeConfig({{"templates", theirs}});
+        test::await(d.session->reloadConfig());
+        QCOMPARE(d.screen->form()->footer1()->text(), QStringLiteral("Vuelva pronto"));
+        d.save();
+        QTRY_COMPARE(toastText(), QStringLiteral("Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo."));
+        QVERIFY(d.settled());
+        QVERIFY(d.serverTemplate(5)["header1"] == "Casa Pepa");
+        QVERIFY(!d.serverTemplate(5).contains("footer1"));
+        QCOMPARE(d.screen->form()->footer1()->text(), QStringLiteral("Vuelva pronto"));
+        d.save();
+        QVERIFY(QTest::qWaitFor([&] { return d.serverTemplate(5).value("footer1", "") == "Vuelva pronto"; }, 5000));
+        QVERIFY(d.settled());
+    }
+
+    // Hidden (another screen shown) the engine ends and the draft stays;
+    // shown again the engine starts and draws the last render. A draft
+    // edited while the server's template changed is dropped on showing,
+    // with a word.
+    void acrossNavigation() {
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QTRY_COMPARE(d.engine.pages->size(), 1);
+        d.type(d.screen->form()->footer1(), QStringLiteral("Vuelva pronto"));
+        d.screen->hide();
+        QCOMPARE(*d.engine.engines, 0);
+        d.screen->show();
+        QCOMPARE(*d.engine.engines, 1);
+        QTRY_COMPARE(d.engine.pages->size(), 2);
+        QCOMPARE(d.screen->form()->footer1()->text(), QStringLiteral("Vuelva pronto"));
+        QCOMPARE(toastText(), QString());
+
+        d.screen->hide();
+        tpvsim::Json theirs = d.sim->config()["templates"];
+        theirs[0]["header1"] = "Casa Pepa";
+        d.sim->changeConfig({{"templates", theirs}});
+        test::await(d.session->reloadConfig());
+        d.screen->show();
+        QCOMPARE(toastText(), QStringLiteral("La configuración cambió en el TPV; se descartaron los cambios sin guardar."));
+        QCOMPARE(d.screen->form()->header1()->text(), QStringLiteral("Casa Pepa"));
+        QCOMPARE(d.screen->form()->footer1()->text(), QString());
+        QVERIFY(d.settled());
+    }
+
+    // The screen goes (a new pairing drops the shell's screens) in the middle
+    // of its slowest waits: what was under way ends without touching it (the
+    // sanitizer build checks), and the server's side still completes.
+    void goneInTheMiddle_data() {
+        QTest::addColumn<EngineScript>("engine");
+        QTest::addColumn<QString>("slowEndpoint");  // held by the server double
+        QTest::addColumn<QString>("action");
+        EngineScript slowStart;
+        slowStart.startDelay = 400ms;
+        EngineScript slowDraw;
+        slowDraw.drawDelay = 400ms;
+        QTest::newRow("engine starting") << slowStart << QString() << QString();
+        QTest::newRow("page drawing") << slowDraw << QString() << QString();
+        QTest::newRow("render") << EngineScript{} << QStringLiteral("preview") << QStringLiteral("media");
+        QTest::newRow("save") << EngineScript{} << QStringLiteral("templates") << QStringLiteral("save");
+        QTest::newRow("test print") << EngineScript{} << QString() << QStringLiteral("print");
+    }
+    void goneInTheMiddle() {
+        QFETCH(EngineScript, engine);
+        QFETCH(QString, slowEndpoint);
+        QFETCH(QString, action);
+        Desk d;
+        d.engine = engine;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        if (!action.isEmpty()) {
+            QVERIFY(d.settled());
+            QTRY_VERIFY(d.preview().previewHtml().has_value());
+        }
+        if (!slowEndpoint.isEmpty()) {
+            tpvsim::Fault delay;
+            delay.kind = tpvsim::Fault::Kind::delay;
+            delay.delayMs = 400;
+            d.sim->setFault(slowEndpoint.toStdString(), delay);
+        }
+        if (action == QStringLiteral("media")) d.chip("chip-media-80");
+        if (action == QStringLiteral("save")) {
+            d.type(d.screen->form()->footer1(), QStringLiteral("Vuelva pronto"));
+            d.save();
+        }
+        if (action == QStringLiteral("print")) {
+            d.printer.setMode(tpvsim::VirtualPrinter::Mode::slow);
+            d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"))->click();
+        }
+        QTest::qWait(100);
+        d.screen.reset();
+        QTRY_COMPARE(d.busy.state(), 0);
+        QTest::qWait(600);
+        QCOMPARE(toastText(), QString());
+        if (action == QStringLiteral("save")) {
+            QVERIFY(d.serverTemplate(5)["footer1"] == "Vuelva pronto");
+            QCOMPARE(d.logLines().filter(QStringLiteral("plantilla \"Barra\" guardada")).size(), 1);
+        }
+        if (action == QStringLiteral("print")) {
+            // Its outcome is logged all the same.
+            QCOMPARE(d.logLines().filter(QStringLiteral("prueba de plantilla \"Barra\" enviada a \"Caja\": sent")).size(), 1);
+        }
+        QCOMPARE(*d.engine.engines, 0);
     }
 
     // The engine: slow to start, failing, or missing.

@@ -37,9 +37,6 @@ constexpr int kActivityShare = 10;
 
 QList<Printer> printersOf(const SessionState& state) { return state.config ? state.config->printers : QList<Printer>{}; }
 
-bool connectedIn(const SessionState& state) {
-    return state.status == SessionStatus::ready && state.config.has_value();
-}
 
 }  // namespace
 
@@ -114,7 +111,8 @@ DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed,
             [this] { m_current.set(AppScreen::printers); });
     connect(m_activityCard, &DashboardActivityCard::showAllRequested, this,
             [this] { m_current.set(AppScreen::activity); });
-    connect(&m_session, &SessionController::stateChanged, this, &DashboardScreen::onSessionChanged);
+    connect(&m_session, &SessionController::statusChanged, this, &DashboardScreen::refresh);
+    connect(&m_session, &SessionController::configChanged, this, &DashboardScreen::showPrinters);
     connect(&m_feed, &ActivityFeed::stateChanged, this, &DashboardScreen::refresh);
     if (m_health) {
         connect(m_health, &PrinterHealthMonitor::healthChanged, this, &DashboardScreen::showHealth);
@@ -123,6 +121,7 @@ DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed,
 
     setCompact(width() < kCompactBelow);
     retranslate();
+    showPrinters();
 }
 
 DashboardScreen::~DashboardScreen() {
@@ -131,7 +130,9 @@ DashboardScreen::~DashboardScreen() {
 
 void DashboardScreen::showHealth() {
     if (!m_health) return;
-    for (const Printer& printer : m_shownPrinters) m_printersCard->setHealth(printer.id, m_health->health(printer));
+    for (const Printer& printer : printersOf(m_session.state())) {
+        m_printersCard->setHealth(printer.id, m_health->health(printer));
+    }
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
@@ -190,9 +191,9 @@ void DashboardScreen::retranslate() {
     refresh();
 }
 
-void DashboardScreen::onSessionChanged() {
-    const SessionState& state = m_session.state();
-    if (connectedIn(state) == m_shownConnected && printersOf(state) == m_shownPrinters) return;
+void DashboardScreen::showPrinters() {
+    m_printersCard->setPrinters(printersOf(m_session.state()));
+    showHealth();
     refresh();
 }
 
@@ -201,7 +202,6 @@ void DashboardScreen::refresh() {
     const QDateTime now = QDateTime::currentDateTime();
     const DashboardFigures figures = DashboardFigures::compute(state, m_feed.state(), now);
 
-    m_shownConnected = figures.connected;
     m_connection->setValue(figures.connected ? tr("Conectado") : tr("Sin conexión"));
     m_connection->dot()->set(figures.connected ? colors::success : colors::danger, figures.connected);
     m_activePrinters->setValue(
@@ -213,12 +213,6 @@ void DashboardScreen::refresh() {
                             .arg(figures.uncertain)
                             .arg(figures.failed));
 
-    QList<Printer> printers = printersOf(state);
-    if (printers != m_shownPrinters) {
-        m_shownPrinters = printers;
-        m_printersCard->setPrinters(printers);
-        showHealth();
-    }
     m_activityCard->setEntries(m_feed.state().rows, now);
 }
 

@@ -60,7 +60,8 @@ protected:
 private:
     DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current, BusyController& busy,
                     PrinterHealthMonitor* health, QWidget* parent);
-    void onSessionChanged();
+    // The configuration's printers changed: the card's rows are made again.
+    void showPrinters();
     void showHealth();
     void refresh();
     void retranslate();
@@ -75,8 +76,6 @@ private:
     QPointer<PrinterHealthMonitor> m_health;
     // What the screen shows of the session, so that a change of anything
     // else does not rebuild it.
-    bool m_shownConnected = false;
-    QList<Printer> m_shownPrinters;
     bool m_compact = false;
     int m_columns = 0;
     ScrollPage* m_scroll;

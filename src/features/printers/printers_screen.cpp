@@ -127,14 +127,14 @@ PrintersScreen::PrintersScreen(Services services, QWidget* parent)
     connect(m_form, &PrinterFormDrawer::saveRequested, this,
             [this] { spawn(save(), QStringLiteral("PrintersScreen.save")); });
 
-    connect(&m_services.session, &SessionController::stateChanged, this, &PrintersScreen::followPrinters);
+    connect(&m_services.session, &SessionController::configChanged, this, &PrintersScreen::rebuildRows);
     if (m_health) {
         connect(m_health, &PrinterHealthMonitor::healthChanged, this, &PrintersScreen::showHealth);
         viewHealthWhileSeen(this, *m_health);
     }
     m_compact = width() < kCompactBelow;
     retranslate();
-    followPrinters();
+    rebuildRows();
 }
 
 PrintersScreen::~PrintersScreen() {
@@ -150,16 +150,8 @@ void PrintersScreen::retranslate() {
     m_empty->setText(tr("Sin impresoras todavía."));
 }
 
-void PrintersScreen::followPrinters() {
-    // Only the list matters here, not every change of the session.
-    QList<Printer> printers = configuredPrinters(m_services.session);
-    if (m_rowsBuilt && printers == m_shown) return;
-    m_shown = std::move(printers);
-    rebuildRows();
-}
-
 void PrintersScreen::rebuildRows() {
-    m_rowsBuilt = true;
+    m_shown = configuredPrinters(m_services.session);
     QLayout* rows = m_rows->layout();
     while (QLayoutItem* item = rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) widget->deleteLater();
@@ -226,7 +218,7 @@ void PrintersScreen::resizeEvent(QResizeEvent* event) {
 void PrintersScreen::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        if (m_rowsBuilt) rebuildRows();
+        rebuildRows();
     }
     QWidget::changeEvent(event);
 }

@@ -78,8 +78,7 @@ protected:
 
 private:
     void retranslate();
-    // Rebuilds the rows when the configuration's printers changed.
-    void followPrinters();
+    // Makes the rows again from the configuration's printers.
     void rebuildRows();
     void showHealth();
     void showToast(const QString& message, bool error = false);
@@ -93,7 +92,6 @@ private:
     QPointer<PrinterHealthMonitor> m_health;
     bool m_compact = false;
     QList<Printer> m_shown;
-    bool m_rowsBuilt = false;
     QVBoxLayout* m_column;
     QLabel* m_title;
     QLabel* m_subtitle;

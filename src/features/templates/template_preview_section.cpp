@@ -64,9 +64,15 @@ QCoro::Task<PreviewFetch> fetchPreview(SessionController& session, qint64 templa
     co_return fetch;
 }
 
-QCoro::Task<PhysicalWriteResult> writeTestPage(QString bytesB64, QString host, qint64 port) {
+// Writes the page and logs how it went, whether or not anybody is left to
+// be told.
+QCoro::Task<PhysicalWriteResult> writeTestPage(QString bytesB64, Printer target, QString templateName,
+                                               AppLogger& logger) {
     const ThermalPrinterClient client(kPrintTimeout, kPrintTimeout);
-    co_return co_await client.writeRaw(std::move(bytesB64), 1, std::move(host), port);
+    const PhysicalWriteResult result = co_await client.writeRaw(std::move(bytesB64), 1, target.host, target.port);
+    logger.info(kTag, QStringLiteral("prueba de plantilla \"%1\" enviada a \"%2\": %3")
+                          .arg(templateName, target.name, jobResultStatusName(result.outcome)));
+    co_return result;
 }
 
 }  // namespace
@@ -294,15 +300,12 @@ QCoro::Task<void> TemplatePreviewSection::printPreview() {
     if (printer == config->printers.end()) return nothingToWaitFor();
     const Printer target = *printer;
     const QString templateName = m_source.draft().name;
-    AppLogger& logger = m_services.logger;
     m_printing = true;
     redraw();
-    const auto printed = [this, target, templateName, &logger](const PhysicalWriteResult& result) {
+    const auto printed = [this, target](const PhysicalWriteResult& result) {
         m_printing = false;
         redraw();
         const QString outcome = jobResultStatusName(result.outcome);
-        logger.info(kTag, QStringLiteral("prueba de plantilla \"%1\" enviada a \"%2\": %3")
-                              .arg(templateName, target.name, outcome));
         if (result.outcome == PhysicalWriteOutcome::sent) {
             showVireoToast(this, tr("Prueba enviada a %1").arg(target.name), VireoToastType::success);
         } else {
@@ -310,7 +313,7 @@ QCoro::Task<void> TemplatePreviewSection::printPreview() {
                            VireoToastType::error);
         }
     };
-    return finishFor(this, m_services.busy.busy(writeTestPage(*m_bytes, target.host, target.port)), printed,
+    return finishFor(this, m_services.busy.busy(writeTestPage(*m_bytes, target, templateName, m_services.logger)), printed,
                      [this] {
                          m_printing = false;
                          redraw();
