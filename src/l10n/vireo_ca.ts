@@ -146,6 +146,17 @@
     </message>
 </context>
 <context>
+    <name>ConfigWrite</name>
+    <message>
+        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
+        <translation>Un altre equip ha canviat la configuració. S'ha recarregat — revisa-ho i desa de nou.</translation>
+    </message>
+    <message>
+        <source>La configuración cambió en el TPV; se descartaron los cambios sin guardar.</source>
+        <translation>La configuració ha canviat al TPV; s'han descartat els canvis sense desar.</translation>
+    </message>
+</context>
+<context>
     <name>RelativeTime</name>
     <message>
         <source>hace un momento</source>
@@ -1034,10 +1045,6 @@
         <translation>Impressora "%1" guardada.</translation>
     </message>
     <message>
-        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
-        <translation>Un altre equip ha canviat la configuració. S'ha recarregat — revisa-ho i desa de nou.</translation>
-    </message>
-    <message>
         <source>¿Eliminar "%1"?</source>
         <translation>Vols eliminar "%1"?</translation>
     </message>
@@ -1225,10 +1232,6 @@
     <message>
         <source>Ajustes guardados.</source>
         <translation>Ajustos desats.</translation>
-    </message>
-    <message>
-        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
-        <translation>Un altre equip ha canviat la configuració. S'ha recarregat — revisa-ho i desa de nou.</translation>
     </message>
     <message>
         <source>Inicio</source>

@@ -146,6 +146,17 @@
     </message>
 </context>
 <context>
+    <name>ConfigWrite</name>
+    <message>
+        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
+        <translation>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</translation>
+    </message>
+    <message>
+        <source>La configuración cambió en el TPV; se descartaron los cambios sin guardar.</source>
+        <translation>La configuración cambió en el TPV; se descartaron los cambios sin guardar.</translation>
+    </message>
+</context>
+<context>
     <name>RelativeTime</name>
     <message>
         <source>hace un momento</source>
@@ -1034,10 +1045,6 @@
         <translation>Impresora "%1" guardada.</translation>
     </message>
     <message>
-        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
-        <translation>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</translation>
-    </message>
-    <message>
         <source>¿Eliminar "%1"?</source>
         <translation>¿Eliminar "%1"?</translation>
     </message>
@@ -1225,10 +1232,6 @@
     <message>
         <source>Ajustes guardados.</source>
         <translation>Ajustes guardados.</translation>
-    </message>
-    <message>
-        <source>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</source>
-        <translation>Otro equipo cambió la configuración. Se recargó — revisa y guarda de nuevo.</translation>
     </message>
     <message>
         <source>Inicio</source>

@@ -32,4 +32,14 @@ ScreenPage buildScreenPage(QWidget* screen, const QString& name, int gapAfter) {
     return built;
 }
 
+int screenSideMargin(bool compact) {
+    return compact ? 16 : 44;
+}
+
+void setScreenPageCompact(QVBoxLayout* column, QLabel* title, bool compact) {
+    const int side = screenSideMargin(compact);
+    column->setContentsMargins(side, compact ? 18 : 36, side, 28);
+    typography::heading(compact ? 21 : 25).applyTo(title);
+}
+
 }  // namespace vireo

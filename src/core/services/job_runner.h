@@ -13,6 +13,7 @@
 #include "core/models/printer.h"
 #include "core/network/thermal_printer_client.h"
 #include "core/services/job_checkpoint.h"
+#include "core/services/job_cycle_gate.h"
 #include "core/services/printer_lines.h"
 #include "core/utils/error_info.h"
 
@@ -39,62 +40,6 @@ struct JobRunnerOptions {
     // tickets prints back to back; a cycle that found no job, or failed,
     // waits for the tick again. Off: one job per tick.
     bool burstDrain = true;
-};
-
-// Shared by every runner of the application: at most one job cycle (or
-// recovery) runs at a time, even while a disposed runner finishes the cycle
-// it was in when a new one started. They all work on the one pending record.
-// Closed when the agent is about to be replaced, so that no ticket is cut in
-// the middle and no new job is taken.
-class JobCycleGate final {
-public:
-    bool tryEnter() {
-        if (m_busy || m_closed) return false;
-        m_busy = true;
-        return true;
-    }
-    void leave() {
-        m_busy = false;
-        // Resumed on a later turn of the event loop, never inside the ending
-        // cycle (this runs as its coroutine unwinds).
-        QList<std::coroutine_handle<>> waiters;
-        waiters.swap(m_idleWaiters);
-        for (const std::coroutine_handle<> waiter : waiters) {
-            QMetaObject::invokeMethod(&m_resumer, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-        }
-    }
-    bool busy() const { return m_busy; }
-
-    // Keeps every later cycle out at once, then waits, on the event loop,
-    // until the cycle in flight (if any) has ended. Once it returns no cycle
-    // runs and none will start.
-    QCoro::Task<void> closeForShutdown() {
-        m_closed = true;
-        co_await whenIdle();
-    }
-    // Waits, on the event loop, until no cycle is in flight.
-    QCoro::Task<void> whenIdle() {
-        while (m_busy) co_await IdleAwaiter{this};
-    }
-    // Lets cycles run again when what the gate was closed for did not happen.
-    void reopen() { m_closed = false; }
-    // Per printer: a job's write and a status question take turns.
-    PrinterLines& printerLines() { return m_printerLines; }
-
-private:
-    struct IdleAwaiter {
-        JobCycleGate* gate;
-        bool await_ready() const noexcept { return !gate->m_busy; }
-        void await_suspend(std::coroutine_handle<> waiter) const { gate->m_idleWaiters.append(waiter); }
-        void await_resume() const noexcept {}
-    };
-
-    bool m_busy = false;
-    bool m_closed = false;
-    QList<std::coroutine_handle<>> m_idleWaiters;
-    PrinterLines m_printerLines;
-    // Context of the queued resumptions: dropped if the gate goes first.
-    QObject m_resumer;
 };
 
 // Polls the server for the next job, claims it, writes it to the printer and

@@ -172,9 +172,7 @@ void ActivityScreen::retranslate() {
 
 void ActivityScreen::setCompact(bool compact) {
     m_compact = compact;
-    const int side = compact ? 16 : 44;
-    m_column->setContentsMargins(side, compact ? 20 : 36, side, 60);
-    typography::heading(compact ? 21 : 25).applyTo(m_title);
+    setScreenPageCompact(m_column, m_title, compact);
 }
 
 void ActivityScreen::resizeEvent(QResizeEvent* event) {

@@ -27,7 +27,6 @@ class ActivityScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kCompactBelow = 720;
     static constexpr int kPageSize = 10;
 
     // What one redraw shows of the rows: the page index limited to the pages

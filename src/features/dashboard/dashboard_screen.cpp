@@ -20,14 +20,13 @@
 #include "features/common/health_viewing.h"
 #include "features/common/test_print_action.h"
 #include "theme/theme.h"
+#include "widgets/screen_page.h"
 #include "widgets/scroll_page.h"
 #include "widgets/status_dot.h"
 
 namespace vireo {
 namespace {
 
-constexpr int kSideCompact = 16;
-constexpr int kSideWide = 44;
 constexpr int kGap = 16;           // between cards, across and down
 constexpr int kCellWidth = 206;    // a stat card's width with its gap, at least
 constexpr int kMaxColumns = 4;     // as many as there are figures
@@ -153,8 +152,7 @@ void DashboardScreen::changeEvent(QEvent* event) {
 
 void DashboardScreen::setCompact(bool compact) {
     m_compact = compact;
-    const int side = compact ? kSideCompact : kSideWide;
-    m_column->setContentsMargins(side, compact ? 20 : 32, side, 28);
+    m_column->setContentsMargins(screenSideMargin(compact), compact ? 18 : 32, screenSideMargin(compact), 28);
     // Wide: side by side, top-aligned, 11 : 10. Compact: one above the other,
     // each as wide as the page (stretch would only spread them vertically).
     m_cards->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -169,7 +167,7 @@ DashboardScreen::StatGrid DashboardScreen::statGrid(int innerWidth) {
 }
 
 void DashboardScreen::placeStatCards() {
-    const int side = m_compact ? kSideCompact : kSideWide;
+    const int side = screenSideMargin(m_compact);
     const int columns = statGrid(m_scroll->page()->width() - 2 * side).columns;
     if (columns == m_columns) return;
     m_columns = columns;

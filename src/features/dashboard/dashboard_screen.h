@@ -31,8 +31,6 @@ class DashboardScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kCompactBelow = 720;
-
     // The stat cards' grid over an inner width: ⌊w ÷ 206⌋ columns, 1 to 4,
     // each (w − (columns − 1) × 16) ÷ columns wide.
     struct StatGrid {

@@ -143,7 +143,6 @@ PrintersScreen::~PrintersScreen() {
 
 void PrintersScreen::retranslate() {
     m_title->setText(tr("Impresoras"));
-    typography::heading(m_compact ? 21 : 25).applyTo(m_title);
     m_subtitle->setText(tr("Impresoras físicas vinculadas a este centro."));
     m_add->setText(tr("Añadir impresora"));
     m_scan->setText(tr("Buscar en la red"));
@@ -195,8 +194,7 @@ void PrintersScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeForm();
     const bool compact = width() < kCompactBelow;
-    const int side = compact ? 16 : 44;
-    m_column->setContentsMargins(side, compact ? 18 : 36, side, 28);
+    setScreenPageCompact(m_column, m_title, compact);
     // The two buttons share a row when wide, and stand full width when compact.
     if (m_actions->layout() == nullptr || compact != m_compact) {
         delete m_actions->layout();

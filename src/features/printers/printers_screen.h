@@ -35,8 +35,6 @@ class PrintersScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kCompactBelow = 720;
-
     struct Services {
         SessionController& session;
         BusyController& busy;

@@ -313,7 +313,6 @@ void SettingsScreen::placeLanguages() {
 
 void SettingsScreen::retranslate() {
     m_title->setText(tr("Ajustes de impresión"));
-    typography::heading(m_compact ? 21 : 25).applyTo(m_title);
     m_subtitle->setText(tr("Qué impresora usa cada caja y cómo se maneja el cajón y los tickets parciales."));
     m_printersSection->setText(tr("Impresoras"));
     m_defaultLabel->setText(tr("Impresora predeterminada"));
@@ -496,14 +495,13 @@ void SettingsScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void SettingsScreen::applyCompact() {
-    m_column->setContentsMargins(m_compact ? 16 : 44, m_compact ? 18 : 36, m_compact ? 16 : 44, 28);
+    setScreenPageCompact(m_column, m_title, m_compact);
     placeLanguages();
     // Compact: the save button over the full width.
     auto* saveLine = static_cast<QBoxLayout*>(m_saveRow->layout());
     saveLine->setStretch(0, m_compact ? 1 : 0);
     saveLine->setStretch(1, m_compact ? 0 : 1);
     m_save->setExpand(m_compact);
-    typography::heading(m_compact ? 21 : 25).applyTo(m_title);
     m_defaultPicker->setMaximumWidth(m_compact ? QWIDGETSIZE_MAX : kDefaultPickerWidest);
 }
 

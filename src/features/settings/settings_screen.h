@@ -41,8 +41,6 @@ class SettingsScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kCompactBelow = 720;
-
     struct Services {
         SessionController& session;
         BusyController& busy;

@@ -16,6 +16,7 @@
 #include "features/shell/placeholder_screen.h"
 #include "features/shell/screen_error_box.h"
 #include "theme/theme.h"
+#include "widgets/screen_page.h"
 #include "widgets/brand_header.h"
 #include "widgets/divider.h"
 #include "widgets/scroll_page.h"

@@ -28,8 +28,6 @@ class AppShell final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kCompactBelow = 720;
-
     AppShell(SessionController& session, CurrentScreen& current, ScreenFactory screens = {},
              QWidget* parent = nullptr);
     ~AppShell() override;

@@ -235,14 +235,12 @@ void TemplatesScreen::setSaving(bool saving) {
 
 void TemplatesScreen::setCompact(bool compact) {
     m_compact = compact;
-    const int side = compact ? 16 : 44;
-    m_column->setContentsMargins(side, compact ? 18 : 36, side, 28);
+    setScreenPageCompact(m_column, m_title, compact);
     m_panes->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_panes->setStretch(0, compact ? 0 : kFormStretch);
     m_panes->setStretch(1, compact ? 0 : kPreviewStretch);
     m_form->setCompact(compact);
     m_preview->setCompact(compact);
-    typography::heading(compact ? 21 : 25).applyTo(m_title);
 }
 
 void TemplatesScreen::retranslate() {

@@ -32,8 +32,6 @@ class TemplatesScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kCompactBelow = 720;
-
     struct Services {
         SessionController& session;
         BusyController& busy;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+#include <coroutine>
+
+#include "core/services/printer_lines.h"
+
+namespace vireo {
+
+// Shared by every runner of the application: at most one job cycle (or
+// recovery) runs at a time, even while a disposed runner finishes the cycle
+// it was in when a new one started. They all work on the one pending record.
+// Closed when the agent is about to be replaced, so that no ticket is cut in
+// the middle and no new job is taken.
+class JobCycleGate final {
+public:
+    bool tryEnter();
+    void leave();
+    bool busy() const { return m_busy; }
+
+    // Keeps every later cycle out at once, then waits, on the event loop,
+    // until the cycle in flight (if any) has ended. Once it returns no cycle
+    // runs and none will start.
+    QCoro::Task<void> closeForShutdown();
+    // Waits, on the event loop, until no cycle is in flight.
+    QCoro::Task<void> whenIdle();
+    // Lets cycles run again when what the gate was closed for did not happen.
+    void reopen() { m_closed = false; }
+    // Per printer: a job's write and a status question take turns.
+    PrinterLines& printerLines() { return m_printerLines; }
+
+private:
+    struct IdleAwaiter {
+        JobCycleGate* gate;
+        bool await_ready() const noexcept { return !gate->m_busy; }
+        void await_suspend(std::coroutine_handle<> waiter) const { gate->m_idleWaiters.append(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    bool m_busy = false;
+    bool m_closed = false;
+    QList<std::coroutine_handle<>> m_idleWaiters;
+    PrinterLines m_printerLines;
+    // Context of the queued resumptions: dropped if the gate goes first.
+    QObject m_resumer;
+};
+}  // namespace vireo
