@@ -97,36 +97,49 @@ QString SessionController::configEtag() const {
     return m_state.config ? m_state.config->etag() : QString();
 }
 
-// The transitions, as plain functions: coroutine bodies only call these
-// (GCC 12 mishandles some aggregate temporaries built inside coroutines).
+void SessionController::edit(const std::function<void(SessionState&)>& change) {
+    SessionState next = m_state;
+    change(next);
+    setState(std::move(next));
+}
+
+// The transitions, named for what they mean to the session.
 void SessionController::setStatus(SessionStatus status) {
-    SessionState::Changes changes;
-    changes.status = status;
-    changes.clearError = true;
-    update(std::move(changes));
+    edit([status](SessionState& next) {
+        next.status = status;
+        next.errorMessage.reset();
+    });
 }
 
 void SessionController::setError(SessionStatus status, const QString& message) {
-    SessionState::Changes changes;
-    changes.status = status;
-    changes.errorMessage = message;
-    update(std::move(changes));
+    edit([status, &message](SessionState& next) {
+        next.status = status;
+        next.errorMessage = message;
+    });
 }
 
 void SessionController::setLoading(const AgentCredential& credential) {
-    SessionState::Changes changes;
-    changes.status = SessionStatus::loadingConfig;
-    changes.credential = credential;
-    changes.clearError = true;
-    update(std::move(changes));
+    edit([&credential](SessionState& next) {
+        next.status = SessionStatus::loadingConfig;
+        next.credential = credential;
+        next.errorMessage.reset();
+    });
 }
 
 void SessionController::setReady(const HardwareConfig& config) {
-    SessionState::Changes changes;
-    changes.status = SessionStatus::ready;
-    changes.config = config;
-    changes.clearError = true;
-    update(std::move(changes));
+    edit([&config](SessionState& next) {
+        next.status = SessionStatus::ready;
+        next.config = config;
+        next.errorMessage.reset();
+    });
+}
+
+void SessionController::beginPairing() {
+    edit([](SessionState& next) {
+        next.status = SessionStatus::pairing;
+        next.agentForgotten = false;
+        next.errorMessage.reset();
+    });
 }
 
 std::optional<QString> SessionController::printerName(qint64 printerId) const {
@@ -272,11 +285,7 @@ void SessionController::scheduleRetry() {
 void SessionController::cancelRetry() {
     m_retryDelay = std::chrono::milliseconds(0);
     if (m_retryTimer != nullptr) m_retryTimer->stop();
-    if (m_state.nextRetryAt) {
-        SessionState::Changes changes;
-        changes.clearNextRetry = true;
-        update(std::move(changes));
-    }
+    if (m_state.nextRetryAt) edit([](SessionState& next) { next.nextRetryAt.reset(); });
 }
 
 void SessionController::retryNow() {
@@ -286,9 +295,7 @@ void SessionController::retryNow() {
 }
 
 void SessionController::setRetryDue(const QDateTime& at) {
-    SessionState::Changes changes;
-    changes.nextRetryAt = at;
-    update(std::move(changes));
+    edit([&at](SessionState& next) { next.nextRetryAt = at; });
 }
 
 QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode, QString origin) {
@@ -301,11 +308,7 @@ QCoro::Task<PairOutcome> SessionController::pairWithOutcome(QString agentName, Q
     ++m_epoch;  // whatever an earlier session still had running is over
     cancelRetry();
     const quint64 epoch = m_epoch;
-    SessionState::Changes pairing;
-    pairing.status = SessionStatus::pairing;
-    pairing.agentForgotten = false;
-    pairing.clearError = true;
-    update(std::move(pairing));
+    beginPairing();
     auto client = ApiClient::create(origin, std::nullopt, &m_logger, m_options.apiTimeouts);
     auto repository = std::make_shared<HardwareRepository>(client);
 

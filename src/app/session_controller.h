@@ -123,11 +123,13 @@ private:
     QCoro::Task<void> loadConfigAndStart();
     QCoro::Task<void> startJobRunner();
     void setState(SessionState state);
-    void update(SessionState::Changes changes) { setState(m_state.copyWith(std::move(changes))); }
+    // A copy of the state, edited, becomes the state.
+    void edit(const std::function<void(SessionState&)>& change);
     void setStatus(SessionStatus status);  // error cleared
     void setError(SessionStatus status, const QString& message);
     void setLoading(const AgentCredential& credential);
     void setReady(const HardwareConfig& config);
+    void beginPairing();
     std::optional<QString> printerName(qint64 printerId) const;
     QCoro::Task<void> forgetCredential();
     void disposeRunner();

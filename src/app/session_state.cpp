@@ -15,23 +15,4 @@ QString sessionStatusName(SessionStatus status) {
     return {};
 }
 
-SessionState SessionState::copyWith(Changes changes) const {
-    SessionState next = *this;
-    if (changes.status) next.status = *changes.status;
-    if (changes.credential) next.credential = std::move(changes.credential);
-    if (changes.config) next.config = std::move(changes.config);
-    if (changes.clearError) {
-        next.errorMessage.reset();
-    } else if (changes.errorMessage) {
-        next.errorMessage = std::move(changes.errorMessage);
-    }
-    if (changes.agentForgotten) next.agentForgotten = *changes.agentForgotten;
-    if (changes.clearNextRetry) {
-        next.nextRetryAt.reset();
-    } else if (changes.nextRetryAt) {
-        next.nextRetryAt = std::move(changes.nextRetryAt);
-    }
-    return next;
-}
-
 }  // namespace vireo

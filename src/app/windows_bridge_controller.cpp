@@ -47,10 +47,9 @@ WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spo
       m_restoreAttempts(restoreAttempts) {
     // A document that did not print is shown on the card, not only logged.
     connect(m_bridge, &WindowsPrintBridge::documentRefused, this, [this](const QString& printerName) {
-        setState(m_state.copyWith(
-            {.errorMessage = tr("Windows rechazó el último documento para \"%1\": no se imprimió. Comprueba que la "
-                                "impresora sigue instalada con ese nombre.")
-                                 .arg(printerName)}));
+        showError(tr("Windows rechazó el último documento para \"%1\": no se imprimió. Comprueba que la "
+                     "impresora sigue instalada con ese nombre.")
+                      .arg(printerName));
     });
     refreshPrinters();
     spawn(restoreSharedPrinter(), QStringLiteral("WindowsBridgeController.restore"));
@@ -74,10 +73,9 @@ QCoro::Task<void> WindowsBridgeController::restoreSharedPrinter() {
             m_logger.warn(kTag,
                           QStringLiteral("no se restauró el share de \"%1\": ya no está entre las impresoras instaladas")
                               .arg(share->printerName));
-            setState(m_state.copyWith(
-                {.errorMessage = tr("No se volvió a compartir \"%1\": ya no está entre las impresoras instaladas. "
-                                    "Elige la impresora y compártela de nuevo.")
-                                     .arg(share->printerName)}));
+            showError(tr("No se volvió a compartir \"%1\": ya no está entre las impresoras instaladas. "
+                         "Elige la impresora y compártela de nuevo.")
+                          .arg(share->printerName));
             co_return;
         }
         co_await QCoro::sleepFor(m_restoreRetry);
@@ -92,23 +90,44 @@ QCoro::Task<void> WindowsBridgeController::restoreSharedPrinter() {
 }
 
 QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, bool persist) {
-    const QPointer<WindowsBridgeController> alive(this);
-    std::exception_ptr failure;
-    try {
-        if (port < 1 || port > 65535) throw BridgeBindError(tr("puerto fuera de rango"));
-        const auto bridgePort = static_cast<quint16>(port);
-        co_await m_bridge->start(bridgePort, printerName);
-        if (!alive) co_return;
-        setState(m_state.copyWith({.servingPrinter = printerName, .port = port, .clearError = true}));
-        if (persist) co_await m_store.save(printerName);
-        if (!alive) co_return;
-        m_logger.info(kTag, QStringLiteral("compartiendo \"%1\" en el puerto %2").arg(printerName, QString::number(port)));
-    } catch (...) {
-        failure = std::current_exception();
+    if (port < 1 || port > 65535) {
+        // Refused before anything changed: a printer being shared goes on.
+        showError(tr("No se pudo abrir el puerto %1: %2").arg(port).arg(tr("puerto fuera de rango")));
+        co_return;
     }
-    if (!failure || !alive) co_return;
-    setState(m_state.copyWith(
-        {.errorMessage = tr("No se pudo abrir el puerto %1: %2").arg(port).arg(textForm(failure))}));
+    const QPointer<WindowsBridgeController> alive(this);
+    std::exception_ptr bindFailure;
+    try {
+        co_await m_bridge->start(static_cast<quint16>(port), printerName);
+    } catch (...) {
+        bindFailure = std::current_exception();
+    }
+    if (!alive) co_return;
+    if (bindFailure) {
+        // A start ends the share before it binds: nothing listens now.
+        change([&](WindowsBridgeState& next) {
+            next.servingPrinter.reset();
+            next.port.reset();
+            next.errorMessage = tr("No se pudo abrir el puerto %1: %2").arg(port).arg(textForm(bindFailure));
+        });
+        co_return;
+    }
+    change([&printerName, port](WindowsBridgeState& next) {
+        next.servingPrinter = printerName;
+        next.port = port;
+    });
+    m_logger.info(kTag, QStringLiteral("compartiendo \"%1\" en el puerto %2").arg(printerName, QString::number(port)));
+    if (!persist) co_return;
+    std::exception_ptr saveFailure;
+    try {
+        co_await m_store.save(printerName);
+    } catch (...) {
+        saveFailure = std::current_exception();
+    }
+    if (!saveFailure || !alive) co_return;
+    // The port is open and serving; only the next start will not know.
+    m_logger.warn(kTag, QStringLiteral("no se pudo guardar el share de \"%1\": %2").arg(printerName, textForm(saveFailure)));
+    showError(tr("Compartiendo, pero no se pudo recordar para el próximo arranque: %1").arg(textForm(saveFailure)));
 }
 
 QCoro::Task<void> WindowsBridgeController::stop() {
@@ -122,24 +141,41 @@ QCoro::Task<void> WindowsBridgeController::stop() {
     }
     if (!alive) co_return;
     if (!failure) {
-        setState(m_state.copyWith({.clearServing = true, .clearError = true}));
+        change([](WindowsBridgeState& next) {
+            next.servingPrinter.reset();
+            next.port.reset();
+        });
         co_return;
     }
     // Sharing has stopped either way; the operator must know that the next
     // start may share the printer again.
-    setState(m_state.copyWith(
-        {.errorMessage = tr("No se pudo olvidar la impresora compartida: %1").arg(textForm(failure)),
-         .clearServing = true}));
+    change([&failure](WindowsBridgeState& next) {
+        next.servingPrinter.reset();
+        next.port.reset();
+        next.errorMessage = tr("No se pudo olvidar la impresora compartida: %1").arg(textForm(failure));
+    });
+}
+
+void WindowsBridgeController::change(const std::function<void(WindowsBridgeState&)>& edit) {
+    WindowsBridgeState next = m_state;
+    // An error is never carried over: every change drops the one shown
+    // unless it says a new one.
+    next.errorMessage.reset();
+    edit(next);
+    setState(std::move(next));
+}
+
+void WindowsBridgeController::showError(const QString& message) {
+    change([&message](WindowsBridgeState& next) { next.errorMessage = message; });
 }
 
 void WindowsBridgeController::refreshPrinters() {
     try {
         QStringList names;
         for (const std::string& name : m_spooler->listInstalledPrinters()) names.append(QString::fromStdString(name));
-        setState(m_state.copyWith({.availablePrinters = std::move(names), .clearError = true}));
+        change([&names](WindowsBridgeState& next) { next.availablePrinters = std::move(names); });
     } catch (...) {
-        setState(m_state.copyWith({.errorMessage = tr("No se pudo listar impresoras de Windows: %1")
-                                                       .arg(textForm(std::current_exception()))}));
+        showError(tr("No se pudo listar impresoras de Windows: %1").arg(textForm(std::current_exception())));
     }
 }
 

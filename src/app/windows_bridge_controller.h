@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "app/windows_bridge_state.h"
@@ -53,6 +54,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> restoreSharedPrinter();
     void setState(WindowsBridgeState state);
+    // A copy of the state, with no error, edited, becomes the state.
+    void change(const std::function<void(WindowsBridgeState&)>& edit);
+    void showError(const QString& message);
 
     WindowsBridgeStore& m_store;
     AppLogger& m_logger;

@@ -1530,6 +1530,10 @@
         <source>No se volvió a compartir "%1": ya no está entre las impresoras instaladas. Elige la impresora y compártela de nuevo.</source>
         <translation>No s'ha tornat a compartir "%1": ja no és entre les impressores instal·lades. Tria la impressora i torna-la a compartir.</translation>
     </message>
+    <message>
+        <source>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</source>
+        <translation>Es comparteix, però no s'ha pogut recordar per al proper inici: %1</translation>
+    </message>
 </context>
 <context>
     <name>vireo::printers::MarginStepper</name>

@@ -1530,6 +1530,10 @@
         <source>No se volvió a compartir "%1": ya no está entre las impresoras instaladas. Elige la impresora y compártela de nuevo.</source>
         <translation>No se volvió a compartir "%1": ya no está entre las impresoras instaladas. Elige la impresora y compártela de nuevo.</translation>
     </message>
+    <message>
+        <source>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</source>
+        <translation>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</translation>
+    </message>
 </context>
 <context>
     <name>vireo::printers::MarginStepper</name>

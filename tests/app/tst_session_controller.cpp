@@ -667,22 +667,33 @@ private Q_SLOTS:
                      1);
     }
 
-    void copyWithRules() {
-        const QDateTime due = QDateTime::currentDateTime().addSecs(5);
-        SessionState state;
-        state = state.copyWith({.status = SessionStatus::configError, .errorMessage = QStringLiteral("x"),
-                                .nextRetryAt = due});
-        QCOMPARE(state.errorMessage, std::optional<QString>(QStringLiteral("x")));
-        QCOMPARE(state.nextRetryAt, std::optional<QDateTime>(due));
-        const SessionState unchanged = state.copyWith({});
-        QCOMPARE(unchanged, state);
-        const SessionState cleared = state.copyWith({.errorMessage = QStringLiteral("y"),
-                                                     .nextRetryAt = due.addSecs(10),
-                                                     .clearError = true,
-                                                     .clearNextRetry = true});
-        QVERIFY(!cleared.errorMessage);
-        QVERIFY(!cleared.nextRetryAt);
-        QCOMPARE(cleared.status, SessionStatus::configError);
+    // The finer signals fire when their part changed, not at every state:
+    // a reload of the same configuration says nothing; a changed one says so
+    // once, with its etag; the status only when it moves.
+    void finerSignalsFollowTheirPart() {
+        tpvsim::TpvSim sim(test::simFixture("tok-q"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        h.storeToken(QStringLiteral("tok-q"));
+        SessionController& session = h.start();
+        QTRY_COMPARE(session.state().status, SessionStatus::ready);
+        QSignalSpy config(&session, &SessionController::configChanged);
+        QSignalSpy status(&session, &SessionController::statusChanged);
+        test::await(session.reloadConfig());
+        QCOMPARE(config.size(), 0);
+        QCOMPARE(status.size(), 0);
+        const int generation = sim.changeConfig({{"printers", sim.config()["printers"]}});
+        test::await(session.reloadConfig());
+        QCOMPARE(config.size(), 1);
+        QCOMPARE(config.first().first().toString(), QStringLiteral("cfg-%1").arg(generation));
+        QCOMPARE(session.configEtag(), QStringLiteral("cfg-%1").arg(generation));
+        QCOMPARE(status.size(), 0);
+        sim.revokeToken("tok-q");
+        test::await(session.reloadConfig());
+        QCOMPARE(config.size(), 2);
+        QCOMPARE(config.last().first().toString(), QString());
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().first().value<SessionStatus>(), SessionStatus::unauthenticated);
     }
 };
 

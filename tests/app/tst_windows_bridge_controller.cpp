@@ -94,42 +94,6 @@ class TestWindowsBridgeController final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Starting from a serving state that shows an error; each row is one change.
-    void stateCopyRules_data() {
-        using Changes = WindowsBridgeState::Changes;
-        QTest::addColumn<Changes>("changes");
-        QTest::addColumn<WindowsBridgeState>("expected");
-        const QStringList old{QStringLiteral("Caja")};
-        const QStringList fresh{QStringLiteral("Barra")};
-        QTest::newRow("nothing given: the error goes, the rest stays")
-            << Changes{} << expectedState(old, QStringLiteral("Caja"), 9100, {});
-        QTest::newRow("new list") << Changes{.availablePrinters = fresh}
-                                  << expectedState(fresh, QStringLiteral("Caja"), 9100, {});
-        QTest::newRow("new error replaces the old one")
-            << Changes{.errorMessage = QStringLiteral("nuevo")}
-            << expectedState(old, QStringLiteral("Caja"), 9100, QStringLiteral("nuevo"));
-        QTest::newRow("clearError wins over a given error")
-            << Changes{.errorMessage = QStringLiteral("nuevo"), .clearError = true}
-            << expectedState(old, QStringLiteral("Caja"), 9100, {});
-        QTest::newRow("new printer and port") << Changes{.servingPrinter = QStringLiteral("Barra"), .port = 9101}
-                                              << expectedState(old, QStringLiteral("Barra"), 9101, {});
-        QTest::newRow("clearServing wins over a given printer and port")
-            << Changes{.servingPrinter = QStringLiteral("Barra"), .port = 9101, .clearServing = true}
-            << expectedState(old, {}, 0, {});
-    }
-    void stateCopyRules() {
-        QFETCH(WindowsBridgeState::Changes, changes);
-        QFETCH(WindowsBridgeState, expected);
-        const WindowsBridgeState serving =
-            expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), 9100, QStringLiteral("viejo"));
-        const WindowsBridgeState next = serving.copyWith(changes);
-        QCOMPARE(next.availablePrinters, expected.availablePrinters);
-        QCOMPARE(next.servingPrinter, expected.servingPrinter);
-        QCOMPARE(next.port, expected.port);
-        QCOMPARE(next.errorMessage, expected.errorMessage);
-        QCOMPARE(WindowsBridgeState{}, expectedState({}, {}, 0, {}));  // the initial state
-    }
-
     // Columns: what is stored ("%1" is the test's port; empty = nothing),
     // whether another program holds the port, then the state, stored value and
     // controller log lines expected once the restore has run.
@@ -293,6 +257,35 @@ private Q_SLOTS:
         holder.close();
         test::await(controller->start(QStringLiteral("Caja"), port));
         QCOMPARE(controller->state(), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
+    }
+
+    // What the card says is what is true: a start whose bind fails while
+    // another share ran leaves nothing serving; a good bind whose share could
+    // not be stored is serving, with why it will not come back.
+    void startOutcomesShowWhatIsTrue() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        auto controller = f.create();
+        QTest::qWait(50);
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        QCOMPARE(controller->state().servingPrinter, std::optional<QString>(QStringLiteral("Caja")));
+        const quint16 taken = freePort();
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::AnyIPv4, taken));
+        test::await(controller->start(QStringLiteral("Caja"), taken));
+        QCOMPARE(controller->state().servingPrinter, std::nullopt);
+        QCOMPARE(controller->state().port, std::nullopt);
+        QVERIFY(controller->state().errorMessage->startsWith(QStringLiteral("No se pudo abrir el puerto %1").arg(taken)));
+        QVERIFY(portIsFree(port));
+
+        f.secure.failWrites = true;
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        QCOMPARE(controller->state(),
+                 expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port,
+                               QStringLiteral("Compartiendo, pero no se pudo recordar para el próximo arranque: "
+                                              "la colección está bloqueada")));
+        QVERIFY(!portIsFree(port));
     }
 
     void stopClearsServingAndTheStoredShare() {

@@ -7,7 +7,6 @@
 using namespace vireo;
 using Draft = PrinterDraft;
 
-Q_DECLARE_METATYPE(PrinterDraftChanges)
 
 namespace {
 
@@ -33,8 +32,9 @@ class TestPrinterDraft final : public QObject {
 
 private Q_SLOTS:
     void newPrinterWithNameAndHostSendsTheDefaults() {
-        const Draft draft = Draft().copyWith(
-            {.name = QStringLiteral("Caja 1"), .host = QStringLiteral("192.168.1.50")});
+        Draft draft;
+        draft.name = QStringLiteral("Caja 1");
+        draft.host = QStringLiteral("192.168.1.50");
         QCOMPARE(
             body(draft),
             QStringLiteral(
@@ -73,61 +73,19 @@ private Q_SLOTS:
         QFETCH(bool, logo);
         const Json fromServer =
             Draft::fromPrinter(serverPrinter(false, profile.toUtf8().constData())).toJson();
-        const Json chosen = Draft().copyWith({.profile = printerProfileFromWire(profile)}).toJson();
+        Draft picked;
+        picked.profile = printerProfileFromWire(profile);
+        const Json chosen = picked.toJson();
         for (const Json& json : {fromServer, chosen}) {
             QCOMPARE(QString::fromStdString(json["profile"].get<std::string>()), profile);
             QCOMPARE(json["logo_enabled"].get<bool>(), logo);
         }
     }
 
-    // Each change reaches its own key and no other; the pause always stays.
-    void copyWithChangesOneValue_data() {
-        QTest::addColumn<PrinterDraftChanges>("changes");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("value");  // the key's value in the body, as JSON
-        QTest::newRow("name") << PrinterDraftChanges{.name = QStringLiteral("Barra")} << "name"
-                              << R"("Barra")";
-        QTest::newRow("function") << PrinterDraftChanges{.function = PrinterFunction::barra}
-                                  << "function"
-                                  << R"("barra")";
-        QTest::newRow("host") << PrinterDraftChanges{.host = QStringLiteral("caja.local")} << "host"
-                              << R"("caja.local")";
-        QTest::newRow("port") << PrinterDraftChanges{.port = 70000} << "port"
-                              << "70000";
-        QTest::newRow("width") << PrinterDraftChanges{.widthMm = 58} << "width_mm"
-                               << "58";
-        QTest::newRow("columns") << PrinterDraftChanges{.columns = 42} << "columns"
-                                 << "42";
-        QTest::newRow("left margin")
-            << PrinterDraftChanges{.leftMarginDots = 10} << "left_margin_dots"
-            << "10";
-        QTest::newRow("right margin")
-            << PrinterDraftChanges{.rightMarginDots = 12} << "right_margin_dots"
-            << "12";
-        QTest::newRow("drawer") << PrinterDraftChanges{.drawerEnabled = true} << "drawer_enabled"
-                                << "true";
-        QTest::newRow("cut") << PrinterDraftChanges{.cutEnabled = true} << "cut_enabled"
-                             << "true";
-        QTest::newRow("copies") << PrinterDraftChanges{.defaultCopies = 5} << "default_copies"
-                                << "5";
-        QTest::newRow("blank lines")
-            << PrinterDraftChanges{.footerBlankLines = 7} << "footer_blank_lines"
-            << "7";
-    }
-    void copyWithChangesOneValue() {
-        QFETCH(PrinterDraftChanges, changes);
-        QFETCH(QString, key);
-        QFETCH(QString, value);
-        const Draft original = Draft::fromPrinter(serverPrinter(true));
-        Json expected = original.toJson();
-        expected[key.toStdString()] = Json::parse(value.toStdString());
-        QCOMPARE(body(original.copyWith(changes)), QString::fromStdString(expected.dump()));
-        QVERIFY(original.copyWith(changes).paused);
-    }
-
     void nameAndHostAreSentTrimmed() {
-        const Draft draft = Draft().copyWith(
-            {.name = QStringLiteral("  Caja 1\t"), .host = QStringLiteral(" 10.0.0.5  ")});
+        Draft draft;
+        draft.name = QStringLiteral("  Caja 1\t");
+        draft.host = QStringLiteral(" 10.0.0.5  ");
         QCOMPARE(draft.host, QStringLiteral(" 10.0.0.5  "));  // the form keeps what was typed
         const Json json = draft.toJson();
         QCOMPARE(json["name"].get<std::string>(), std::string("Caja 1"));

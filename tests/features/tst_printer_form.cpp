@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 #include "core/models/printer.h"
 #include "core/models/drafts.h"
 #include "features/printers/printer_form_drawer.h"
@@ -15,7 +17,22 @@
 using namespace vireo;
 using Draft = PrinterDraft;
 
-Q_DECLARE_METATYPE(PrinterDraftChanges)
+using Edit = std::function<void(Draft&)>;
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(PrinterDraft)
+
+namespace {
+
+// A new printer's draft with the given name, host and port.
+Draft typed(const QString& name, const QString& host, qint64 port = 9100) {
+    Draft draft;
+    draft.name = name;
+    draft.host = host;
+    draft.port = port;
+    return draft;
+}
+
+}  // namespace
 
 namespace {
 
@@ -94,38 +111,41 @@ private Q_SLOTS:
     void chipSetsItsValue_data() {
         QTest::addColumn<qint64>("startWidth");
         QTest::addColumn<QString>("chip");
-        QTest::addColumn<PrinterDraftChanges>("expected");
+        QTest::addColumn<Edit>("expected");
         QTest::addColumn<bool>("columnsShown");
         QTest::newRow("58 mm hides the columns")
-            << qint64(80) << "chip-width-58" << PrinterDraftChanges{.widthMm = 58} << false;
+            << qint64(80) << "chip-width-58" << Edit([](Draft& d) { d.widthMm = 58; }) << false;
         QTest::newRow("50 mm hides the columns")
-            << qint64(80) << "chip-width-50" << PrinterDraftChanges{.widthMm = 50} << false;
+            << qint64(80) << "chip-width-50" << Edit([](Draft& d) { d.widthMm = 50; }) << false;
         QTest::newRow("80 mm shows them")
-            << qint64(58) << "chip-width-80" << PrinterDraftChanges{.widthMm = 80} << true;
+            << qint64(58) << "chip-width-80" << Edit([](Draft& d) { d.widthMm = 80; }) << true;
         QTest::newRow("48 columns")
-            << qint64(80) << "chip-columns-48" << PrinterDraftChanges{.columns = 48} << true;
+            << qint64(80) << "chip-columns-48" << Edit([](Draft& d) { d.columns = 48; }) << true;
         QTest::newRow("kitchen") << qint64(80) << "chip-function-cocina"
-                                 << PrinterDraftChanges{.function = PrinterFunction::cocina}
+                                 << Edit([](Draft& d) { d.function = PrinterFunction::cocina; })
                                  << true;
         QTest::newRow("bar") << qint64(80) << "chip-function-barra"
-                             << PrinterDraftChanges{.function = PrinterFunction::barra} << true;
+                             << Edit([](Draft& d) { d.function = PrinterFunction::barra; }) << true;
         QTest::newRow("text only")
             << qint64(80) << "chip-profile-solo_texto"
-            << PrinterDraftChanges{.profile = PrinterProfile::soloTexto} << true;
+            << Edit([](Draft& d) { d.profile = PrinterProfile::soloTexto; }) << true;
         QTest::newRow("logo") << qint64(80) << "chip-profile-termica_logo"
-                              << PrinterDraftChanges{.profile = PrinterProfile::termicaLogo}
+                              << Edit([](Draft& d) { d.profile = PrinterProfile::termicaLogo; })
                               << true;
     }
     void chipSetsItsValue() {
         QFETCH(qint64, startWidth);
         QFETCH(QString, chip);
-        QFETCH(PrinterDraftChanges, expected);
+        QFETCH(Edit, expected);
         QFETCH(bool, columnsShown);
-        const Draft start = Draft().copyWith({.widthMm = startWidth});
+        Draft start;
+        start.widthMm = startWidth;
+        Draft chosen = start;
+        expected(chosen);
         Form form(start);
         QSignalSpy changed(&form.drawer, &PrinterFormDrawer::draftChanged);
         form.click(chip);
-        QCOMPARE(dump(form.body()), dump(start.copyWith(expected).toJson()));
+        QCOMPARE(dump(form.body()), dump(chosen.toJson()));
         QVERIFY(form.find<VireoChip>(chip)->isSelected());
         QCOMPARE(form.shown(QStringLiteral("columnsRow")), columnsShown);
         // One chip per row (the hidden columns row too): the new one replaced
@@ -258,9 +278,9 @@ private Q_SLOTS:
         QFETCH(bool, minusEnabled);
         QFETCH(bool, plusEnabled);
         const bool left = stepper == QLatin1String("marginLeft");
-        const Draft draft = left
-                                ? Draft().copyWith({.leftMarginDots = start, .rightMarginDots = 8})
-                                : Draft().copyWith({.leftMarginDots = 8, .rightMarginDots = start});
+        Draft draft;
+        draft.leftMarginDots = left ? start : 8;
+        draft.rightMarginDots = left ? 8 : start;
         Form form(draft);
         if (!press.isEmpty()) form.click(stepper + press);
         QCOMPARE(
@@ -284,47 +304,40 @@ private Q_SLOTS:
 
     // Messages appear as soon as a field is touched, and all at once on save.
     void validateAll_data() {
-        QTest::addColumn<PrinterDraftChanges>("values");
+        QTest::addColumn<PrinterDraft>("values");
         QTest::addColumn<QString>("nameMessage");
         QTest::addColumn<QString>("hostMessage");
         QTest::addColumn<QString>("portMessage");
         QTest::newRow("new printer untouched")
-            << PrinterDraftChanges{} << kRequired << kRequired << QString();
-        QTest::newRow("valid") << PrinterDraftChanges{.name = QStringLiteral("Caja"),
-                                                      .host = QStringLiteral("10.0.0.5")}
+            << Draft() << kRequired << kRequired << QString();
+        QTest::newRow("valid") << typed(QStringLiteral("Caja"), QStringLiteral("10.0.0.5"))
                                << QString() << QString() << QString();
         QTest::newRow("padded values pass")
-            << PrinterDraftChanges{.name = QStringLiteral(" Caja "),
-                                   .host = QStringLiteral("  caja.local ")}
+            << typed(QStringLiteral(" Caja "), QStringLiteral("  caja.local "))
             << QString() << QString() << QString();
         QTest::newRow("blank name")
-            << PrinterDraftChanges{.name = QStringLiteral("   "), .host = QStringLiteral("fe80::1")}
+            << typed(QStringLiteral("   "), QStringLiteral("fe80::1"))
             << kRequired << QString() << QString();
         QTest::newRow("blank host")
-            << PrinterDraftChanges{.name = QStringLiteral("Caja"), .host = QStringLiteral(" \t")}
+            << typed(QStringLiteral("Caja"), QStringLiteral(" \t"))
             << QString() << kRequired << QString();
         QTest::newRow("underscore")
-            << PrinterDraftChanges{.name = QStringLiteral("C"), .host = QStringLiteral("caja_1")}
+            << typed(QStringLiteral("C"), QStringLiteral("caja_1"))
             << QString() << kBadHost << QString();
         QTest::newRow("address group of 256")
-            << PrinterDraftChanges{.name = QStringLiteral("C"),
-                                   .host = QStringLiteral("10.0.0.256")}
+            << typed(QStringLiteral("C"), QStringLiteral("10.0.0.256"))
             << QString() << kBadHost << QString();
-        QTest::newRow("port 0") << PrinterDraftChanges{.name = QStringLiteral("C"),
-                                                       .host = QStringLiteral("h"),
-                                                       .port = 0}
+        QTest::newRow("port 0") << typed(QStringLiteral("C"), QStringLiteral("h"), 0)
                                 << QString() << QString() << kBadPort;
-        QTest::newRow("port 65536") << PrinterDraftChanges{.name = QStringLiteral("C"),
-                                                           .host = QStringLiteral("h"),
-                                                           .port = 65536}
+        QTest::newRow("port 65536") << typed(QStringLiteral("C"), QStringLiteral("h"), 65536)
                                     << QString() << QString() << kBadPort;
     }
     void validateAll() {
-        QFETCH(PrinterDraftChanges, values);
+        QFETCH(PrinterDraft, values);
         QFETCH(QString, nameMessage);
         QFETCH(QString, hostMessage);
         QFETCH(QString, portMessage);
-        Form form(Draft().copyWith(values));
+        Form form(values);
         for (const char* field : {"printerName", "printerHost", "printerPort"}) {
             QCOMPARE(form.message(QLatin1String(field)), QString());
         }

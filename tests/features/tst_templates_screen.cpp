@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "app/session_controller.h"
@@ -169,7 +170,8 @@ struct Desk : test::SessionDesk {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(TemplateDraftChanges)
+using DraftEdit = std::function<void(TemplateDraft&)>;
+Q_DECLARE_METATYPE(DraftEdit)
 Q_DECLARE_METATYPE(EngineScript)
 Q_DECLARE_METATYPE(tpvsim::Json)
 Q_DECLARE_METATYPE(tpvsim::VirtualPrinter::Mode)
@@ -189,23 +191,29 @@ private Q_SLOTS:
     // The body of a save and of a render: absent lines left out, a line
     // typed and emptied sent empty, the copies always those loaded.
     void draftBody_data() {
-        QTest::addColumn<TemplateDraftChanges>("changes");
+        QTest::addColumn<DraftEdit>("edit");
         QTest::addColumn<QString>("body");
         const QString copies = QStringLiteral(R"("copies":{"ticket":2,"receipt":3}})");
-        QTest::newRow("as loaded") << TemplateDraftChanges{}
+        QTest::newRow("as loaded") << DraftEdit([](TemplateDraft&) {})
                                    << QStringLiteral(R"({"name":"Barra","document_type":"ticket","media":"thermal_58",)"
                                                      R"("header1":"Casa Pepe",)") + copies;
         QTest::newRow("a line typed, another emptied")
-            << TemplateDraftChanges{.header1 = QString(), .footer1 = QStringLiteral("Vuelva pronto")}
+            << DraftEdit([](TemplateDraft& d) {
+                   d.header1 = QString();
+                   d.footer1 = QStringLiteral("Vuelva pronto");
+               })
             << QStringLiteral(R"({"name":"Barra","document_type":"ticket","media":"thermal_58","header1":"",)"
                               R"("footer1":"Vuelva pronto",)") + copies;
         QTest::newRow("receipt at 80 mm")
-            << TemplateDraftChanges{.documentType = TemplateDocumentType::receipt, .media = TemplateMedia::thermal80}
+            << DraftEdit([](TemplateDraft& d) {
+                   d.documentType = TemplateDocumentType::receipt;
+                   d.media = TemplateMedia::thermal80;
+               })
             << QStringLiteral(R"({"name":"Barra","document_type":"receipt","media":"thermal_80",)"
                               R"("header1":"Casa Pepe",)") + copies;
     }
     void draftBody() {
-        QFETCH(TemplateDraftChanges, changes);
+        QFETCH(DraftEdit, edit);
         QFETCH(QString, body);
         PrintTemplate loaded;
         loaded.name = QStringLiteral("Barra");
@@ -213,7 +221,8 @@ private Q_SLOTS:
         loaded.header1 = QStringLiteral("Casa Pepe");
         loaded.ticketCopies = 2;
         loaded.receiptCopies = 3;
-        const TemplateDraft draft = TemplateDraft::fromTemplate(loaded).copyWith(changes);
+        TemplateDraft draft = TemplateDraft::fromTemplate(loaded);
+        edit(draft);
         QCOMPARE(QString::fromStdString(draft.toJson().dump()), body);
     }
 

@@ -21,24 +21,6 @@ PrinterDraft PrinterDraft::fromPrinter(const Printer& p) {
     return d;
 }
 
-PrinterDraft PrinterDraft::copyWith(const PrinterDraftChanges& changes) const {
-    PrinterDraft copy = *this;
-    copy.name = changes.name.value_or(name);
-    copy.function = changes.function.value_or(function);
-    copy.host = changes.host.value_or(host);
-    copy.port = changes.port.value_or(port);
-    copy.widthMm = changes.widthMm.value_or(widthMm);
-    copy.columns = changes.columns.value_or(columns);
-    copy.leftMarginDots = changes.leftMarginDots.value_or(leftMarginDots);
-    copy.rightMarginDots = changes.rightMarginDots.value_or(rightMarginDots);
-    copy.drawerEnabled = changes.drawerEnabled.value_or(drawerEnabled);
-    copy.cutEnabled = changes.cutEnabled.value_or(cutEnabled);
-    copy.profile = changes.profile.value_or(profile);
-    copy.defaultCopies = changes.defaultCopies.value_or(defaultCopies);
-    copy.footerBlankLines = changes.footerBlankLines.value_or(footerBlankLines);
-    return copy;
-}
-
 Json PrinterDraft::toJson() const {
     Json json = Json::object();
     json["name"] = name.trimmed().toStdString();
@@ -83,18 +65,6 @@ TemplateDraft TemplateDraft::fromTemplate(const PrintTemplate& t) {
     return d;
 }
 
-TemplateDraft TemplateDraft::copyWith(const TemplateDraftChanges& changes) const {
-    TemplateDraft copy = *this;
-    copy.name = changes.name.value_or(name);
-    copy.documentType = changes.documentType.value_or(documentType);
-    copy.media = changes.media.value_or(media);
-    if (changes.header1) copy.header1 = changes.header1;
-    if (changes.header2) copy.header2 = changes.header2;
-    if (changes.footer1) copy.footer1 = changes.footer1;
-    if (changes.footer2) copy.footer2 = changes.footer2;
-    return copy;
-}
-
 Json TemplateDraft::toJson() const {
     Json json = Json::object();
     json["name"] = name.toStdString();
@@ -121,28 +91,6 @@ PrintSettingsDraft PrintSettingsDraft::fromSettings(const PrintSettings& s) {
     d.locale = s.locale;
     d.registerOverrides = s.registerOverrides;
     return d;
-}
-
-PrintSettingsDraft PrintSettingsDraft::copyWith(const PrintSettingsDraftChanges& changes) const {
-    PrintSettingsDraft d = *this;
-    if (changes.defaultPrinterId) d.defaultPrinterId = changes.defaultPrinterId();
-    if (changes.defaultChannel) d.defaultChannel = *changes.defaultChannel;
-    if (changes.drawerOnCash) d.drawerOnCash = *changes.drawerOnCash;
-    if (changes.drawerOnCard) d.drawerOnCard = *changes.drawerOnCard;
-    if (changes.partialReceipt) d.partialReceipt = *changes.partialReceipt;
-    if (changes.locale) d.locale = *changes.locale;
-    if (changes.registerOverrides) d.registerOverrides = *changes.registerOverrides;
-    return d;
-}
-
-PrintSettingsDraft PrintSettingsDraft::withRegisterOverride(qint64 registerId, std::optional<qint64> printerId) const {
-    PrintSettingsDraft copy = *this;
-    if (printerId) {
-        copy.registerOverrides.insert(registerId, *printerId);
-    } else {
-        copy.registerOverrides.remove(registerId);
-    }
-    return copy;
 }
 
 void PrintSettingsDraft::setRegisterOverride(qint64 registerId, std::optional<qint64> printerId) {

@@ -153,7 +153,7 @@ QWidget* PrinterFormDrawer::buildForm() {
     m_name.edit->setPlaceholderText(tr("Caja principal"));
     connect(m_name.edit, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_name.touched = true;
-        change({.name = text});
+        change([text](Draft& d) { d.name = text; });
     });
     layout->addWidget(field(tr("Nombre visible"), name, form));
 
@@ -161,7 +161,7 @@ QWidget* PrinterFormDrawer::buildForm() {
         return Choice{printerFunctionLabel(printerFunctionToWire(value)),
                       QStringLiteral("chip-function-") + printerFunctionToWire(value),
                       [value](const Draft& d) { return d.function == value; },
-                      {.function = value}};
+                      [value](Draft& d) { d.function = value; }};
     };
     layout->addWidget(field(
         tr("Función"),
@@ -176,7 +176,7 @@ QWidget* PrinterFormDrawer::buildForm() {
     m_host.edit->setFont(typography::mono(14).font);
     connect(m_host.edit, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_host.touched = true;
-        change({.host = text});
+        change([text](Draft& d) { d.host = text; });
     });
     layout->addWidget(field(tr("Dirección IP / host"), host, form));
 
@@ -191,7 +191,7 @@ QWidget* PrinterFormDrawer::buildForm() {
         bool ok = false;
         const qint64 typed = text.trimmed().toLongLong(&ok);
         if (ok) {
-            change({.port = typed});
+            change([typed](Draft& d) { d.port = typed; });
         } else {
             checkTouched();
         }
@@ -202,7 +202,7 @@ QWidget* PrinterFormDrawer::buildForm() {
         return Choice{QString::number(mm) + QStringLiteral(" mm"),  // l10n: a unit
                       QStringLiteral("chip-width-%1").arg(mm),
                       [mm](const Draft& d) { return d.widthMm == mm; },
-                      {.widthMm = mm}};
+                      [mm](Draft& d) { d.widthMm = mm; }};
     };
     layout->addWidget(field(
         tr("Ancho de papel"),
@@ -212,7 +212,7 @@ QWidget* PrinterFormDrawer::buildForm() {
         return Choice{QString::number(count),
                       QStringLiteral("chip-columns-%1").arg(count),
                       [count](const Draft& d) { return d.columns == count; },
-                      {.columns = count}};
+                      [count](Draft& d) { d.columns = count; }};
     };
     m_columnsRow =
         field(tr("Columnas"), chipRow({columnsChoice(42), columnsChoice(48)}, Qt::Horizontal, form),
@@ -232,30 +232,28 @@ QWidget* PrinterFormDrawer::buildForm() {
         boxLayout->addWidget(help);
         auto* stepper = new MarginStepper(stepperName, dots, box);
         connect(stepper, &MarginStepper::valueRequested, this, [this, setter](qint64 value) {
-            PrinterDraftChanges changes;
-            changes.*setter = value;
-            change(changes);
+            change([setter, value](Draft& d) { d.*setter = value; });
         });
         boxLayout->addWidget(stepper);
         layout->addWidget(field(label, box, form));
         return stepper;
     };
     m_leftMargin = marginField(tr("Margen izquierdo"), QStringLiteral("marginLeft"),
-                               m_draft.leftMarginDots, &PrinterDraftChanges::leftMarginDots);
+                               m_draft.leftMarginDots, &PrinterDraft::leftMarginDots);
     m_rightMargin = marginField(tr("Margen derecho"), QStringLiteral("marginRight"),
-                                m_draft.rightMarginDots, &PrinterDraftChanges::rightMarginDots);
+                                m_draft.rightMarginDots, &PrinterDraft::rightMarginDots);
 
     auto* numbers = new QHBoxLayout();
     numbers->setSpacing(12);
     m_copies = new NumberField(tr("Copias"), m_draft.defaultCopies, 1, 99, form);
     m_copies->edit()->setObjectName(QStringLiteral("defaultCopies"));
     connect(m_copies, &NumberField::valueChanged, this,
-            [this](qint64 v) { change({.defaultCopies = v}); });
+            [this](qint64 v) { change([v](Draft& d) { d.defaultCopies = v; }); });
     m_blankLines =
         new NumberField(tr("Líneas en blanco al pie"), m_draft.footerBlankLines, 0, 20, form);
     m_blankLines->edit()->setObjectName(QStringLiteral("footerBlankLines"));
     connect(m_blankLines, &NumberField::valueChanged, this,
-            [this](qint64 v) { change({.footerBlankLines = v}); });
+            [this](qint64 v) { change([v](Draft& d) { d.footerBlankLines = v; }); });
     numbers->addWidget(m_copies, 1);
     numbers->addWidget(m_blankLines, 1);
     layout->addLayout(numbers);
@@ -265,19 +263,19 @@ QWidget* PrinterFormDrawer::buildForm() {
     m_drawerSwitch = new VireoSwitch(m_draft.drawerEnabled, form);
     m_drawerSwitch->setObjectName(QStringLiteral("drawerSwitch"));
     connect(m_drawerSwitch, &VireoSwitch::toggled, this,
-            [this](bool on) { change({.drawerEnabled = on}); });
+            [this](bool on) { change([on](Draft& d) { d.drawerEnabled = on; }); });
     layout->addWidget(switchRow(tr("Abrir cajón"), m_drawerSwitch, form));
     m_cutSwitch = new VireoSwitch(m_draft.cutEnabled, form);
     m_cutSwitch->setObjectName(QStringLiteral("cutSwitch"));
     connect(m_cutSwitch, &VireoSwitch::toggled, this,
-            [this](bool on) { change({.cutEnabled = on}); });
+            [this](bool on) { change([on](Draft& d) { d.cutEnabled = on; }); });
     layout->addWidget(switchRow(tr("Cortar papel"), m_cutSwitch, form));
 
     const auto profileChoice = [](PrinterProfile value, const QString& label) {
         return Choice{label,
                       QStringLiteral("chip-profile-") + printerProfileToWire(value),
                       [value](const Draft& d) { return d.profile == value; },
-                      {.profile = value}};
+                      [value](Draft& d) { d.profile = value; }};
     };
     layout->addWidget(
         field(tr("Perfil de impresión"),
@@ -329,8 +327,8 @@ QWidget* PrinterFormDrawer::chipRow(std::vector<Choice> choices, Qt::Orientation
         if (orientation == Qt::Vertical) setKitRole(chip, "chipListItem");
         // Choosing the chip the draft already holds changes nothing.
         connect(chip, &VireoChip::clicked, this,
-                [this, holds = choice.holds, changes = choice.changes] {
-                    if (!holds(m_draft)) change(changes);
+                [this, holds = choice.holds, apply = choice.apply] {
+                    if (!holds(m_draft)) change(apply);
                 });
         layout->addWidget(chip, 1);
         m_chips.push_back({chip, std::move(choice.holds)});
@@ -350,8 +348,8 @@ QWidget* PrinterFormDrawer::switchRow(const QString& label, VireoSwitch* toggle,
     return row;
 }
 
-void PrinterFormDrawer::change(const PrinterDraftChanges& changes) {
-    m_draft = m_draft.copyWith(changes);
+void PrinterFormDrawer::change(const std::function<void(PrinterDraft&)>& edit) {
+    edit(m_draft);
     refresh();
     checkTouched();
     Q_EMIT draftChanged();

@@ -66,7 +66,7 @@ private:
         QString label;
         QString name;
         std::function<bool(const PrinterDraft&)> holds;
-        PrinterDraftChanges changes;
+        std::function<void(PrinterDraft&)> apply;
     };
     // The three checked fields: their error line and whether the operator
     // has touched them.
@@ -84,7 +84,8 @@ private:
     QWidget* chipRow(std::vector<Choice> choices, Qt::Orientation orientation, QWidget* parent);
     QWidget* switchRow(const QString& label, VireoSwitch* toggle, QWidget* parent);
     QWidget* checkedField(Checked& checked, const QString& name, QWidget* parent);
-    void change(const PrinterDraftChanges& changes);
+    // Edits the draft in place and shows it.
+    void change(const std::function<void(PrinterDraft&)>& edit);
     void refresh();
     // Shows the field's message; answers whether it passed.
     static bool check(const Checked& checked);

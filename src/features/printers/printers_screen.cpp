@@ -229,7 +229,9 @@ void PrintersScreen::openCreate(std::optional<QString> host, std::optional<int> 
     m_editingId.reset();
     m_formBase = m_services.session.configEtag();
     PrinterDraft draft;
-    draft = draft.copyWith({.name = name, .host = host, .port = port ? std::optional<qint64>(*port) : std::nullopt});
+    if (name) draft.name = *name;
+    if (host) draft.host = *host;
+    if (port) draft.port = *port;
     m_form->open(draft, false);
     showForm();
 }

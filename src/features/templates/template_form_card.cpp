@@ -73,7 +73,7 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_nameTouched = true;
         checkName();
-        Q_EMIT changed({.name = text});
+        emitEdited([&text](TemplateDraft& d) { d.name = text; });
     });
 
     auto* groups = new QWidget(card);
@@ -83,10 +83,10 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
     m_typeLabel = caption(groups);
     m_ticket = chip(QStringLiteral("chip-document-ticket"),
                     [](const TemplateDraft& d) { return d.documentType == TemplateDocumentType::ticket; },
-                    {.documentType = TemplateDocumentType::ticket});
+                    [](TemplateDraft& d) { d.documentType = TemplateDocumentType::ticket; });
     m_receipt = chip(QStringLiteral("chip-document-receipt"),
                      [](const TemplateDraft& d) { return d.documentType == TemplateDocumentType::receipt; },
-                     {.documentType = TemplateDocumentType::receipt});
+                     [](TemplateDraft& d) { d.documentType = TemplateDocumentType::receipt; });
     m_typeGroup = chipGroup(m_typeLabel, {m_ticket, m_receipt});
     m_groups->addWidget(m_typeGroup, 1);
     m_mediaLabel = caption(groups);
@@ -94,7 +94,8 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
     for (const auto& [media, mm] : {std::pair{TemplateMedia::thermal50, 50}, std::pair{TemplateMedia::thermal58, 58},
                                     std::pair{TemplateMedia::thermal80, 80}}) {
         VireoChip* width = chip(QStringLiteral("chip-media-%1").arg(mm),
-                                [media](const TemplateDraft& d) { return d.media == media; }, {.media = media});
+                                [media](const TemplateDraft& d) { return d.media == media; },
+                                [media](TemplateDraft& d) { d.media = media; });
         width->setText(QStringLiteral("%1 mm").arg(mm));  // l10n: a measure, the same in both
         widths.push_back(width);
     }
@@ -108,17 +109,17 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
         field = new TemplateTextField(this);
         field->setObjectName(name);
         connect(field, &TemplateTextField::edited, this, [this, change](const QString& text) {
-            Q_EMIT changed(change(text));
+            emitEdited([&](TemplateDraft& d) { change(d, text); });
         });
     };
     line(m_header1, QStringLiteral("templateHeader1"),
-         [](const QString& t) { return TemplateDraftChanges{.header1 = t}; });
+         [](TemplateDraft& d, const QString& t) { d.header1 = t; });
     line(m_header2, QStringLiteral("templateHeader2"),
-         [](const QString& t) { return TemplateDraftChanges{.header2 = t}; });
+         [](TemplateDraft& d, const QString& t) { d.header2 = t; });
     line(m_footer1, QStringLiteral("templateFooter1"),
-         [](const QString& t) { return TemplateDraftChanges{.footer1 = t}; });
+         [](TemplateDraft& d, const QString& t) { d.footer1 = t; });
     line(m_footer2, QStringLiteral("templateFooter2"),
-         [](const QString& t) { return TemplateDraftChanges{.footer2 = t}; });
+         [](TemplateDraft& d, const QString& t) { d.footer2 = t; });
     form->addWidget(pair(m_header1, m_header2, card));
     form->addWidget(pair(m_footer1, m_footer2, card));
 
@@ -133,16 +134,22 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
 TemplateFormCard::~TemplateFormCard() = default;
 
 VireoChip* TemplateFormCard::chip(const QString& name, std::function<bool(const TemplateDraft&)> holds,
-                                  TemplateDraftChanges changes) {
+                                  std::function<void(TemplateDraft&)> apply) {
     auto* tile = new VireoChip(QString(), false, this);
     tile->setObjectName(name);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(tile, &VireoChip::clicked, this, [this, holds, changes] {
+    connect(tile, &VireoChip::clicked, this, [this, holds, apply] {
         // Choosing what the draft already holds changes nothing.
-        if (!holds(m_shown)) Q_EMIT changed(changes);
+        if (!holds(m_shown)) emitEdited(apply);
     });
     m_chips.push_back({tile, std::move(holds)});
     return tile;
+}
+
+void TemplateFormCard::emitEdited(const std::function<void(TemplateDraft&)>& edit) {
+    TemplateDraft edited = m_shown;
+    edit(edited);
+    Q_EMIT changed(edited);
 }
 
 QWidget* TemplateFormCard::chipGroup(QLabel* label, const std::vector<VireoChip*>& chips) {

@@ -19,8 +19,8 @@ class VireoChip;
 
 // The card in which the operator edits a ticket template: its name, document
 // type, paper width and the two header and two footer lines. It reports each
-// change as the one value changed; the screen holds the draft and hands it
-// back with showDraft so that the chips follow it.
+// change as the draft shown with that one value changed; the screen holds the
+// draft and hands it back with showDraft so that the chips follow it.
 class TemplateFormCard final : public QWidget {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ public:
     VireoButton* saveButton() const { return m_save; }
 
 Q_SIGNALS:
-    void changed(const TemplateDraftChanges& changes);
+    void changed(const vireo::TemplateDraft& draft);
     void saveRequested();
 
 protected:
@@ -59,7 +59,9 @@ private:
     };
     QWidget* chipGroup(QLabel* label, const std::vector<VireoChip*>& chips);
     VireoChip* chip(const QString& name, std::function<bool(const TemplateDraft&)> holds,
-                    TemplateDraftChanges changes);
+                    std::function<void(TemplateDraft&)> apply);
+    // Emits the draft shown with `edit` applied.
+    void emitEdited(const std::function<void(TemplateDraft&)>& edit);
     void checkName();
     void retranslate();
     void placeGroups();

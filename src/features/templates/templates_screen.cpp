@@ -165,12 +165,12 @@ void TemplatesScreen::draw() {
     m_preview->redraw();
 }
 
-void TemplatesScreen::applyChange(const TemplateDraftChanges& changes) {
-    if (changes.media) {
-        setMedia(*changes.media);
+void TemplatesScreen::applyChange(const TemplateDraft& edited) {
+    if (edited.media != draft().media) {
+        setMedia(edited.media);
         return;
     }
-    m_draft.set(draft().copyWith(changes));
+    m_draft.set(edited);
     m_form->showDraft(draft(), false);
     m_preview->redraw();
 }

@@ -69,7 +69,7 @@ private:
     // Shows the draft as the server holds it, and renders it.
     void showFromServer(std::optional<qint64> templateId);
     void draw();
-    void applyChange(const TemplateDraftChanges& changes);
+    void applyChange(const TemplateDraft& edited);
     QCoro::Task<void> saved(const ConfigWriteResult& result, const TemplateDraft& values,
                             std::optional<qint64> writtenId);
     void setSaving(bool saving);

@@ -1,14 +1,10 @@
 #include <QTest>
 
-#include <functional>
-
 #include "core/models/drafts.h"
 
 using namespace vireo;
 
 namespace {
-
-using Edit = std::function<PrintSettingsDraft(const PrintSettingsDraft&)>;
 
 PrintSettingsDraft start() {
     PrintSettings settings;
@@ -19,63 +15,41 @@ PrintSettingsDraft start() {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestPrintSettingsDraft final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // An edit gives a changed copy and leaves the draft it came from alone;
-    // only the fields named change.
-    void editsAreCopies_data() {
-        QTest::addColumn<Edit>("edit");
-        QTest::addColumn<std::optional<qint64>>("defaultPrinter");
+    // A register's printer: set, replaced, or removed (none) without
+    // touching the other registers.
+    void registerOverrides_data() {
+        QTest::addColumn<qint64>("registerId");
+        QTest::addColumn<std::optional<qint64>>("printer");
         QTest::addColumn<QList<qint64>>("overriddenRegisters");
-        QTest::addColumn<QString>("channel");
-        const QList<qint64> both{1, 2};
-        QTest::newRow("no default printer function keeps it")
-            << Edit([](const PrintSettingsDraft& d) { return d.copyWith({.defaultChannel = QStringLiteral("ninguno")}); })
-            << std::optional<qint64>(4) << both << QStringLiteral("ninguno");
-        QTest::newRow("a function giving none clears it")
-            << Edit([](const PrintSettingsDraft& d) {
-                   return d.copyWith({.defaultPrinterId = []() -> std::optional<qint64> { return std::nullopt; }});
-               })
-            << std::optional<qint64>() << both << QStringLiteral("papel");
-        QTest::newRow("a function giving a printer sets it")
-            << Edit([](const PrintSettingsDraft& d) {
-                   return d.copyWith({.defaultPrinterId = [] { return std::optional<qint64>(5); }});
-               })
-            << std::optional<qint64>(5) << both << QStringLiteral("papel");
-        QTest::newRow("an override for none removes the entry")
-            << Edit([](const PrintSettingsDraft& d) { return d.withRegisterOverride(1, std::nullopt); })
-            << std::optional<qint64>(4) << QList<qint64>{2} << QStringLiteral("papel");
-        QTest::newRow("an override for a new register adds it")
-            << Edit([](const PrintSettingsDraft& d) { return d.withRegisterOverride(7, 5); })
-            << std::optional<qint64>(4) << QList<qint64>{1, 2, 7} << QStringLiteral("papel");
-        QTest::newRow("overrides replaced whole")
-            << Edit([](const PrintSettingsDraft& d) { return d.copyWith({.registerOverrides = QMap<qint64, qint64>{}}); })
-            << std::optional<qint64>(4) << QList<qint64>{} << QStringLiteral("papel");
+        QTest::newRow("none removes the entry") << qint64(1) << std::optional<qint64>() << QList<qint64>{2};
+        QTest::newRow("a new register is added") << qint64(7) << std::optional<qint64>(5) << QList<qint64>{1, 2, 7};
+        QTest::newRow("an existing one is replaced") << qint64(2) << std::optional<qint64>(9) << QList<qint64>{1, 2};
     }
-    void editsAreCopies() {
-        QFETCH(Edit, edit);
-        QFETCH(std::optional<qint64>, defaultPrinter);
+    void registerOverrides() {
+        QFETCH(qint64, registerId);
+        QFETCH(std::optional<qint64>, printer);
         QFETCH(QList<qint64>, overriddenRegisters);
-        QFETCH(QString, channel);
-        const PrintSettingsDraft original = start();
-        const PrintSettingsDraft edited = edit(original);
-        QCOMPARE(edited.defaultPrinterId, defaultPrinter);
-        QCOMPARE(edited.registerOverrides.keys(), overriddenRegisters);
-        QCOMPARE(edited.defaultChannel, channel);
-        QCOMPARE(edited.partialReceipt, original.partialReceipt);
-        QVERIFY(original == start());
+        PrintSettingsDraft draft = start();
+        draft.setRegisterOverride(registerId, printer);
+        QCOMPARE(draft.registerOverrides.keys(), overriddenRegisters);
+        if (printer) QCOMPARE(draft.registerOverrides.value(registerId), *printer);
+        for (const qint64 other : start().registerOverrides.keys()) {
+            if (other != registerId) QCOMPARE(draft.registerOverrides.value(other), start().registerOverrides.value(other));
+        }
     }
 
     void theBodyHoldsEveryKey() {
-        PrintSettingsDraft draft = start().copyWith({.defaultPrinterId = [] { return std::optional<qint64>(); },
-                                                     .partialReceipt = PartialReceiptPolicy::never,
-                                                     .locale = QStringLiteral("ca")});
-        draft = draft.withRegisterOverride(2, std::nullopt);
+        PrintSettingsDraft draft = start();
+        draft.defaultPrinterId.reset();
+        draft.partialReceipt = PartialReceiptPolicy::never;
+        draft.locale = QStringLiteral("ca");
+        draft.setRegisterOverride(2, std::nullopt);
         const Json expected = Json::parse(R"({"default_printer_id": null, "default_channel": "papel",
             "drawer_on_cash": true, "drawer_on_card": false, "partial_receipt": "never", "locale": "ca",
             "register_overrides": {"1": 4}})");
