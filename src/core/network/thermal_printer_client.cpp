@@ -1,10 +1,14 @@
 #include "core/network/thermal_printer_client.h"
 
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
+#include "core/network/socket_events.h"
 #include "core/platform/tcp_progress.h"
 #include "core/utils/delete_later.h"
 #include "core/utils/errors.h"
@@ -16,6 +20,101 @@ namespace {
 constexpr std::chrono::milliseconds kAcknowledgePoll{2};
 // Worded like the socket's own error texts, which fill the same field.
 const QString kPeerClosed = QStringLiteral("The remote host closed the connection");
+
+// How a step of a write ended.
+enum class Step { done, broken, timedOut };
+
+std::chrono::milliseconds left(const QDeadlineTimer& deadline) {
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// Waits for the next thing that happens on the socket, up to the deadline;
+// false when the deadline came first. (Not QCoro's signal-with-timeout: its
+// resumption runs inside a receiver that the resumed code then deletes.)
+QCoro::Task<bool> nextEvent(SocketEvents& events, const QDeadlineTimer& deadline) {
+    Latch woken;
+    bool happened = false;
+    const QMetaObject::Connection onEvent = QObject::connect(&events, &SocketEvents::changed, &events, [&] {
+        happened = true;
+        woken.fire();
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&woken] { woken.fire(); });
+    timer.start(left(deadline));
+    co_await woken.wait();
+    QObject::disconnect(onEvent);  // the handler refers to this frame
+    co_return happened;
+}
+
+QCoro::Task<Step> connectTo(QTcpSocket& socket, SocketEvents& events, const QString& host, quint16 port,
+                            QDeadlineTimer deadline) {
+    socket.connectToHost(host, port);
+    while (true) {
+        if (socket.state() == QAbstractSocket::ConnectedState) co_return Step::done;
+        if (socket.state() == QAbstractSocket::UnconnectedState) co_return Step::broken;
+        const bool happened = co_await nextEvent(events, deadline);
+        if (!happened) co_return Step::timedOut;
+    }
+}
+
+// What writing the copies came to: how many bytes the operating system
+// took on an open connection, and why it stopped when it did.
+struct Written {
+    Step step = Step::done;
+    qint64 accepted = 0;
+    QString failure;
+};
+
+// The copies go one after another, each queued only once the operating
+// system has taken the one before: memory stays near one ticket whatever
+// the count.
+QCoro::Task<Written> writeCopies(QTcpSocket& socket, SocketEvents& events, const QByteArray& bytes, qint64 copies,
+                                 QDeadlineTimer deadline) {
+    Written written;
+    const auto counted = QObject::connect(&socket, &QTcpSocket::bytesWritten, &events,
+                                          [&written](qint64 count) { written.accepted += count; });
+    // A printer does not hang up while it is being written to: if it does,
+    // whatever was not yet taken never reaches it.
+    const auto brokenOff = [&socket, &written] {
+        if (socket.state() == QAbstractSocket::ConnectedState) return false;
+        written.step = Step::broken;
+        written.failure = socket.error() == QAbstractSocket::UnknownSocketError ? kPeerClosed : socket.errorString();
+        return true;
+    };
+    for (qint64 copy = 0; copy < copies && !bytes.isEmpty(); ++copy) {
+        if (brokenOff()) break;
+        if (socket.write(bytes) != bytes.size()) {
+            written.step = Step::broken;
+            written.failure = socket.errorString();
+            break;
+        }
+        while (socket.bytesToWrite() > 0 && !brokenOff()) {
+            const bool happened = co_await nextEvent(events, deadline);
+            if (!happened) {
+                written.step = Step::timedOut;
+                break;
+            }
+        }
+        if (written.step != Step::done) break;
+    }
+    QObject::disconnect(counted);
+    co_return written;
+}
+
+// Taken by the operating system is not yet received: a printer that resets
+// the connection would lose it all. Where the platform tells, waits (within
+// the same allowance) until the printer's stack acknowledged every byte, so
+// that a reset is seen before "sent" is said.
+QCoro::Task<Step> waitAcknowledged(QTcpSocket& socket, QDeadlineTimer deadline) {
+    while (socket.state() == QAbstractSocket::ConnectedState) {
+        const std::optional<std::int64_t> outstanding = tcpUnacknowledgedBytes(socket.socketDescriptor());
+        if (!outstanding || *outstanding == 0) co_return Step::done;
+        if (deadline.hasExpired()) co_return Step::timedOut;
+        co_await QCoro::sleepFor(kAcknowledgePoll);
+    }
+    co_return Step::broken;
+}
 
 }  // namespace
 
@@ -42,131 +141,50 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
                                       QStringLiteral("Puerto de impresora fuera de rango (1 a 65535): %1").arg(port)};
     }
     const QByteArray bytes = *decoded;
-    const auto connectTimeout = m_connectTimeout;
-    const auto flushTimeout = m_flushTimeout;
 
     // Deleted later so that a close in progress is not cut short.
     std::unique_ptr<QTcpSocket, DeleteLater> socket(new QTcpSocket());
-    QTcpSocket* raw = socket.get();
+    SocketEvents events(*socket);
 
-    enum class Connect { pending, connected, failed, timedOut } connect = Connect::pending;
-    Latch connected;
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    QObject::connect(raw, &QTcpSocket::connected, raw, [&] {
-        connect = Connect::connected;
-        connected.fire();
-    });
-    QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [&] {
-        if (connect == Connect::pending) connect = Connect::failed;
-        connected.fire();
-    });
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
-        if (connect == Connect::pending) connect = Connect::timedOut;
-        connected.fire();
-    });
-    connectTimer.start(connectTimeout);
-    raw->connectToHost(host, static_cast<quint16>(port));
-    co_await connected.wait();
-    connectTimer.stop();
-    QObject::disconnect(raw, nullptr, nullptr, nullptr);  // the handlers refer to this frame
-
-    if (connect != Connect::connected) {
-        const QString detail = connect == Connect::timedOut
+    const Step connected =
+        co_await connectTo(*socket, events, host, static_cast<quint16>(port), QDeadlineTimer(m_connectTimeout));
+    if (connected != Step::done) {
+        const QString detail = connected == Step::timedOut
                                    ? QStringLiteral("Connection timed out (%1:%2)").arg(host, QString::number(port))
-                                   : raw->errorString();
-        raw->abort();
+                                   : socket->errorString();
+        socket->abort();
         co_return PhysicalWriteResult{PhysicalWriteOutcome::failed, QStringLiteral("PRINTER_NOT_REACHABLE"), detail};
     }
 
-    // The copies go one after another, each queued only once the operating
-    // system has taken the one before: memory stays near one ticket whatever
-    // the count. One allowance covers the whole write.
-    enum class Write { writing, broken, timedOut } state = Write::writing;
-    QString failure;
-    qint64 accepted = 0;  // bytes the operating system took, on an open connection
-    Latch* wake = nullptr;
-    const auto breakOff = [&](const QString& why) {
-        if (state != Write::writing) return;
-        state = Write::broken;
-        failure = why;
-        if (wake != nullptr) wake->fire();
-    };
-    QObject::connect(raw, &QTcpSocket::bytesWritten, raw, [&](qint64 count) {
-        if (state != Write::writing) return;
-        accepted += count;
-        if (raw->bytesToWrite() == 0 && wake != nullptr) wake->fire();
-    });
-    QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [&] { breakOff(raw->errorString()); });
-    // A printer does not hang up while it is being written to: if it does,
-    // whatever was not yet taken never reaches it.
-    const auto hungUp = [&] { breakOff(kPeerClosed); };
-    QObject::connect(raw, &QTcpSocket::readChannelFinished, raw, hungUp);
-    QObject::connect(raw, &QTcpSocket::disconnected, raw, hungUp);
-    QTimer flushTimer;
-    flushTimer.setSingleShot(true);
-    QObject::connect(&flushTimer, &QTimer::timeout, raw, [&] {
-        if (state != Write::writing) return;
-        state = Write::timedOut;
-        if (wake != nullptr) wake->fire();
-    });
-    flushTimer.start(flushTimeout);
+    // One allowance covers the whole write and its acknowledgement.
+    const QDeadlineTimer flush(m_flushTimeout);
+    Written written = co_await writeCopies(*socket, events, bytes, copies, flush);
+    if (written.step == Step::done) {
+        written.step = co_await waitAcknowledged(*socket, flush);
+        if (written.step == Step::broken) written.failure = kPeerClosed;
+    }
+    if (written.step == Step::done &&
+        (written.accepted != bytes.size() * copies || socket->state() != QAbstractSocket::ConnectedState)) {
+        written.step = Step::broken;
+        written.failure = kPeerClosed;
+    }
 
-    for (qint64 copy = 0; copy < copies && state == Write::writing && !bytes.isEmpty(); ++copy) {
-        if (raw->state() != QAbstractSocket::ConnectedState) {
-            breakOff(kPeerClosed);
-            break;
-        }
-        if (raw->write(bytes) != bytes.size()) {
-            breakOff(raw->errorString());
-            break;
-        }
-        Latch drained;
-        wake = &drained;
-        if (raw->bytesToWrite() > 0) co_await drained.wait();
-        wake = nullptr;
-    }
-    // Taken by the operating system is not yet received: a printer that
-    // resets the connection would lose it all. Where the platform tells, wait
-    // (within the same allowance) until the printer's stack acknowledged
-    // every byte, so that a reset is seen before "sent" is said.
-    QTimer pollTimer;
-    pollTimer.setSingleShot(true);
-    QObject::connect(&pollTimer, &QTimer::timeout, raw, [&] {
-        if (wake != nullptr) wake->fire();
-    });
-    while (state == Write::writing && raw->state() == QAbstractSocket::ConnectedState) {
-        const std::optional<std::int64_t> outstanding = tcpUnacknowledgedBytes(raw->socketDescriptor());
-        if (!outstanding || *outstanding == 0) break;
-        Latch tick;
-        wake = &tick;
-        pollTimer.start(kAcknowledgePoll);
-        co_await tick.wait();
-        wake = nullptr;
-    }
-    pollTimer.stop();
-    flushTimer.stop();
-    const qint64 expected = bytes.size() * copies;
-    if (state == Write::writing && (accepted != expected || raw->state() != QAbstractSocket::ConnectedState)) {
-        breakOff(kPeerClosed);
-    }
-    QObject::disconnect(raw, nullptr, nullptr, nullptr);  // the handlers refer to this frame
-
-    if (state == Write::writing) {
-        raw->disconnectFromHost();  // start closing; the OS still delivers what it took
+    if (written.step == Step::done) {
+        socket->disconnectFromHost();  // start closing; the OS still delivers what it took
         co_return PhysicalWriteResult{};  // sent
     }
-    raw->abort();
-    if (accepted == 0) {
+    socket->abort();
+    if (written.accepted == 0) {
         // Not one byte left this computer: the printer certainly printed nothing.
-        const QString detail = state == Write::timedOut ? kPrintTimeoutDetail : failure;
+        const QString detail = written.step == Step::timedOut ? kPrintTimeoutDetail : written.failure;
         co_return PhysicalWriteResult{PhysicalWriteOutcome::failed, QStringLiteral("PRINTER_NOT_REACHABLE"), detail};
     }
-    if (state == Write::timedOut) {
+    if (written.step == Step::timedOut) {
         co_return PhysicalWriteResult{PhysicalWriteOutcome::uncertain, QStringLiteral("PRINT_TIMEOUT"),
                                       kPrintTimeoutDetail};
     }
-    co_return PhysicalWriteResult{PhysicalWriteOutcome::uncertain, QStringLiteral("PRINTER_WRITE_FAILED"), failure};
+    co_return PhysicalWriteResult{PhysicalWriteOutcome::uncertain, QStringLiteral("PRINTER_WRITE_FAILED"),
+                                  written.failure};
 }
 
 }  // namespace vireo
