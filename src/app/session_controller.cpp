@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <QCoroTimer>
 #include <QNetworkInformation>
 #include <QPointer>
 #include <QUrl>
@@ -10,6 +9,7 @@
 #include "core/network/api_exception.h"
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
+#include "core/utils/latch.h"
 #include "core/utils/origin.h"
 #include "core/utils/unhandled.h"
 
@@ -375,8 +375,17 @@ QCoro::Task<void> SessionController::unpair() {
     cancelRetry();
     const std::shared_ptr<HardwareRepository> repository = m_repository;
     if (auto runner = std::move(m_runner)) co_await runner->stop();
-    while (alive && m_starting > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    if (!alive) co_return;
+    if (m_starting > 0) {
+        // A runner still settling what an earlier run left: its start ends
+        // (and finds this session over) before the token goes.
+        Latch settled;
+        const auto ended = connect(this, &SessionController::runnerStartsEnded, this, [&settled] { settled.fire(); });
+        const auto gone = connect(this, &QObject::destroyed, [&settled] { settled.fire(); });
+        co_await settled.wait();
+        if (!alive) co_return;
+        disconnect(ended);
+        disconnect(gone);
+    }
     m_client.reset();
     m_repository.reset();
     std::optional<QString> revokeFailure;
@@ -427,7 +436,7 @@ QCoro::Task<void> SessionController::startJobRunner() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive) --m_starting;
+    if (alive && --m_starting == 0) Q_EMIT runnerStartsEnded();
     if (failure) std::rethrow_exception(failure);
     // A runner whose recovery ended after this session did (unpairing) is
     // never started.

@@ -117,6 +117,8 @@ Q_SIGNALS:
     // configuration's signal carries its etag (empty when it was dropped).
     void statusChanged(vireo::SessionStatus status);
     void configChanged(const QString& etag);
+    // No runner start is waiting for its recovery any more.
+    void runnerStartsEnded();
 
 private:
     QCoro::Task<void> bootstrap();

@@ -38,6 +38,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using test::toastText;
+
 const std::string kHost = "127.0.0.61";
 
 // One printer of the server's configuration, as the server writes it.
@@ -114,11 +116,6 @@ struct Desk : test::SessionDesk {
         return texts;
     }
 };
-
-QString toastText() {
-    ToastCard* toast = currentToast();
-    return toast != nullptr ? toast->findChild<QLabel*>(QStringLiteral("toastMessage"))->text() : QString();
-}
 
 int testJobsFor(const tpvsim::TpvSim& sim, int printerId) {
     const tpvsim::Json jobs = sim.jobs();

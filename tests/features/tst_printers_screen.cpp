@@ -33,15 +33,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using test::toastText;
+
 const std::string kHost = "127.0.0.62";
 const QString kDevice = QStringLiteral("127.0.0.63");
-
-QString toastText() {
-    ToastCard* toast = currentToast();
-    return toast != nullptr && !toast->dismissed()
-               ? toast->findChild<QLabel*>(QStringLiteral("toastMessage"))->text()
-               : QString();
-}
 
 quint16 freePort() {
     QTcpServer probe;

@@ -37,17 +37,12 @@ using namespace vireo;
 
 namespace {
 
+using test::toastText;
+
 const std::string kHost = "127.0.0.71";
 const std::string kUpdateHost = "127.0.0.74";
 constexpr int kUpdatePort = 8443;
 const char* const kManifestPath = "/actualizaciones/windows/version.json";
-
-QString toastText() {
-    ToastCard* toast = currentToast();
-    return toast != nullptr && !toast->dismissed()
-               ? toast->findChild<QLabel*>(QStringLiteral("toastMessage"))->text()
-               : QString();
-}
 
 tpvsim::Json printerJson(int id, const std::string& name, bool active = true, bool paused = false) {
     tpvsim::Json printer = {{"id", id},         {"center_id", 1},         {"name", name},

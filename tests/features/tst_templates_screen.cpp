@@ -32,14 +32,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kHost = "127.0.0.75";
+using test::toastText;
 
-QString toastText() {
-    ToastCard* toast = currentToast();
-    return toast != nullptr && !toast->dismissed()
-               ? toast->findChild<QLabel*>(QStringLiteral("toastMessage"))->text()
-               : QString();
-}
+const std::string kHost = "127.0.0.75";
 
 tpvsim::Json ticketTemplate(int id, const char* name, const char* type = "ticket", bool active = true) {
     return {{"id", id},          {"center_id", 1},       {"name", name},           {"document_type", type},

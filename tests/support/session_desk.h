@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,8 +17,18 @@
 #include "core/storage/credential_store.h"
 #include "support/in_memory_secure_store.h"
 #include "support/sim_fixture.h"
+#include "widgets/toast.h"
 
 namespace vireo::test {
+
+// The text of the toast on screen, or nothing when none is (or it was
+// dismissed).
+inline QString toastText() {
+    ToastCard* toast = currentToast();
+    return toast != nullptr && !toast->dismissed()
+               ? toast->findChild<QLabel*>(QStringLiteral("toastMessage"))->text()
+               : QString();
+}
 
 // What the secure store holds for an agent paired with the server double on
 // `host` (agent 7 "Caja principal" of centre 1 "Bar Test").

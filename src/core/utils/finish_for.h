@@ -6,26 +6,16 @@
 #include <QPointer>
 #include <QString>
 
-#include <coroutine>
 #include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "core/utils/latch.h"
+
 namespace vireo {
 
 namespace detail {
-
-// Resumes the waiting coroutine on a later turn of the event loop, so that
-// what follows never runs inside the destructor of an object whose end woke
-// the awaited work (a view's teardown resumes its waiters).
-struct NextTurn {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter) const {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
 
 template <typename F, typename... Args>
 QCoro::Task<void> runThen(F& then, Args&&... args) {
@@ -61,7 +51,12 @@ QCoro::Task<void> finishFor(QObject* owner, QCoro::Task<T> task, Then then, Fail
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await detail::NextTurn{};
+    // On a later turn of the event loop: what follows never runs inside the
+    // destructor of an object whose end woke the awaited work (a view's
+    // teardown resumes its waiters).
+    Latch nextTurn;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&nextTurn] { nextTurn.fire(); }, Qt::QueuedConnection);
+    co_await nextTurn.wait();
     if (failure) {
         if constexpr (!std::is_same_v<Failed, void (*)()>) {
             if (guard) failed();
