@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QDir>
+#include <QWheelEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -312,6 +314,38 @@ private Q_SLOTS:
         QTest::newRow("inactive") << std::optional<qint64>(3) << QStringLiteral("Vieja (inactiva)");
         QTest::newRow("gone") << std::optional<qint64>(9) << QStringLiteral("Impresora #9");
     }
+    // A wheel turn over a drop-down the operator did not pick scrolls the
+    // page and leaves the choice alone; once picked (focused) it is the
+    // drop-down's.
+    void theWheelScrollsPastAnUnfocusedPicker() {
+        tpvsim::TpvSim sim(centre("tok-w"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-w"));
+        d.open({800, 420});
+        auto* picker = d.find<PrinterPicker>(QStringLiteral("defaultPrinter"));
+        // Whether the picker took the turn; one it leaves unaccepted goes on
+        // to the scrolling page.
+        const auto turn = [picker] {
+            const QPoint at = picker->rect().center();
+            QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(picker, &wheel);
+            return wheel.isAccepted();
+        };
+        const std::optional<qint64> before = d.screen->draft()->defaultPrinterId;
+        const int index = picker->currentIndex();
+        QVERIFY(!turn());
+        QCOMPARE(picker->currentIndex(), index);
+        QCOMPARE(d.screen->draft()->defaultPrinterId, before);
+        QVERIFY(!picker->hasFocus());  // the wheel gives it no focus either
+
+        picker->setFocus();
+        QTRY_VERIFY(picker->hasFocus());
+        QVERIFY(turn());
+        QVERIFY(picker->currentIndex() != index);
+    }
+
     void anUnofferedPrinterIsNamed() {
         QFETCH(std::optional<qint64>, printerId);
         QFETCH(QString, shown);

@@ -11,6 +11,7 @@
 #include "app/windows_bridge_controller.h"
 #include "core/utils/unhandled.h"
 #include "theme/theme.h"
+#include "widgets/wheel_guard.h"
 #include "widgets/error_banner.h"
 #include "widgets/icon_button.h"
 #include "widgets/status_dot.h"
@@ -85,6 +86,7 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     m_printers->setObjectName(QStringLiteral("bridgePrinters"));
     m_printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_printers->setMinimumContentsLength(kPrinterNameChars);
+    scrollPastUnlessFocused(m_printers);
     m_printers->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* list = new QListView(m_printers);
     list->setTextElideMode(Qt::ElideRight);

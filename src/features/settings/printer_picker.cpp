@@ -1,5 +1,7 @@
 #include "features/settings/printer_picker.h"
 
+#include "widgets/wheel_guard.h"
+
 #include <QListView>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
@@ -16,6 +18,7 @@ constexpr int kNarrowestChars = 14;  // longer names end in an ellipsis
 PrinterPicker::PrinterPicker(QWidget* parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(kNarrowestChars);
+    scrollPastUnlessFocused(this);
     auto* list = new QListView(this);
     list->setTextElideMode(Qt::ElideRight);
     setView(list);

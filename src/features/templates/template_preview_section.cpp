@@ -24,6 +24,7 @@
 #include "widgets/toast.h"
 #include "widgets/vireo_badge.h"
 #include "widgets/vireo_button.h"
+#include "widgets/wheel_guard.h"
 
 namespace vireo {
 
@@ -95,6 +96,7 @@ TemplatePreviewSection::TemplatePreviewSection(Services services, Source source,
     m_printer->setObjectName(QStringLiteral("previewPrinter"));
     m_printer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_printer->setMinimumContentsLength(12);
+    scrollPastUnlessFocused(m_printer);
     connect(m_printer, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_printer->itemData(index);
         choosePrinter(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
