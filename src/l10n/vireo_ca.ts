@@ -1546,4 +1546,11 @@
         <translation>Mig mil·límetre més</translation>
     </message>
 </context>
+<context>
+    <name>vireo::printers::NumberField</name>
+    <message>
+        <source>Entre %1 y %2</source>
+        <translation>Entre %1 i %2</translation>
+    </message>
+</context>
 </TS>

@@ -1546,4 +1546,11 @@
         <translation>Medio milímetro más</translation>
     </message>
 </context>
+<context>
+    <name>vireo::printers::NumberField</name>
+    <message>
+        <source>Entre %1 y %2</source>
+        <translation>Entre %1 y %2</translation>
+    </message>
+</context>
 </TS>

@@ -6,6 +6,13 @@
 
 namespace vireo {
 
+void revealAndFocus(QWidget* field) {
+    for (QWidget* around = field->parentWidget(); around != nullptr; around = around->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(around)) scroll->ensureWidgetVisible(field, 0, 48);
+    }
+    field->setFocus(Qt::OtherFocusReason);
+}
+
 ScrollPage::ScrollPage(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

@@ -7,6 +7,11 @@ namespace vireo {
 // A frameless, see-through scroll area around one page: the page keeps its
 // natural layout and scrolls when the window is smaller, instead of being
 // squeezed or making the window too large for the screen.
+// Scrolls every scrolling page around `field` so that it is in sight, and
+// gives it keyboard focus: where a form sends the operator after a save it
+// refused (the first field in error).
+void revealAndFocus(QWidget* field);
+
 class ScrollPage final : public QScrollArea {
     Q_OBJECT
 

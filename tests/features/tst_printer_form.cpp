@@ -207,43 +207,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("stored");
-        QTest::newRow("copies 0") << "defaultCopies"
-                                  << "0"
-                                  << "default_copies" << 1;
-        QTest::newRow("copies 250") << "defaultCopies"
-                                    << "250"
-                                    << "default_copies" << 99;
-        QTest::newRow("copies 12") << "defaultCopies"
-                                   << "12"
-                                   << "default_copies" << 12;
-        QTest::newRow("copies letters") << "defaultCopies"
-                                        << "x"
-                                        << "default_copies" << 3;
-        QTest::newRow("blank lines 25") << "footerBlankLines"
-                                        << "25"
-                                        << "footer_blank_lines" << 20;
-        QTest::newRow("blank lines 0") << "footerBlankLines"
-                                       << "0"
-                                       << "footer_blank_lines" << 0;
-        QTest::newRow("blank lines emptied") << "footerBlankLines"
-                                             << ""
-                                             << "footer_blank_lines" << 2;
+        QTest::addColumn<QString>("range");  // said under the field while typed; empty: nothing
+        QTest::newRow("copies 0") << "defaultCopies" << "0" << "default_copies" << 1 << "Entre 1 y 99";
+        QTest::newRow("copies 250") << "defaultCopies" << "250" << "default_copies" << 99 << "Entre 1 y 99";
+        QTest::newRow("copies 12") << "defaultCopies" << "12" << "default_copies" << 12 << QString();
+        QTest::newRow("copies letters") << "defaultCopies" << "x" << "default_copies" << 3 << QString();
+        QTest::newRow("blank lines 25") << "footerBlankLines" << "25" << "footer_blank_lines" << 20 << "Entre 0 y 20";
+        QTest::newRow("blank lines 0") << "footerBlankLines" << "0" << "footer_blank_lines" << 0 << QString();
+        QTest::newRow("blank lines emptied") << "footerBlankLines" << "" << "footer_blank_lines" << 2 << QString();
     }
     void numberField() {
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, key);
         QFETCH(int, stored);
+        QFETCH(QString, range);
         Form form(Draft::fromPrinter(odd()));  // 3 copies, 2 blank lines
         form.drawer.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form.drawer));
         form.retype(field, typed);
         QCOMPARE(form.body()[key.toStdString()].get<int>(), stored);
         QCOMPARE(form.edit(field)->text(), typed);   // not rewritten while typing
+        auto* note = form.edit(field)->parentWidget()->findChild<QLabel*>(QStringLiteral("numberRange"));
+        QCOMPARE(note->isVisible(), !range.isEmpty());
+        if (!range.isEmpty()) QCOMPARE(note->text(), range);
         QVERIFY(form.drawer.validateAll() == true);  // never blocks a save
         form.edit(QStringLiteral("printerName"))->setFocus();
         QTRY_VERIFY(!form.edit(field)->hasFocus());
         QCOMPARE(form.edit(field)->text(), QString::number(stored));
+        QVERIFY(!note->isVisible());
     }
 
     void marginStepper_data() {
@@ -338,6 +330,9 @@ private Q_SLOTS:
         QFETCH(QString, hostMessage);
         QFETCH(QString, portMessage);
         Form form(values);
+        form.drawer.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form.drawer));
+        form.edit(QStringLiteral("defaultCopies"))->setFocus();
         for (const char* field : {"printerName", "printerHost", "printerPort"}) {
             QCOMPARE(form.message(QLatin1String(field)), QString());
         }
@@ -346,6 +341,12 @@ private Q_SLOTS:
         QCOMPARE(form.message(QStringLiteral("printerName")), nameMessage);
         QCOMPARE(form.message(QStringLiteral("printerHost")), hostMessage);
         QCOMPARE(form.message(QStringLiteral("printerPort")), portMessage);
+        // A refused save takes the operator to the first field in error.
+        const QString first = !nameMessage.isEmpty() ? QStringLiteral("printerName")
+                              : !hostMessage.isEmpty() ? QStringLiteral("printerHost")
+                              : !portMessage.isEmpty() ? QStringLiteral("printerPort")
+                                                       : QStringLiteral("defaultCopies");
+        QTRY_VERIFY(form.edit(first)->hasFocus());
     }
 
     void messagesFollowTheTouchedFieldAndAnOpenStartsOver() {

@@ -28,6 +28,13 @@ NumberField::NumberField(const QString& label, qint64 value, qint64 lowest, qint
     m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit);
+    // Said while the typed number is out of range, before it is clamped.
+    m_range = new QLabel(tr("Entre %1 y %2").arg(lowest).arg(highest), this);
+    m_range->setObjectName(QStringLiteral("numberRange"));
+    m_range->setWordWrap(true);
+    typography::body(12, 400, colors::danger).applyTo(m_range);
+    m_range->hide();
+    layout->addWidget(m_range);
     connect(m_edit, &QLineEdit::textEdited, this, &NumberField::onEdited);
 }
 
@@ -36,12 +43,15 @@ NumberField::~NumberField() = default;
 void NumberField::onEdited(const QString& text) {
     bool ok = false;
     const qint64 typed = text.trimmed().toLongLong(&ok);
+    m_range->setVisible(ok && (typed < m_lowest || typed > m_highest));
     if (ok) Q_EMIT valueChanged(std::clamp(typed, m_lowest, m_highest));
 }
 
 bool NumberField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_edit && event->type() == QEvent::FocusOut)
+    if (watched == m_edit && event->type() == QEvent::FocusOut) {
         m_edit->setText(QString::number(m_value));
+        m_range->hide();  // the field shows the value kept, which is in range
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 
 namespace vireo::printers {
@@ -10,7 +11,8 @@ namespace vireo::printers {
 // offered, limited to the field's range, through valueChanged; the text is
 // left as typed while the operator types. When the field loses focus it shows
 // the value the draft holds (set with setValue), so "250" copies that were
-// stored as 99 do not stay on screen as 250.
+// stored as 99 do not stay on screen as 250; while such a number is typed,
+// the allowed range is said under the field.
 class NumberField final : public QWidget {
     Q_OBJECT
 
@@ -20,6 +22,7 @@ public:
     ~NumberField() override;
 
     QLineEdit* edit() const { return m_edit; }
+    QLabel* rangeNote() const { return m_range; }
     // The value the draft holds now; the text is not touched until focus leaves.
     void setValue(qint64 value) { m_value = value; }
 
@@ -33,6 +36,7 @@ private:
     void onEdited(const QString& text);
 
     QLineEdit* m_edit;
+    QLabel* m_range;
     qint64 m_value;
     qint64 m_lowest;
     qint64 m_highest;

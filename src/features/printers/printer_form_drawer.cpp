@@ -386,12 +386,14 @@ void PrinterFormDrawer::checkTouched() {
 }
 
 bool PrinterFormDrawer::validateAll() {
-    bool passed = true;
+    Checked* firstFailing = nullptr;
     for (Checked* checked : {&m_name, &m_host, &m_port}) {
         checked->touched = true;
-        passed = check(*checked) && passed;
+        if (!check(*checked) && firstFailing == nullptr) firstFailing = checked;
     }
-    return passed;
+    // The operator is taken to what stops the save, its message under it.
+    if (firstFailing != nullptr) revealAndFocus(firstFailing->edit);
+    return firstFailing == nullptr;
 }
 
 void PrinterFormDrawer::setSaving(bool saving) {

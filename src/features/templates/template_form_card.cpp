@@ -8,6 +8,7 @@
 
 #include "features/templates/template_text_field.h"
 #include "theme/theme.h"
+#include "widgets/scroll_page.h"
 #include "widgets/divider.h"
 #include "widgets/vireo_button.h"
 #include "widgets/vireo_card.h"
@@ -183,7 +184,9 @@ void TemplateFormCard::showDraft(const TemplateDraft& draft, bool fillTexts) {
 bool TemplateFormCard::validateAll() {
     m_nameTouched = true;
     checkName();
-    return m_nameError->isHidden();
+    if (m_nameError->isHidden()) return true;
+    revealAndFocus(m_name);  // the operator is taken to what stops the save
+    return false;
 }
 
 void TemplateFormCard::checkName() {
