@@ -1354,6 +1354,10 @@
         <source>Guarda la plantilla para ver la vista previa real, generada por el TPV.</source>
         <translation>Desa la plantilla per veure la vista prèvia real, generada pel TPV.</translation>
     </message>
+    <message>
+        <source>No se imprimió la prueba: la vista previa no se pudo poner al día.</source>
+        <translation>No s'ha imprès la prova: no s'ha pogut actualitzar la vista prèvia.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::TemplatesScreen</name>

@@ -1354,6 +1354,10 @@
         <source>Guarda la plantilla para ver la vista previa real, generada por el TPV.</source>
         <translation>Guarda la plantilla para ver la vista previa real, generada por el TPV.</translation>
     </message>
+    <message>
+        <source>No se imprimió la prueba: la vista previa no se pudo poner al día.</source>
+        <translation>No se imprimió la prueba: la vista previa no se pudo poner al día.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::TemplatesScreen</name>

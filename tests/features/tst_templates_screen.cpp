@@ -92,6 +92,7 @@ struct Desk : test::SessionDesk {
     tpvsim::VirtualPrinter printer;
     EngineScript engine;
     bool textPreview = false;  // the preview made where no web engine exists
+    std::chrono::milliseconds typingPause{600};
     std::unique_ptr<TemplatesScreen> screen;
 
     // A centre with an active printer on the virtual printer, an inactive
@@ -115,6 +116,7 @@ struct Desk : test::SessionDesk {
     }
     void open(QSize size = {1100, 800}) {
         TemplatesScreen::Services services{*session, busy, logger};
+        services.typingPause = typingPause;
         if (textPreview) {
             services.makeWebview = [] { return std::make_unique<TextPreviewWebview>(); };
         } else {
@@ -587,6 +589,30 @@ private Q_SLOTS:
             QCOMPARE(d.logLines().filter(QStringLiteral("prueba de plantilla \"Barra\" enviada a \"Caja\": sent")).size(), 1);
         }
         QCOMPARE(*d.engine.engines, 0);
+    }
+
+    // The preview follows the typing once it pauses; a test print pressed
+    // right after typing prints the page of what is typed, not the last one
+    // rendered.
+    void thePreviewFollowsTypingAndPrintsWhatItShows() {
+        Desk d;
+        d.typingPause = 150ms;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QTRY_COMPARE(d.engine.pages->size(), 1);
+        d.type(d.screen->form()->footer1(), QStringLiteral("Vuelva pronto"));
+        QCOMPARE(d.engine.pages->size(), 1);  // not at every key
+        QTRY_VERIFY(d.shownPage().contains(QStringLiteral("Vuelva pronto")));
+        QVERIFY(d.settled());
+
+        d.type(d.screen->form()->footer1(), QStringLiteral("Hasta luego"));
+        d.screen->findChild<VireoButton*>(QStringLiteral("previewPrint"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), QStringLiteral("Prueba enviada a Caja"), 8000);
+        QTRY_COMPARE(d.printer.connections().size(), size_t(1));
+        QVERIFY(d.printer.connections()[0].find("Hasta luego") != std::string::npos);
+        QVERIFY(d.printer.connections()[0].find("Vuelva pronto") == std::string::npos);
+        QVERIFY(d.shownPage().contains(QStringLiteral("Hasta luego")));
     }
 
     // The engine: slow to start, failing, or missing.

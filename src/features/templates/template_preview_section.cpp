@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -125,6 +126,11 @@ TemplatePreviewSection::TemplatePreviewSection(Services services, Source source,
     layout->addWidget(m_print);
     layout->addStretch();
 
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(m_services.typingPause);
+    connect(m_typingPause, &QTimer::timeout, this,
+            [this] { spawn(loadPreview(), QStringLiteral("TemplatesScreen.loadPreview")); });
     setCompact(false);
 }
 
@@ -249,13 +255,31 @@ QCoro::Task<void> TemplatePreviewSection::loadPreview() {
         redraw();
         return nothingToWaitFor();
     }
+    m_typingPause->stop();  // this render covers what was typed
     const quint64 render = ++m_renderCount;
     m_loading = true;
     redraw();
+    const TemplateDraft snapshot = m_source.draft();
+    const std::optional<qint64> printerId = m_selectedPrinterId;
     return finishFor(
-        this, fetchPreview(m_services.session, *templateId, m_selectedPrinterId, m_source.draft()),
-        [this, render](const PreviewFetch& fetch) { return rendered(render, fetch); },
+        this, fetchPreview(m_services.session, *templateId, printerId, snapshot),
+        [this, render, snapshot, printerId](const PreviewFetch& fetch) {
+            if (fetch.answer && render == m_renderCount) {
+                m_renderedDraft = snapshot;
+                m_renderedPrinterId = printerId;
+            }
+            return rendered(render, fetch);
+        },
         [this, render] { endRender(render); });
+}
+
+void TemplatePreviewSection::renderAfterPause() {
+    m_typingPause->start();
+}
+
+bool TemplatePreviewSection::renderIsCurrent() const {
+    return m_bytes && m_renderedDraft && *m_renderedDraft == m_source.draft() &&
+           m_renderedPrinterId == m_selectedPrinterId;
 }
 
 QCoro::Task<void> TemplatePreviewSection::rendered(quint64 render, const PreviewFetch& fetch) {
@@ -294,6 +318,18 @@ void TemplatePreviewSection::endRender(quint64 render) {
 }
 
 QCoro::Task<void> TemplatePreviewSection::printPreview() {
+    if (!m_bytes || !m_selectedPrinterId || m_printing) return nothingToWaitFor();
+    if (renderIsCurrent()) return printRendered();
+    // Typed since the last render: the page printed is the one about to be shown.
+    return finishFor(this, loadPreview(), [this]() -> QCoro::Task<void> {
+        if (renderIsCurrent()) return printRendered();
+        showVireoToast(this, tr("No se imprimió la prueba: la vista previa no se pudo poner al día."),
+                       VireoToastType::error);
+        return nothingToWaitFor();
+    });
+}
+
+QCoro::Task<void> TemplatePreviewSection::printRendered() {
     if (!m_bytes || !m_selectedPrinterId || m_printing) return nothingToWaitFor();
     const std::optional<HardwareConfig>& config = m_services.session.state().config;
     if (!config) return nothingToWaitFor();

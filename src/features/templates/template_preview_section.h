@@ -4,6 +4,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "features/templates/preview_webview.h"
 
 class QComboBox;
+class QTimer;
 class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -40,6 +42,7 @@ public:
         BusyController& busy;
         AppLogger& logger;
         PreviewWebviewFactory makeWebview;
+        std::chrono::milliseconds typingPause{600};
     };
     // What the screen holds: the template on the server and the form's values.
     struct Source {
@@ -58,7 +61,11 @@ public:
     // Renders the form's current values on the server and shows the answer.
     // Renders may overlap; only the newest one's answer is shown.
     QCoro::Task<void> loadPreview();
-    // Writes the last rendered bytes to the chosen printer.
+    // Renders again once `typingPause` has passed without another call.
+    void renderAfterPause();
+    // Writes the rendered bytes of the draft as it stands to the chosen
+    // printer: when the draft (or the printer) changed since the last render,
+    // it is rendered first, so that what prints is what the screen shows.
     QCoro::Task<void> printPreview();
     // Chooses the first active printer once, before the first render.
     void defaultPrinter();
@@ -95,6 +102,10 @@ private:
     void drawn(quint64 run, const std::optional<QString>& failure);
     QCoro::Task<void> rendered(quint64 render, const PreviewFetch& fetch);
     void endRender(quint64 render);
+    // Whether the last render was made of the draft as it stands, for the
+    // printer chosen now.
+    bool renderIsCurrent() const;
+    QCoro::Task<void> printRendered();
     // Has the view draw the last answer: its page, or its plain text.
     QCoro::Task<void> drawAnswer();
     QList<Printer> activePrinters() const;
@@ -113,6 +124,10 @@ private:
     QString m_text;
     std::optional<qint64> m_widthChars;
     std::optional<QString> m_bytes;
+    // What the shown render was made of.
+    std::optional<TemplateDraft> m_renderedDraft;
+    std::optional<qint64> m_renderedPrinterId;
+    QTimer* m_typingPause = nullptr;
     bool m_loading = false;
     std::optional<QString> m_error;
     bool m_printing = false;

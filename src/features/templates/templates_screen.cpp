@@ -103,7 +103,7 @@ TemplatesScreen::TemplatesScreen(Services services, QWidget* parent)
     connect(m_form, &TemplateFormCard::saveRequested, this,
             [this] { spawn(save(), QStringLiteral("TemplatesScreen.save")); });
     TemplatePreviewSection::Services previewServices{m_services.session, m_services.busy, m_services.logger,
-                                                     m_services.makeWebview};
+                                                     m_services.makeWebview, m_services.typingPause};
     TemplatePreviewSection::Source source{[this] { return m_activeTemplateId; }, [this] { return draft(); }};
     m_preview = new TemplatePreviewSection(previewServices, source, panes);
     m_panes->addWidget(m_form, kFormStretch, Qt::AlignTop);
@@ -173,6 +173,8 @@ void TemplatesScreen::applyChange(const TemplateDraft& edited) {
     m_draft.set(edited);
     m_form->showDraft(draft(), false);
     m_preview->redraw();
+    // The preview follows what is typed, once typing pauses.
+    if (m_activeTemplateId) m_preview->renderAfterPause();
 }
 
 void TemplatesScreen::setMedia(TemplateMedia media) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 #include "app/config_write.h"
@@ -38,6 +39,8 @@ public:
         AppLogger& logger;
         // The preview's web view; none means this computer cannot show one.
         PreviewWebviewFactory makeWebview = {};
+        // How long typing must pause before the preview is rendered again.
+        std::chrono::milliseconds typingPause{600};
     };
 
     explicit TemplatesScreen(Services services, QWidget* parent = nullptr);
