@@ -39,7 +39,14 @@ void ActivityFeed::setRows(QList<JobActivityEntry> rows) {
     setState(std::move(next));
 }
 
+void ActivityFeed::loadPersistedOnce() {
+    if (m_persistedLoaded) return;
+    m_persistedLoaded = true;
+    spawn(loadPersistedActivity(), QStringLiteral("ActivityFeed.loadPersistedActivity"));
+}
+
 void ActivityFeed::clear() {
+    m_persistedLoaded = false;
     m_printingSince.invalidate();
     setState(ActivityFeedState{});
 }

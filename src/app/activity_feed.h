@@ -51,6 +51,10 @@ public:
     void onActivityUpdate(const vireo::JobActivityUpdate& update);
     // Replaces the rows in memory with the stored ones (the activity screen).
     QCoro::Task<void> loadPersistedActivity();
+    // The same, once per session, without waiting: what every screen that
+    // shows activity asks for when first drawn, so that they all show (and
+    // count) the same rows.
+    void loadPersistedOnce();
 
     // The session ended: no rows, no job printing. The activity file stays.
     void clear();
@@ -72,6 +76,7 @@ private:
     void setRows(QList<JobActivityEntry> rows);
 
     ActivityLogStore* m_store;
+    bool m_persistedLoaded = false;
     PrinterNames m_printerNames;
     std::chrono::milliseconds m_printingHold;
     ActivityFeedState m_state;

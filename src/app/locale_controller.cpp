@@ -52,9 +52,10 @@ void LocaleController::apply(const QString& code) {
     if (m_qtTexts) QCoreApplication::removeTranslator(m_qtTexts.get());
     m_appTexts = std::make_unique<QTranslator>();
     m_qtTexts = std::make_unique<QTranslator>();
-    // Spanish is the source language of the agent's texts; Catalan comes from
-    // the translation built into the program. Qt's dialogs follow either way.
-    if (code == QLatin1String("ca") && m_appTexts->load(QStringLiteral(":/i18n/vireo_ca.qm"))) {
+    // Spanish is the source language of the agent's texts (its file adds the
+    // singular and plural of the texts with a count); Catalan comes from the
+    // translation built into the program. Qt's dialogs follow either way.
+    if (m_appTexts->load(QStringLiteral(":/i18n/vireo_%1.qm").arg(code))) {
         QCoreApplication::installTranslator(m_appTexts.get());
     }
     if (m_qtTexts->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),

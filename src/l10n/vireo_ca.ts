@@ -553,8 +553,8 @@
         <translation>Veure tot</translation>
     </message>
     <message>
-        <source>Sin actividad todavía en esta sesión.</source>
-        <translation>Encara no hi ha activitat en aquesta sessió.</translation>
+        <source>Sin actividad todavía.</source>
+        <translation>Encara no hi ha activitat.</translation>
     </message>
 </context>
 <context>
@@ -599,10 +599,6 @@
         <translation>IMPRIMINT ARA</translation>
     </message>
     <message>
-        <source>HOY (esta sesión)</source>
-        <translation>AVUI (aquesta sessió)</translation>
-    </message>
-    <message>
         <source>Conectado</source>
         <translation>Connectat</translation>
     </message>
@@ -611,12 +607,24 @@
         <translation>Sense connexió</translation>
     </message>
     <message>
-        <source>%1 vistos</source>
-        <translation>%1 vistos</translation>
+        <source>HOY</source>
+        <translation>AVUI</translation>
     </message>
-    <message>
-        <source>%1 enviados · %2 inciertos · %3 fallidos</source>
-        <translation>%1 enviats · %2 incerts · %3 fallits</translation>
+    <message numerus="yes">
+        <source>%n trabajos</source>
+        <translation><numerusform>%n treball</numerusform><numerusform>%n treballs</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n enviados</source>
+        <translation><numerusform>%n enviat</numerusform><numerusform>%n enviats</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n inciertos</source>
+        <translation><numerusform>%n incert</numerusform><numerusform>%n incerts</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fallidos</source>
+        <translation><numerusform>%n fallit</numerusform><numerusform>%n fallits</numerusform></translation>
     </message>
 </context>
 <context>

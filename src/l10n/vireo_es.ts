@@ -553,8 +553,8 @@
         <translation>Ver todo</translation>
     </message>
     <message>
-        <source>Sin actividad todavía en esta sesión.</source>
-        <translation>Sin actividad todavía en esta sesión.</translation>
+        <source>Sin actividad todavía.</source>
+        <translation>Sin actividad todavía.</translation>
     </message>
 </context>
 <context>
@@ -599,10 +599,6 @@
         <translation>IMPRIMIENDO AHORA</translation>
     </message>
     <message>
-        <source>HOY (esta sesión)</source>
-        <translation>HOY (esta sesión)</translation>
-    </message>
-    <message>
         <source>Conectado</source>
         <translation>Conectado</translation>
     </message>
@@ -611,12 +607,24 @@
         <translation>Sin conexión</translation>
     </message>
     <message>
-        <source>%1 vistos</source>
-        <translation>%1 vistos</translation>
+        <source>HOY</source>
+        <translation>HOY</translation>
     </message>
-    <message>
-        <source>%1 enviados · %2 inciertos · %3 fallidos</source>
-        <translation>%1 enviados · %2 inciertos · %3 fallidos</translation>
+    <message numerus="yes">
+        <source>%n trabajos</source>
+        <translation><numerusform>%n trabajo</numerusform><numerusform>%n trabajos</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n enviados</source>
+        <translation><numerusform>%n enviado</numerusform><numerusform>%n enviados</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n inciertos</source>
+        <translation><numerusform>%n incierto</numerusform><numerusform>%n inciertos</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fallidos</source>
+        <translation><numerusform>%n fallido</numerusform><numerusform>%n fallidos</numerusform></translation>
     </message>
 </context>
 <context>

@@ -167,10 +167,14 @@ Q_DECLARE_METATYPE(DashboardFigures)
 class TestDashboardScreen final : public QObject {
     Q_OBJECT
 
+    // As the agent runs in Spanish: the forms of the texts with a count.
+    test::Spanish m_spanish;
+
 private Q_SLOTS:
     void initTestCase() {
         loadFonts();
         qApp->setStyleSheet(applicationStyleSheet());
+        QVERIFY(m_spanish.loaded());
     }
     void init() { delete currentToast(); }
 
@@ -310,28 +314,45 @@ private Q_SLOTS:
                 .dump());
         const QString none = QStringLiteral("0 enviados · 0 inciertos · 0 fallidos");
         QTest::newRow("no configuration") << QByteArray() << QList<Entry>{} << false << "Sin conexión"
-                                          << "0 / 0" << "0" << "0 vistos" << none << QStringList{}
+                                          << "0 / 0" << "0" << "0 trabajos" << none << QStringList{}
                                           << QStringList{} << QStringList{} << QStringList{};
         QTest::newRow("a paused printer; yesterday listed but not counted")
             << three
             << QList<Entry>{{0, JobResultStatus::failed, QStringLiteral("Barra")},
                             {0, JobResultStatus::sent, QStringLiteral("Caja")},
                             {1, JobResultStatus::uncertain, QStringLiteral("Cocina")}}
-            << true << "Conectado" << "1 / 3" << "1" << "2 vistos" << "1 enviados · 0 inciertos · 1 fallidos"
+            << true << "Conectado" << "1 / 3" << "1" << "2 trabajos" << "1 enviado · 0 inciertos · 1 fallido"
             << texts({"Caja", "Barra", "Cocina"}) << texts({"Barra", "Caja", "Cocina"})
             << texts({"hace un momento", "hace un momento", "hace 1 d"}) << texts({"Fallido", "Enviado", "Incierto"});
         QTest::newRow("only yesterday: nothing today")
             << three << QList<Entry>{{1, JobResultStatus::sent, QStringLiteral("Caja")}} << false << "Conectado"
-            << "1 / 3" << "0" << "0 vistos" << none << texts({"Caja", "Barra", "Cocina"})
+            << "1 / 3" << "0" << "0 trabajos" << none << texts({"Caja", "Barra", "Cocina"})
             << texts({"Caja"}) << texts({"hace 1 d"}) << texts({"Enviado"});
         QList<Entry> seven;
         for (int i = 1; i <= 7; ++i) seven << Entry{0, JobResultStatus::sent, QStringLiteral("P%1").arg(i)};
         QTest::newRow("more than five: the five newest")
             << QByteArray::fromStdString(tpvsim::Json::array({printerJson(1, "Caja")}).dump()) << seven << false
-            << "Conectado" << "1 / 1" << "0" << "7 vistos" << "7 enviados · 0 inciertos · 0 fallidos"
+            << "Conectado" << "1 / 1" << "0" << "7 trabajos" << "7 enviados · 0 inciertos · 0 fallidos"
             << texts({"Caja"}) << texts({"P1", "P2", "P3", "P4", "P5"})
             << QStringList(5, QStringLiteral("hace un momento")) << QStringList(5, QStringLiteral("Enviado"));
     }
+    // The panel counts and lists what the activity screen lists: jobs of an
+    // earlier run today, read back from the activity file when the panel is
+    // first shown, with singular and plural forms.
+    void earlierRunsOfTodayAreCounted() {
+        tpvsim::TpvSim sim(test::simFixture("tok-h"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-h"));
+        test::await(d.activityLog.append(entryAt(Entry{0, JobResultStatus::sent, QStringLiteral("Caja")}, 1)));
+        test::await(d.activityLog.append(entryAt(Entry{1, JobResultStatus::failed, QStringLiteral("Caja")}, 2)));
+        QVERIFY(d.session->activityFeed().state().rows.isEmpty());
+        d.open();
+        QTRY_COMPARE(d.stat("statToday"), QStringLiteral("1 trabajo"));
+        QCOMPARE(d.stat("statToday", "statCaption"), QStringLiteral("1 enviado · 0 inciertos · 0 fallidos"));
+        QCOMPARE(d.column("activityRow", "activityPrinter").size(), 2);
+    }
+
     void figuresOnScreen() {
         QFETCH(QByteArray, printers);
         QFETCH(QList<Entry>, entries);
@@ -491,7 +512,7 @@ private Q_SLOTS:
         QVERIFY(button);  // the printers are not rebuilt for a job
         d.session->activityFeed().onActivityUpdate(JobActivityUpdate::resultAccepted(job, JobResultStatus::sent));
         QTRY_COMPARE(d.stat("statPrintingNow"), QStringLiteral("0"));
-        QCOMPARE(d.stat("statToday"), QStringLiteral("2 vistos"));
+        QCOMPARE(d.stat("statToday"), QStringLiteral("2 trabajos"));
 
         const QPointer<QWidget> newest = d.find<QWidget>(QStringLiteral("activityRow"));
         Q_EMIT d.session->stateChanged();  // the same state again
@@ -519,9 +540,9 @@ private Q_SLOTS:
                  QStringLiteral("Resum del centre i estat d'impressió en temps real."));
         QCOMPARE(d.stat("statConnection", "statLabel"), QStringLiteral("CONNEXIÓ TPV"));
         QCOMPARE(d.stat("statConnection"), QStringLiteral("Connectat"));
-        QCOMPARE(d.stat("statToday", "statLabel"), QStringLiteral("AVUI (aquesta sessió)"));
-        QCOMPARE(d.stat("statToday"), QStringLiteral("1 vistos"));
-        QCOMPARE(d.stat("statToday", "statCaption"), QStringLiteral("0 enviats · 1 incerts · 0 fallits"));
+        QCOMPARE(d.stat("statToday", "statLabel"), QStringLiteral("AVUI"));
+        QCOMPARE(d.stat("statToday"), QStringLiteral("1 treball"));
+        QCOMPARE(d.stat("statToday", "statCaption"), QStringLiteral("0 enviats · 1 incert · 0 fallits"));
         QCOMPARE(d.find<QPushButton>(QStringLiteral("showAllActivityLink"))->text(), QStringLiteral("Veure tot"));
         QCOMPARE(d.column("^activityRow$", "activityTime"), QStringList{QStringLiteral("fa un moment")});
         QCOMPARE(d.testButton(1)->text(), QStringLiteral("Provar"));

@@ -122,10 +122,7 @@ void ActivityScreen::paintEvent(QPaintEvent* event) {
     // opening it never waits for the disk.
     m_loaded = true;
     // The rows arrive through the feed's state, like any other change.
-    QTimer::singleShot(0, this, [this] {
-        spawn(m_feed.loadPersistedActivity(),
-              QStringLiteral("ActivityScreen.loadPersistedActivity"));
-    });
+    QTimer::singleShot(0, this, [this] { m_feed.loadPersistedOnce(); });
 }
 
 void ActivityScreen::setFilter(std::optional<JobResultStatus> filter) {

@@ -24,7 +24,7 @@ DashboardActivityCard::DashboardActivityCard(QWidget* parent)
 DashboardActivityCard::~DashboardActivityCard() = default;
 
 void DashboardActivityCard::retranslate() {
-    setTexts(tr("Actividad reciente"), tr("Ver todo"), tr("Sin actividad todavía en esta sesión."));
+    setTexts(tr("Actividad reciente"), tr("Ver todo"), tr("Sin actividad todavía."));
     setEntries(m_shown, m_now);
 }
 

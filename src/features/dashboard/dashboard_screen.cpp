@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -134,6 +135,14 @@ void DashboardScreen::showHealth() {
     }
 }
 
+void DashboardScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Today's figures and the recent rows count what the activity screen
+    // lists, earlier sessions of today included: the stored rows are read
+    // (once, after this first drawing) into the feed both observe.
+    QTimer::singleShot(0, this, [this] { m_feed.loadPersistedOnce(); });
+}
+
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool compact = width() < kCompactBelow;
@@ -183,7 +192,7 @@ void DashboardScreen::retranslate() {
     m_connection->setLabel(tr("CONEXIÓN TPV"));
     m_activePrinters->setLabel(tr("IMPRESORAS ACTIVAS"));
     m_printing->setLabel(tr("IMPRIMIENDO AHORA"));
-    m_today->setLabel(tr("HOY (esta sesión)"));
+    m_today->setLabel(tr("HOY"));
     m_printersCard->retranslate();
     m_activityCard->retranslate();
     refresh();
@@ -205,11 +214,10 @@ void DashboardScreen::refresh() {
     m_activePrinters->setValue(
         QStringLiteral("%1 / %2").arg(figures.activePrinters).arg(figures.totalPrinters));
     m_printing->setValue(QString::number(figures.printingNow));
-    m_today->setValue(tr("%1 vistos").arg(figures.today));
-    m_today->setCaption(tr("%1 enviados · %2 inciertos · %3 fallidos")
-                            .arg(figures.sent)
-                            .arg(figures.uncertain)
-                            .arg(figures.failed));
+    m_today->setValue(tr("%n trabajos", "", figures.today));
+    m_today->setCaption(tr("%n enviados", "", figures.sent) + QStringLiteral(" · ") +  // l10n: a separator
+                        tr("%n inciertos", "", figures.uncertain) + QStringLiteral(" · ") +  // l10n: a separator
+                        tr("%n fallidos", "", figures.failed));
 
     m_activityCard->setEntries(m_feed.state().rows, now);
 }
