@@ -212,6 +212,7 @@ QCoro::Task<void> SessionController::forgetCredential() {
     m_repository.reset();
     m_logger.warn(kTag, QStringLiteral("el TPV ya no reconoce este equipo; se borra la credencial y se vuelve a la "
                                        "vinculación"));
+    const std::optional<AgentCredential> forgotten = m_state.credential;
     const QPointer<SessionController> alive(this);
     co_await m_credentials.clear();
     if (!alive) co_return;
@@ -220,6 +221,10 @@ QCoro::Task<void> SessionController::forgetCredential() {
     SessionState fresh;
     fresh.status = SessionStatus::unauthenticated;
     fresh.agentForgotten = true;
+    if (forgotten) {
+        fresh.forgottenOrigin = forgotten->origin;
+        fresh.forgottenAgentName = forgotten->agentName;
+    }
     setState(std::move(fresh));
 }
 

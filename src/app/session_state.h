@@ -24,6 +24,10 @@ struct SessionState {
     // The server no longer knew this computer and its pairing was forgotten;
     // the pairing form says so until the next pairing starts.
     bool agentForgotten = false;
+    // Then, where it was paired and under which name (never its code or
+    // token): the form offers them again for the new pairing.
+    std::optional<QString> forgottenOrigin;
+    std::optional<QString> forgottenAgentName;
     // While the configuration cannot be loaded: when the next automatic
     // attempt is due.
     std::optional<QDateTime> nextRetryAt;

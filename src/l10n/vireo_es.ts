@@ -541,6 +541,14 @@
         <source>Se volverá a intentar automáticamente a las %1.</source>
         <translation>Se volverá a intentar automáticamente a las %1.</translation>
     </message>
+    <message>
+        <source>TPV: %1</source>
+        <translation>TPV: %1</translation>
+    </message>
+    <message>
+        <source>Desvincular equipo</source>
+        <translation>Desvincular equipo</translation>
+    </message>
 </context>
 <context>
     <name>vireo::DashboardActivityCard</name>

@@ -153,6 +153,9 @@ private Q_SLOTS:
         QTRY_COMPARE(d.page(), QStringLiteral("configErrorScreen"));
         auto* message = d.find<QLabel>("configErrorMessage");
         QCOMPARE(message->text(), QStringLiteral("No se pudo contactar con el TPV."));
+        // The server being tried is named, and unpairing is offered.
+        QCOMPARE(d.find<QLabel>("configErrorOrigin")->text(), QStringLiteral("TPV: http://127.0.0.29"));
+        QVERIFY(d.find<VireoButton>("configErrorUnpair")->isVisible());
         // Shown whole: as wide as the text (up to its reading width), as high as its lines.
         QTRY_VERIFY(message->width() >= std::min(480, message->fontMetrics().horizontalAdvance(message->text())));
         QVERIFY(message->height() >= message->heightForWidth(message->width()));
@@ -161,6 +164,21 @@ private Q_SLOTS:
         QVERIFY(sim.start(kHost));
         QTest::mouseClick(d.find<QPushButton>("retryButton"), Qt::LeftButton);
         QTRY_COMPARE(d.page(), QStringLiteral("appShell"));
+    }
+
+    // With the TPV out of reach, a technician unpairs from the error screen
+    // (the token could not be revoked; the credential goes all the same).
+    void unpairFromTheConfigurationError() {
+        Desk d;
+        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-u"));
+        d.open();
+        QTRY_COMPARE(d.page(), QStringLiteral("configErrorScreen"));
+        QTest::mouseClick(d.find<QPushButton>("configErrorUnpair"), Qt::LeftButton);
+        auto* dialog = d.find<QDialog>("unpairDialog");
+        QVERIFY(dialog != nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(d.page(), QStringLiteral("pairingScreen"), 8000);
+        QVERIFY(!d.secure.values.contains(CredentialStore::kKey));
     }
 
     void shellSwitchesAt720() {
@@ -383,15 +401,22 @@ private Q_SLOTS:
         QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
     }
 
-    void sessionEndBringsBackTheEmptyFormOnTheDashboard_data() {
+    // Never the used code; the address and name stay offered when the server
+    // forgot this computer (a technician pairs it again with both).
+    void sessionEndBringsBackTheFormOnTheDashboard_data() {
         QTest::addColumn<EndSession>("end");
         QTest::addColumn<bool>("banner");
-        QTest::newRow("unpaired") << &unpairThroughTheDialog << false;
-        QTest::newRow("forgotten by the server") << &serverForgetsTheAgent << true;
+        QTest::addColumn<QStringList>("form");
+        QTest::newRow("unpaired") << &unpairThroughTheDialog << false
+                                  << QStringList{QStringLiteral("https://"), QString(), QString()};
+        QTest::newRow("forgotten by the server")
+            << &serverForgetsTheAgent << true
+            << QStringList{QStringLiteral("http://127.0.0.29"), QString(), QStringLiteral("Caja 3")};
     }
-    void sessionEndBringsBackTheEmptyFormOnTheDashboard() {
+    void sessionEndBringsBackTheFormOnTheDashboard() {
         QFETCH(EndSession, end);
         QFETCH(bool, banner);
+        QFETCH(QStringList, form);
         tpvsim::TpvSim sim(test::simFixture());
         QVERIFY(sim.start(kHost));
         Desk d;
@@ -404,8 +429,7 @@ private Q_SLOTS:
 
         end(d, sim);
         QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
-        // The used code, the old address and name would only fail again.
-        QCOMPARE(d.form(), (QStringList{QStringLiteral("https://"), QString(), QString()}));
+        QCOMPARE(d.form(), form);
         QVERIFY(!d.find<VireoButton>("pairButton")->isEnabled());
         QCOMPARE(d.find<QWidget>("pairingErrorBox")->isVisibleTo(d.window.get()), banner);
         QCOMPARE(d.current.state(), AppScreen::dashboard);  // the next session opens on the dashboard

@@ -232,13 +232,16 @@ void PairingScreen::retranslate() {
 
 void PairingScreen::refresh() {
     const SessionState& state = m_session.state();
-    // A session that ended (unpaired, or forgotten by the server) leaves an
-    // address, a name and a used code behind: the next pairing starts afresh.
+    // A session that ended leaves a used code behind: the next pairing
+    // starts afresh. When the server forgot this computer, the technician
+    // pairs it again with the same server and name: those stay offered.
     const SessionStatus previous = m_lastStatus;
     m_lastStatus = state.status;
     if (state.status == SessionStatus::unauthenticated && previous != SessionStatus::unauthenticated) {
         const QSignalBlocker address(m_address), code(m_code), name(m_name);
         clearForm();
+        if (state.agentForgotten && state.forgottenOrigin) m_address->setText(*state.forgottenOrigin);
+        if (state.agentForgotten && state.forgottenAgentName) m_name->setText(*state.forgottenAgentName);
     }
     if (m_locale != nullptr) {
         const bool catalan = m_locale->state() == QLatin1String("ca");

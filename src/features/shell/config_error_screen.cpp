@@ -19,7 +19,9 @@ ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent
       m_title(new QLabel(this)),
       m_message(new QLabel(this)),
       m_nextAttempt(new QLabel(this)),
-      m_retry(new VireoButton(QString(), VireoButton::Variant::primary, {}, this)) {
+      m_origin(new QLabel(this)),
+      m_retry(new VireoButton(QString(), VireoButton::Variant::primary, {}, this)),
+      m_unpair(new VireoButton(QString(), VireoButton::Variant::ghost, {}, this)) {
     setObjectName(QStringLiteral("configErrorScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -41,9 +43,15 @@ ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent
     m_nextAttempt->setObjectName(QStringLiteral("configErrorNextAttempt"));
     m_nextAttempt->setWordWrap(true);
     typography::body(12.5, 400, colors::textSecondary).applyTo(m_nextAttempt);
+    m_origin->setObjectName(QStringLiteral("configErrorOrigin"));
+    m_origin->setWordWrap(true);
+    m_origin->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    typography::mono(12.5, colors::textSecondary).applyTo(m_origin);
+    m_unpair->setObjectName(QStringLiteral("configErrorUnpair"));
+    m_unpair->setAction([this] { Q_EMIT unpairRequested(); });
     m_retry->setObjectName(QStringLiteral("retryButton"));
     m_retry->setAction([this] { spawn(m_session.reloadConfig(), QStringLiteral("ConfigErrorScreen.retry")); });
-    for (QLabel* label : {icon, m_title, m_message, m_nextAttempt}) label->setAlignment(Qt::AlignCenter);
+    for (QLabel* label : {icon, m_title, m_message, m_nextAttempt, m_origin}) label->setAlignment(Qt::AlignCenter);
     column->addStretch();
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(m_title);
@@ -55,8 +63,11 @@ ConfigErrorScreen::ConfigErrorScreen(SessionController& session, QWidget* parent
     messageRow->addStretch(1);
     column->addLayout(messageRow);
     column->addWidget(m_nextAttempt);
+    column->addWidget(m_origin);
     column->addSpacing(12);
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    column->addWidget(m_unpair, 0, Qt::AlignHCenter);
     column->addStretch();
     connect(&m_session, &SessionController::stateChanged, this, &ConfigErrorScreen::refresh);
     refresh();
@@ -78,6 +89,12 @@ void ConfigErrorScreen::refresh() {
                                       .arg(next->toString(QStringLiteral("HH:mm:ss")))
                                 : QString());
     m_retry->setText(tr("Reintentar"));
+    // Which server is being tried: a wrong address is seen at once.
+    const std::optional<AgentCredential>& credential = m_session.state().credential;
+    m_origin->setVisible(credential.has_value());
+    m_origin->setText(credential ? tr("TPV: %1").arg(credential->origin) : QString());
+    m_unpair->setVisible(credential.has_value());
+    m_unpair->setText(tr("Desvincular equipo"));
 }
 
 }  // namespace vireo

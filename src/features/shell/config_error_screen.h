@@ -9,7 +9,9 @@ namespace vireo {
 class SessionController;
 class VireoButton;
 
-// The configuration could not be loaded: the message and a retry.
+// The configuration could not be loaded: the message, the TPV being tried,
+// a retry, and a way to unpair (a technician re-pairs without the command
+// line).
 class ConfigErrorScreen final : public QWidget {
     Q_OBJECT
 
@@ -19,6 +21,9 @@ public:
 
     void refresh();
 
+Q_SIGNALS:
+    void unpairRequested();
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -27,7 +32,9 @@ private:
     QLabel* m_title;
     QLabel* m_message;
     QLabel* m_nextAttempt;
+    QLabel* m_origin;
     VireoButton* m_retry;
+    VireoButton* m_unpair;
 };
 
 }  // namespace vireo

@@ -58,6 +58,9 @@ RootWindow::RootWindow(SessionController& session, BusyController& busy, Current
     if (auto* shell = qobject_cast<AppShell*>(m_shell)) {
         connect(shell, &AppShell::unpairRequested, this, &RootWindow::confirmUnpair);
     }
+    if (auto* configError = qobject_cast<ConfigErrorScreen*>(m_configError)) {
+        connect(configError, &ConfigErrorScreen::unpairRequested, this, &RootWindow::confirmUnpair);
+    }
     if (m_desktop.updates != nullptr) {
         connect(m_desktop.updates, &UpdateController::stateChanged, this, &RootWindow::followUpdates);
     }
