@@ -513,7 +513,7 @@
     </message>
     <message>
         <source>Desvincular equipo</source>
-        <translation>Desvincula l'equip</translation>
+        <translation>Desvincular l'equip</translation>
     </message>
 </context>
 <context>
@@ -535,7 +535,7 @@
     </message>
     <message>
         <source>Reintentar</source>
-        <translation>Torna-ho a provar</translation>
+        <translation>Tornar-ho a provar</translation>
     </message>
     <message>
         <source>Se volverá a intentar automáticamente a las %1.</source>
@@ -547,7 +547,7 @@
     </message>
     <message>
         <source>Desvincular equipo</source>
-        <translation>Desvincula l'equip</translation>
+        <translation>Desvincular l'equip</translation>
     </message>
 </context>
 <context>
@@ -753,11 +753,11 @@
     </message>
     <message>
         <source>Abrir carpeta</source>
-        <translation>Obre la carpeta</translation>
+        <translation>Obrir la carpeta</translation>
     </message>
     <message>
         <source>Exportar diagnóstico</source>
-        <translation>Exporta el diagnòstic</translation>
+        <translation>Exportar el diagnòstic</translation>
     </message>
     <message>
         <source>Archivo zip (*.zip)</source>
@@ -855,7 +855,7 @@
     </message>
     <message>
         <source>Vincular equipo</source>
-        <translation>Vincula l'equip</translation>
+        <translation>Vincular l'equip</translation>
     </message>
     <message>
         <source>Vinculando con el centro…</source>
@@ -901,7 +901,7 @@
     </message>
     <message>
         <source>Editar impresora</source>
-        <translation>Edita la impressora</translation>
+        <translation>Editar la impressora</translation>
     </message>
     <message>
         <source>Añadir impresora</source>
@@ -973,7 +973,7 @@
     </message>
     <message>
         <source>Cortar papel</source>
-        <translation>Talla el paper</translation>
+        <translation>Tallar el paper</translation>
     </message>
     <message>
         <source>Perfil de impresión</source>
@@ -997,7 +997,7 @@
     </message>
     <message>
         <source>Guardar</source>
-        <translation>Guardar</translation>
+        <translation>Desar</translation>
     </message>
 </context>
 <context>
@@ -1027,7 +1027,7 @@
     </message>
     <message>
         <source>Editar</source>
-        <translation>Edita</translation>
+        <translation>Editar</translation>
     </message>
     <message>
         <source>Eliminar</source>
@@ -1050,7 +1050,7 @@
     </message>
     <message>
         <source>Buscar en la red</source>
-        <translation>Cerca a la xarxa</translation>
+        <translation>Cercar a la xarxa</translation>
     </message>
     <message>
         <source>Sin impresoras todavía.</source>
@@ -1097,7 +1097,7 @@
     </message>
     <message>
         <source>Desvincular</source>
-        <translation>Desvincula</translation>
+        <translation>Desvincular</translation>
     </message>
     <message>
         <source>Vireo — Agente de impresión</source>
@@ -1113,7 +1113,7 @@
     </message>
     <message>
         <source>Salir de todos modos</source>
-        <translation>Surt igualment</translation>
+        <translation>Sortir igualment</translation>
     </message>
 </context>
 <context>
@@ -1179,11 +1179,11 @@
     </message>
     <message>
         <source>Abrir cajón al pagar en efectivo</source>
-        <translation>Obre el calaix en pagar en efectiu</translation>
+        <translation>Obrir el calaix en pagar en efectiu</translation>
     </message>
     <message>
         <source>Abrir cajón al pagar con tarjeta</source>
-        <translation>Obre el calaix en pagar amb targeta</translation>
+        <translation>Obrir el calaix en pagar amb targeta</translation>
     </message>
     <message>
         <source>Tickets parciales</source>
@@ -1235,7 +1235,7 @@
     </message>
     <message>
         <source>Usar predeterminada</source>
-        <translation>Fes servir la predeterminada</translation>
+        <translation>Fer servir la predeterminada</translation>
     </message>
     <message>
         <source>Guardando…</source>
@@ -1243,7 +1243,7 @@
     </message>
     <message>
         <source>Guardar ajustes</source>
-        <translation>Guardar configuració</translation>
+        <translation>Desar configuració</translation>
     </message>
     <message>
         <source>Ajustes guardados.</source>
@@ -1322,6 +1322,10 @@
     <message>
         <source>Guardando…</source>
         <translation>Desant…</translation>
+    </message>
+    <message>
+        <source>Guardar plantilla</source>
+        <translation>Desar plantilla</translation>
     </message>
 </context>
 <context>
@@ -1416,11 +1420,11 @@
     </message>
     <message>
         <source>Abrir</source>
-        <translation>Obre</translation>
+        <translation>Obrir</translation>
     </message>
     <message>
         <source>Salir</source>
-        <translation>Surt</translation>
+        <translation>Sortir</translation>
     </message>
 </context>
 <context>
@@ -1489,7 +1493,7 @@
     </message>
     <message>
         <source>Actualizar lista</source>
-        <translation>Actualitza la llista</translation>
+        <translation>Actualitzar la llista</translation>
     </message>
     <message>
         <source>Para térmicas conectadas solo por USB, sin puerto de red propio: este equipo la sirve en su IP de la red local, puerto 9100 — igual que una impresora de red.</source>
@@ -1501,7 +1505,7 @@
     </message>
     <message>
         <source>Empezar a compartir</source>
-        <translation>Comença a compartir</translation>
+        <translation>Començar a compartir</translation>
     </message>
     <message>
         <source>Sirviendo "%1"</source>
@@ -1517,7 +1521,7 @@
     </message>
     <message>
         <source>Detener</source>
-        <translation>Atura</translation>
+        <translation>Aturar</translation>
     </message>
 </context>
 <context>

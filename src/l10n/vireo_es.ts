@@ -1323,6 +1323,10 @@
         <source>Guardando…</source>
         <translation>Guardando…</translation>
     </message>
+    <message>
+        <source>Guardar plantilla</source>
+        <translation>Guardar plantilla</translation>
+    </message>
 </context>
 <context>
     <name>vireo::TemplatePreviewSection</name>

@@ -92,10 +92,10 @@ QPushButton[kit="danger"] { background: {danger}; color: {surface}; border: none
                             padding: 11px 16px; }
 QPushButton[kit="danger"]:hover { background: {dangerHover}; }
 QPushButton[kit="danger"]:disabled { background: {dangerFaded}; color: {onBrandFaded}; }
-QPushButton[kit="ghost"] { background: transparent; color: {textSecondary}; border: 1px solid {lines};
+QPushButton[kit="ghost"] { background: {surface}; color: {text}; border: 1px solid {cardEdge};
                            border-radius: 8px; padding: 11px 16px; }
 QPushButton[kit="ghost"]:hover { background: {page}; }
-QPushButton[kit="ghost"]:disabled { color: {secondaryFaded}; border-color: {linesFaded}; }
+QPushButton[kit="ghost"]:disabled { background: transparent; color: {secondaryFaded}; border-color: {linesFaded}; }
 QPushButton[kit="primary"]:focus, QPushButton[kit="danger"]:focus, QPushButton[kit="ghost"]:focus {
     outline: none; }
 

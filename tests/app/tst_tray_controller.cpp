@@ -272,8 +272,8 @@ private Q_SLOTS:
 
         test::await(locale.setLocale(QStringLiteral("ca")));
         QTRY_COMPARE(texts(), (QStringList{QStringLiteral("Vireo — Agent d'impressió"),
-                                           QStringLiteral("Vireo — Agent d'impressió"), QStringLiteral("Obre"),
-                                           QStringLiteral("Surt")}));
+                                           QStringLiteral("Vireo — Agent d'impressió"), QStringLiteral("Obrir"),
+                                           QStringLiteral("Sortir")}));
         test::await(locale.setLocale(QStringLiteral("es")));
         QTRY_COMPARE(texts(), spanish);
         QCOMPARE(d.window->isVisible(), !hidden);  // retranslating shows nothing

@@ -399,7 +399,7 @@ private Q_SLOTS:
         QVERIFY(catalan.loaded());
         Form form(Draft::fromPrinter(odd()), true);
         QCOMPARE(form.find<QLabel>(QStringLiteral("formTitle"))->text(),
-                 QStringLiteral("Edita la impressora"));
+                 QStringLiteral("Editar la impressora"));
         QCOMPARE(form.find<VireoChip>(QStringLiteral("chip-function-caja"))->text(),
                  QStringLiteral("Caixa"));
         QCOMPARE(form.find<VireoChip>(QStringLiteral("chip-profile-termica_logo"))->text(),

@@ -428,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(d.find<QLabel>(QStringLiteral("printersSubtitle"))->text(),
                  QStringLiteral("Impressores físiques vinculades a aquest centre."));
         QCOMPARE(d.find<VireoButton>(QStringLiteral("printersAdd"))->text(), QStringLiteral("Afegir impressora"));
-        QCOMPARE(d.find<VireoButton>(QStringLiteral("printersScan"))->text(), QStringLiteral("Cerca a la xarxa"));
+        QCOMPARE(d.find<VireoButton>(QStringLiteral("printersScan"))->text(), QStringLiteral("Cercar a la xarxa"));
         QCOMPARE(d.find<QLabel>(QStringLiteral("printerDrawer"))->text(), QStringLiteral("Calaix"));
         d.pressInRow(1, "printerDelete");
         QCOMPARE(d.deleteDialog()->titleLabel()->text(), QStringLiteral("Vols eliminar \"Caja\"?"));

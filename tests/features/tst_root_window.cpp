@@ -364,7 +364,7 @@ private Q_SLOTS:
         auto* button = d.find<VireoButton>("pairButton");
         QCOMPARE(button->text(), QStringLiteral("Vincular equipo"));
         test::await(locale.setLocale(QStringLiteral("ca")));
-        QTRY_COMPARE(button->text(), QStringLiteral("Vincula l'equip"));
+        QTRY_COMPARE(button->text(), QStringLiteral("Vincular l'equip"));
         test::await(locale.setLocale(QStringLiteral("es")));
         QTRY_COMPARE(button->text(), QStringLiteral("Vincular equipo"));
     }
@@ -483,7 +483,7 @@ private Q_SLOTS:
         auto* spanish = d.find<QToolButton>("locale-es");
         QVERIFY(spanish->isChecked());
         QTest::mouseClick(catalan, Qt::LeftButton);
-        QTRY_COMPARE(d.find<VireoButton>("pairButton")->text(), QStringLiteral("Vincula l'equip"));
+        QTRY_COMPARE(d.find<VireoButton>("pairButton")->text(), QStringLiteral("Vincular l'equip"));
         QCOMPARE(d.locale.state(), QStringLiteral("ca"));
         QVERIFY(catalan->isChecked() && !spanish->isChecked());
         QCOMPARE(d.window->windowTitle(), QStringLiteral("Vireo — Agent d'impressió"));

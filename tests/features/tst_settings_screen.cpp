@@ -751,20 +751,19 @@ private Q_SLOTS:
     }
 
     void speaksCatalanWhenNarrow() {
-        test::Catalan catalan;
-        QVERIFY(catalan.loaded());
         tpvsim::TpvSim sim(centre("tok-i"));
         QVERIFY(sim.start(kHost));
         Desk d;
         QVERIFY(d.startSession("tok-i"));
         d.open({600, 720});
+        test::await(d.locale->setLocale(QStringLiteral("ca")));
         QVERIFY(d.screen->isCompact());
         QCOMPARE(d.find<QLabel>(QStringLiteral("settingsTitle"))->text(), QStringLiteral("Configuració d'impressió"));
-        QCOMPARE(d.find<VireoButton>(QStringLiteral("settingsSave"))->text(), QStringLiteral("Guardar configuració"));
+        QCOMPARE(d.find<VireoButton>(QStringLiteral("settingsSave"))->text(), QStringLiteral("Desar configuració"));
         QCOMPARE(d.find<VireoChip>(QStringLiteral("partial-ask"))->text(),
                  QStringLiteral("El TPV ho preguntarà en cobrar"));
         QCOMPARE(d.find<PrinterPicker>(QStringLiteral("registerPrinter-2"))->itemText(0),
-                 QStringLiteral("Fes servir la predeterminada"));
+                 QStringLiteral("Fer servir la predeterminada"));
         QCOMPARE(d.find<QLabel>(QStringLiteral("startAtLoginLabel"))->text(), QStringLiteral("Iniciar en obrir la sessió"));
         // Narrow: the two language pickers one above the other.
         QVERIFY(d.find<QWidget>(QStringLiteral("interfaceLocaleLabel"))->mapTo(d.screen.get(), QPoint()).y() >

@@ -162,14 +162,14 @@ private Q_SLOTS:
         Fixture f({QStringLiteral("Caja USB")}, {entry("169.254.1.1")});
         QCOMPARE(f.card->findChild<QLabel*>(QStringLiteral("cardTitle"))->text(), QStringLiteral("Pont d'impressora USB"));
         QCOMPARE(f.card->findChild<QToolButton*>(QStringLiteral("bridgeRefresh"))->toolTip(),
-                 QStringLiteral("Actualitza la llista"));
-        QCOMPARE(f.button("bridgeStart")->text(), QStringLiteral("Comença a compartir"));
+                 QStringLiteral("Actualitzar la llista"));
+        QCOMPARE(f.button("bridgeStart")->text(), QStringLiteral("Començar a compartir"));
         f.button("bridgeStart")->click();
         QTRY_VERIFY(f.shown("bridgeRunning"));
         QCOMPARE(f.text("bridgeServing"), QStringLiteral("Servint \"Caja USB\""));
         QCOMPARE(f.text("bridgeAddress"),
                  QStringLiteral("A port %1 — fes servir aquesta adreça en afegir la impressora al centre.").arg(f.port));
-        QCOMPARE(f.button("bridgeStop")->text(), QStringLiteral("Atura"));
+        QCOMPARE(f.button("bridgeStop")->text(), QStringLiteral("Aturar"));
     }
 };
 

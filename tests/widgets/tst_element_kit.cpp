@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTest>
+
+#include <cmath>
 
 #include <optional>
 
@@ -31,6 +34,32 @@ QColor blend(const QColor& top, qreal alpha, const QColor& below) {
     return QColor::fromRgbF(top.redF() * alpha + below.redF() * (1 - alpha),
                             top.greenF() * alpha + below.greenF() * (1 - alpha),
                             top.blueF() * alpha + below.blueF() * (1 - alpha));
+}
+
+// WCAG's relative luminance and contrast ratio.
+qreal luminance(const QColor& color) {
+    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+qreal contrast(const QColor& a, const QColor& b) {
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The darkest pixel of a widget drawn on the page: its text.
+QColor inkOf(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(colors::page);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor darkest = Qt::white;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (luminance(pixel) < luminance(darkest)) darkest = pixel;
+        }
+    }
+    return darkest;
 }
 
 bool near(const QColor& seen, const QColor& expected) {
@@ -119,6 +148,36 @@ private Q_SLOTS:
         dot.set(colors::danger, false);
         QVERIFY(!dot.pulsing());
         QCOMPARE(dot.color(), colors::danger);
+    }
+
+    // A secondary button that can be pressed reads as one: its text stands
+    // out from its fill, and a disabled one is clearly fainter.
+    void secondaryButtonReadsAsEnabled() {
+        VireoButton enabled(QStringLiteral("Imprimir prueba"), VireoButton::Variant::ghost, {});
+        enabled.setAction([] {});
+        VireoButton disabled(QStringLiteral("Imprimir prueba"), VireoButton::Variant::ghost, {});
+        for (VireoButton* button : {&enabled, &disabled}) button->resize(button->sizeHint());
+        const QColor fill = fillOf(enabled);
+        QVERIFY(near(fill, colors::surface));
+        QVERIFY(contrast(inkOf(enabled), fill) >= 7.0);
+        QVERIFY(contrast(inkOf(disabled), fillOf(disabled)) < 3.0);
+        QVERIFY(contrast(inkOf(enabled), inkOf(disabled)) >= 3.0);
+    }
+
+    // A chip takes focus from Tab, not from a click (no frame left behind).
+    void chipFocusComesFromTheKeyboardOnly() {
+        QWidget window;
+        auto* before = new QPushButton(QStringLiteral("Antes"), &window);
+        auto* chip = new VireoChip(QStringLiteral("80 mm"), false, &window);
+        chip->move(0, 60);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QVERIFY(!chip->hasFocus());
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QTRY_VERIFY(chip->hasFocus());
     }
 
     void chipShowsSelection() {

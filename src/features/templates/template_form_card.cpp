@@ -232,7 +232,7 @@ void TemplateFormCard::retranslate() {
     m_header2->setLabel(tr("Cabecera 2"));
     m_footer1->setLabel(tr("Pie 1"));
     m_footer2->setLabel(tr("Pie 2 (negrita)"));
-    m_save->setText(m_saving ? tr("Guardando…") : QStringLiteral("Guardar plantilla"));  // l10n: same in both
+    m_save->setText(m_saving ? tr("Guardando…") : tr("Guardar plantilla"));
     if (m_nameError->isVisible()) m_nameError->setText(tr("Este campo es obligatorio."));
 }
 
