@@ -822,6 +822,10 @@
         <source>Redes buscadas: %1</source>
         <translation>Xarxes cercades: %1</translation>
     </message>
+    <message>
+        <source>Ya añadida</source>
+        <translation>Ja afegida</translation>
+    </message>
 </context>
 <context>
     <name>vireo::PairingScreen</name>
@@ -998,6 +1002,10 @@
     <message>
         <source>Guardar</source>
         <translation>Desar</translation>
+    </message>
+    <message>
+        <source>Otra impresora del centro ya usa esta dirección y puerto.</source>
+        <translation>Una altra impressora del centre ja fa servir aquesta adreça i port.</translation>
     </message>
 </context>
 <context>

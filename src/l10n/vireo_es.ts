@@ -822,6 +822,10 @@
         <source>Redes buscadas: %1</source>
         <translation>Redes buscadas: %1</translation>
     </message>
+    <message>
+        <source>Ya añadida</source>
+        <translation>Ya añadida</translation>
+    </message>
 </context>
 <context>
     <name>vireo::PairingScreen</name>
@@ -998,6 +1002,10 @@
     <message>
         <source>Guardar</source>
         <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Otra impresora del centro ya usa esta dirección y puerto.</source>
+        <translation>Otra impresora del centro ya usa esta dirección y puerto.</translation>
     </message>
 </context>
 <context>

@@ -415,6 +415,50 @@ private Q_SLOTS:
         QVERIFY(!d.screen->form()->validateAll());
     }
 
+    // A device that is already one of the centre's printers is marked so and
+    // offers nothing to add.
+    void aScannedPrinterAlreadyAddedIsMarked() {
+        Desk d;
+        d.scanPort = freePort();
+        tpvsim::Json fixture = test::simFixture("tok-y");
+        fixture["config"]["printers"][0]["host"] = kDevice.toStdString();
+        fixture["config"]["printers"][0]["port"] = d.scanPort;
+        tpvsim::TpvSim sim(fixture);
+        QVERIFY(sim.start(kHost));
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress(kDevice), d.scanPort));
+        QVERIFY(d.startSession("tok-y"));
+        d.open();
+        d.press("printersScan");
+        auto* dialog = d.find<NetworkScanDialog>(QStringLiteral("networkScanDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QLabel*>(QStringLiteral("scanAlreadyAdded")) != nullptr, 10000);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("scanAlreadyAdded"))->text(), QStringLiteral("Ya añadida"));
+        QVERIFY(dialog->findChildren<VireoButton*>(QStringLiteral("scanAdd")).isEmpty());
+    }
+
+    // A new printer at the address and port of one the centre has is
+    // warned about, never refused; editing a printer does not warn about
+    // itself.
+    void anAddressInUseIsWarnedAbout() {
+        tpvsim::TpvSim sim(test::simFixture("tok-z"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-z"));
+        d.open();
+        d.press("printersAdd");
+        auto* warning = d.find<QLabel>(QStringLiteral("printerAddressTaken"));
+        QVERIFY(!warning->isVisible());
+        d.type("printerName", QStringLiteral("Otra"));
+        d.type("printerHost", QStringLiteral(" 127.0.0.1 "));
+        QTRY_VERIFY(warning->isVisible());
+        QVERIFY(d.screen->form()->validateAll());
+        d.type("printerPort", QStringLiteral("9101"));
+        QVERIFY(!warning->isVisible());
+        d.screen->closeForm();
+        d.pressInRow(1, "printerEdit");
+        QVERIFY(!d.find<QLabel>(QStringLiteral("printerAddressTaken"))->isVisible());
+    }
+
     void speaksCatalan() {
         test::Catalan catalan;
         QVERIFY(catalan.loaded());

@@ -24,8 +24,9 @@ constexpr QChar kPrinterGlyph(0xE8AD);  // print
 
 }  // namespace
 
-NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* parent)
-    : KitDialog(parent),
+NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* parent,
+                                     QList<PrinterCandidate> configured)
+    : KitDialog(parent), m_configured(std::move(configured)),
       m_scanner(scanner),
       m_spinner(new Spinner(20, this)),
       m_status(new QLabel(this)),
@@ -142,14 +143,23 @@ void NetworkScanDialog::add(const PrinterCandidate& candidate) {
     }
     texts->addWidget(where);
     line->addLayout(texts, 1);
-    auto* pick = new VireoButton(tr("Agregar"), VireoButton::Variant::ghost, {}, row);
-    pick->setObjectName(QStringLiteral("scanAdd"));
-    pick->setAction([this, candidate] {
-        m_picked = candidate;
-        done(QDialog::Accepted);
-    });
-    m_addButtons.append(pick);
-    line->addWidget(pick);
+    if (m_configured.contains(candidate)) {
+        // Already one of the centre's printers: adding it again would only
+        // make two printers of one.
+        auto* added = new QLabel(tr("Ya añadida"), row);
+        added->setObjectName(QStringLiteral("scanAlreadyAdded"));
+        typography::body(13, 600, colors::textSecondary).applyTo(added);
+        line->addWidget(added);
+    } else {
+        auto* pick = new VireoButton(tr("Agregar"), VireoButton::Variant::ghost, {}, row);
+        pick->setObjectName(QStringLiteral("scanAdd"));
+        pick->setAction([this, candidate] {
+            m_picked = candidate;
+            done(QDialog::Accepted);
+        });
+        m_addButtons.append(pick);
+        line->addWidget(pick);
+    }
     // Rows are separated by thin lines; the stretch stays last.
     const int at = m_rows->count() - 1;
     if (m_found.size() > 1) m_rows->insertWidget(at, new Divider(Divider::Tone::light, m_list));
@@ -190,6 +200,7 @@ void NetworkScanDialog::refresh() {
         tr("¿No aparece la que buscás? Se puede agregar igual con \"Añadir impresora\" y su IP a mano."));
     m_close->setText(tr("Cerrar"));
     for (VireoButton* pick : m_addButtons) pick->setText(tr("Agregar"));
+    for (QLabel* added : findChildren<QLabel*>(QStringLiteral("scanAlreadyAdded"))) added->setText(tr("Ya añadida"));
     if (isVisible()) center();  // grows from its middle as rows arrive
 }
 

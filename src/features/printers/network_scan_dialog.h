@@ -24,8 +24,10 @@ class NetworkScanDialog final : public KitDialog {
     Q_OBJECT
 
 public:
-    // Takes the scanner over; it starts when the dialog opens.
-    NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* parent);
+    // Takes the scanner over; it starts when the dialog opens. A device at
+    // one of `configured` (host and port of the centre's printers) is marked
+    // as already added and offers nothing to add.
+    NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* parent, QList<PrinterCandidate> configured = {});
     ~NetworkScanDialog() override;
 
     const std::optional<PrinterCandidate>& picked() const { return m_picked; }
@@ -53,6 +55,7 @@ private:
     QLabel* m_empty;
     QLabel* m_hint;
     VireoButton* m_close;
+    QList<PrinterCandidate> m_configured;
     QList<PrinterCandidate> m_found;
     QList<VireoButton*> m_addButtons;
     std::optional<PrinterCandidate> m_picked;

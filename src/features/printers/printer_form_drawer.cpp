@@ -197,6 +197,12 @@ QWidget* PrinterFormDrawer::buildForm() {
         }
     });
     layout->addWidget(field(tr("Puerto"), port, form));
+    // A warning, not a refusal: two queues on one printer can be meant.
+    m_addressTaken = new QLabel(tr("Otra impresora del centro ya usa esta dirección y puerto."), form);
+    m_addressTaken->setObjectName(QStringLiteral("printerAddressTaken"));
+    m_addressTaken->setWordWrap(true);
+    typography::body(12, 600, colors::warning).applyTo(m_addressTaken);
+    layout->addWidget(m_addressTaken);
 
     const auto widthChoice = [](qint64 mm) {
         return Choice{QString::number(mm) + QStringLiteral(" mm"),  // l10n: a unit
@@ -355,8 +361,14 @@ void PrinterFormDrawer::change(const std::function<void(PrinterDraft&)>& edit) {
     Q_EMIT draftChanged();
 }
 
+void PrinterFormDrawer::setOtherPrinters(QList<PrinterCandidate> others) {
+    m_others = std::move(others);
+    if (m_addressTaken != nullptr) refresh();
+}
+
 void PrinterFormDrawer::refresh() {
     for (const ChipBinding& binding : m_chips) binding.chip->setSelected(binding.holds(m_draft));
+    m_addressTaken->setVisible(m_others.contains(PrinterCandidate{m_draft.host.trimmed(), int(m_draft.port)}));
     m_columnsRow->setVisible(m_draft.widthMm == 80);
     // The port field is the one text field that follows the draft: a new
     // port starts its text over.

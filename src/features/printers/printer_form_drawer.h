@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/models/drafts.h"
+#include "core/models/printer_candidate.h"
 
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,9 @@ public:
     // from a handler of draftChanged.
     void open(const PrinterDraft& draft, bool editing);
     const PrinterDraft& draft() const { return m_draft; }
+    // Host and port of the centre's other printers: the form warns when the
+    // one typed is among them.
+    void setOtherPrinters(QList<PrinterCandidate> others);
     // Runs the name, host and port checks, shows every message and answers
     // whether all passed.
     bool validateAll();
@@ -92,6 +96,8 @@ private:
     void checkTouched();
 
     PrinterDraft m_draft;
+    QList<PrinterCandidate> m_others;
+    QLabel* m_addressTaken = nullptr;
     bool m_saving = false;
     QLabel* m_title;
     IconButton* m_close = nullptr;

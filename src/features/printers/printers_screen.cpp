@@ -244,6 +244,11 @@ void PrintersScreen::openEdit(const Printer& printer) {
 }
 
 void PrintersScreen::showForm() {
+    QList<PrinterCandidate> others;
+    for (const Printer& printer : m_shown) {
+        if (printer.id != m_editingId) others.append(PrinterCandidate{printer.host.trimmed(), int(printer.port)});
+    }
+    m_form->setOtherPrinters(others);
     m_formOpen = true;
     placeForm();
     m_backdrop->show();
@@ -298,7 +303,9 @@ QCoro::Task<void> PrintersScreen::save() {
 
 QCoro::Task<void> PrintersScreen::openScanDialog() {
     // The dialog may go before its answer is read (with the window).
-    const QPointer<NetworkScanDialog> dialog = new NetworkScanDialog(m_services.makeScanner(), this);
+    QList<PrinterCandidate> configured;
+    for (const Printer& printer : m_shown) configured.append(PrinterCandidate{printer.host.trimmed(), int(printer.port)});
+    const QPointer<NetworkScanDialog> dialog = new NetworkScanDialog(m_services.makeScanner(), this, configured);
     return finishFor(this, dialog->ask(), [this, dialog] {
         if (!dialog) return;
         const std::optional<PrinterCandidate> picked = dialog->picked();
