@@ -826,6 +826,10 @@
         <source>Ya añadida</source>
         <translation>Ja afegida</translation>
     </message>
+    <message>
+        <source>Impresora</source>
+        <translation>Impressora</translation>
+    </message>
 </context>
 <context>
     <name>vireo::PairingScreen</name>

@@ -826,6 +826,10 @@
         <source>Ya añadida</source>
         <translation>Ya añadida</translation>
     </message>
+    <message>
+        <source>Impresora</source>
+        <translation>Impresora</translation>
+    </message>
 </context>
 <context>
     <name>vireo::PairingScreen</name>

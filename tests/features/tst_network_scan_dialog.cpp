@@ -8,6 +8,7 @@
 
 #include "core/services/network_printer_scanner.h"
 #include "features/printers/network_scan_dialog.h"
+#include "virtual_printer.h"
 #include "support/catalan.h"
 
 using namespace vireo;
@@ -57,6 +58,34 @@ class TestNetworkScanDialog final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A device that answers as a receipt printer is listed first and marked,
+    // though another open port was found before it.
+    void printersComeFirst() {
+        const quint16 first = freePort();
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress(kHost), first));
+        tpvsim::VirtualPrinter printer;
+        QVERIFY(printer.start(kHost.toStdString()));
+        const auto second = quint16(printer.port());
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* dialog = new NetworkScanDialog(loopbackScanner(first, second, std::nullopt), &window);
+        dialog->open();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isScanning(), 10000);
+        QCOMPARE(dialog->found().size(), 2);
+        QCOMPARE(dialog->found().at(0).port, int(second));
+        QVERIFY(dialog->found().at(0).answersStatus);
+        QCOMPARE(dialog->findChildren<QWidget*>(QStringLiteral("scanRowPrinter")).size(), 1);
+        QLabel* shownFirst = nullptr;
+        for (QLabel* address : dialog->findChildren<QLabel*>(QStringLiteral("scanRowAddress"))) {
+            if (shownFirst == nullptr || address->mapTo(dialog, QPoint()).y() < shownFirst->mapTo(dialog, QPoint()).y())
+                shownFirst = address;
+        }
+        QCOMPARE(shownFirst->text(), kHost + QStringLiteral(":%1").arg(second));
+        dialog->reject();
+    }
+
     // One device listening on two ports: two rows, in port order, each
     // answering with its own port; a name from the reverse lookup is shown
     // above the address.

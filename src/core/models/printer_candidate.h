@@ -15,6 +15,7 @@ struct PrinterCandidate {
     QString host;  // IPv4 address, dotted decimal
     int port = 0;
     std::optional<QString> hostname = std::nullopt;  // never empty, never the address itself
+    bool answersStatus = false;  // answered a receipt printer's status question
 
     bool operator==(const PrinterCandidate& other) const { return host == other.host && port == other.port; }
 };

@@ -47,9 +47,28 @@ QList<InterfaceAddress> systemInterfaceAddresses() {
     return addresses;
 }
 
-// Tries one TCP connection and reports the device when it accepts. The socket
-// fails fast on a refusal (errorOccurred) instead of waiting out the time-out.
-QCoro::Task<std::optional<PrinterCandidate>> probe(QString host, int port, std::chrono::milliseconds timeout,
+// Asks a connected device for its status the way a receipt printer is asked
+// (DLE EOT 1, which it answers with one byte and never prints) and says
+// whether anything came back before the time-out.
+QCoro::Task<bool> answersStatus(QTcpSocket& socket, std::chrono::milliseconds timeout) {
+    Latch settled;
+    QTimer timer;
+    timer.setSingleShot(true);
+    const auto answered = QObject::connect(&socket, &QTcpSocket::readyRead, &timer, [&settled] { settled.fire(); });
+    const auto gone = QObject::connect(&socket, &QTcpSocket::disconnected, &timer, [&settled] { settled.fire(); });
+    const auto failed = QObject::connect(&socket, &QTcpSocket::errorOccurred, &timer, [&settled] { settled.fire(); });
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&settled] { settled.fire(); });
+    timer.start(timeout);
+    socket.write(QByteArray("\x10\x04\x01", 3));
+    co_await settled.wait();
+    for (const auto& connection : {answered, gone, failed}) QObject::disconnect(connection);  // they refer to this frame
+    co_return socket.bytesAvailable() > 0;
+}
+
+// Tries one TCP connection and, when it accepts, asks for a printer's
+// status and reports the device. The socket fails fast on a refusal
+// (errorOccurred) instead of waiting out the time-out.
+QCoro::Task<std::optional<PrinterCandidate>> probe(QString host, int port, NetworkScanSettings settings,
                                                    NetworkPrinterScanner::NameLookup lookup) {
     // Deleted later: the socket may still be inside one of its own signals.
     std::unique_ptr<QTcpSocket, DeleteLater> socket(new QTcpSocket());
@@ -64,18 +83,24 @@ QCoro::Task<std::optional<PrinterCandidate>> probe(QString host, int port, std::
     });
     QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [&] { settled.fire(); });
     QObject::connect(&timer, &QTimer::timeout, raw, [&] { settled.fire(); });
-    timer.start(timeout);
+    timer.start(settings.probeTimeout);
     raw->connectToHost(host, static_cast<quint16>(port));
     co_await settled.wait();
     timer.stop();
     QObject::disconnect(raw, nullptr, nullptr, nullptr);  // the handlers refer to this frame
-    // Nothing is sent and the close is not waited for: an open port is all
-    // that is asked, and a printer must not take the probe for a job.
+    if (!connected) {
+        raw->abort();
+        co_return std::nullopt;
+    }
+    // Only a status question is sent, never anything a printer would print,
+    // and the close is not waited for.
+    const bool printer = co_await answersStatus(*raw, settings.statusTimeout);
     raw->abort();
-    if (!connected) co_return std::nullopt;
 
     const std::optional<QString> name = co_await lookup(host);
-    co_return PrinterCandidate{host, port, meaningfulName(host, name)};
+    PrinterCandidate found{host, port, meaningfulName(host, name)};
+    found.answersStatus = printer;
+    co_return found;
 }
 
 }  // namespace
@@ -134,7 +159,7 @@ QCoro::Task<void> NetworkPrinterScanner::run() {
         std::vector<QCoro::Task<std::optional<PrinterCandidate>>> inFlight;
         inFlight.reserve(end - start);
         for (size_t i = start; i < end; ++i) {
-            inFlight.push_back(probe(probes[i].host, probes[i].port, settings.probeTimeout, lookup));
+            inFlight.push_back(probe(probes[i].host, probes[i].port, settings, lookup));
         }
         std::vector<PrinterCandidate> found;
         for (auto& task : inFlight) {

@@ -29,12 +29,16 @@ struct NetworkScanSettings {
     std::chrono::milliseconds probeTimeout{350};
     int batchSize = 48;  // probes in flight at once
     std::chrono::milliseconds lookupTimeout{400};
+    // How long a device that accepted is given to answer a printer's status
+    // question.
+    std::chrono::milliseconds statusTimeout{300};
 };
 
 // Looks for printers on the computer's own IPv4 networks: every host 1..254 of
 // each local /24 is tried on the printing ports, and each address and port
 // that accepts a TCP connection is reported, with its reverse DNS name when it
-// has one. No printer protocol is spoken: an open port is all it checks.
+// has one and whether it answered a receipt printer's status question (the
+// one real-time command such printers answer without printing).
 //
 // The stream is this object's signals, so a dialog needs nothing but connects:
 //   auto* scanner = new NetworkPrinterScanner(..., dialog);

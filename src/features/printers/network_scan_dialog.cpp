@@ -11,6 +11,7 @@
 #include "core/services/network_printer_scanner.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
+#include "widgets/vireo_badge.h"
 #include "widgets/spinner.h"
 
 namespace vireo {
@@ -115,9 +116,17 @@ void NetworkScanDialog::done(int result) {
 
 void NetworkScanDialog::add(const PrinterCandidate& candidate) {
     if (m_closed) return;
-    m_found.append(candidate);
-    auto* row = new QWidget(m_list);
-    row->setObjectName(QStringLiteral("scanRow-%1").arg(m_found.size() - 1));
+    // Devices that answered as a printer come first, in the order found.
+    const qsizetype at = candidate.answersStatus ? m_answering++ : m_found.size();
+    m_found.insert(at, candidate);
+    auto* entry = new QWidget(m_list);
+    auto* stack = new QVBoxLayout(entry);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(new Divider(Divider::Tone::light, entry));
+    auto* row = new QWidget(entry);
+    row->setObjectName(QStringLiteral("scanRow"));
+    stack->addWidget(row);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(2, 10, 2, 10);
     line->setSpacing(12);
@@ -143,6 +152,11 @@ void NetworkScanDialog::add(const PrinterCandidate& candidate) {
     }
     texts->addWidget(where);
     line->addLayout(texts, 1);
+    if (candidate.answersStatus) {
+        auto* badge = new VireoBadge(tr("Impresora"), colors::brandText, colors::brandTint, row);
+        badge->setObjectName(QStringLiteral("scanRowPrinter"));
+        line->addWidget(badge);
+    }
     if (m_configured.contains(candidate)) {
         // Already one of the centre's printers: adding it again would only
         // make two printers of one.
@@ -160,10 +174,13 @@ void NetworkScanDialog::add(const PrinterCandidate& candidate) {
         m_addButtons.append(pick);
         line->addWidget(pick);
     }
-    // Rows are separated by thin lines; the stretch stays last.
-    const int at = m_rows->count() - 1;
-    if (m_found.size() > 1) m_rows->insertWidget(at, new Divider(Divider::Tone::light, m_list));
-    m_rows->insertWidget(m_rows->count() - 1, row);
+    // Rows are separated by thin lines (none above the first); the stretch
+    // stays last.
+    m_rows->insertWidget(int(at), entry);
+    for (int i = 0; i < m_rows->count() - 1; ++i) {
+        QWidget* each = m_rows->itemAt(i)->widget();
+        if (auto* divider = each->findChild<Divider*>(QString(), Qt::FindDirectChildrenOnly)) divider->setVisible(i > 0);
+    }
     refresh();
 }
 

@@ -56,7 +56,8 @@ private:
     QLabel* m_hint;
     VireoButton* m_close;
     QList<PrinterCandidate> m_configured;
-    QList<PrinterCandidate> m_found;
+    QList<PrinterCandidate> m_found;  // in the order shown
+    qsizetype m_answering = 0;        // how many of them answered as a printer
     QList<VireoButton*> m_addButtons;
     std::optional<PrinterCandidate> m_picked;
     bool m_scanning = false;

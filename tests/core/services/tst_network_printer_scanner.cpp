@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/services/network_printer_scanner.h"
+#include "virtual_printer.h"
 #include "support/await.h"
 
 using namespace vireo;
@@ -284,6 +285,24 @@ private Q_SLOTS:
         QCOMPARE(found, expected);
         // 16 batches would take 80 s if each waited out its time-out.
         QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    }
+
+    // A receipt printer answers the status question; another device with the
+    // same port open does not. Nothing reaches the printer as a job.
+    void aPrinterIsToldFromAnOpenPort() {
+        const QString prefix = QStringLiteral("127.0.83");
+        tpvsim::VirtualPrinter printer;
+        QVERIFY(printer.start((prefix + QStringLiteral(".5")).toStdString()));
+        const auto port = quint16(printer.port());
+        Loopback net;
+        QCOMPARE(net.listen(prefix + QStringLiteral(".9"), port), port);
+        NetworkPrinterScanner scanner(onlyPrefix(prefix), quickSettings({port}), noNames());
+        const QList<PrinterCandidate> found = collect(scanner);
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found[0].host, prefix + QStringLiteral(".5"));
+        QVERIFY(found[0].answersStatus);
+        QVERIFY(!found[1].answersStatus);
+        QVERIFY(printer.connections().empty());
     }
 
     // A probe that gets no answer ends at its time-out with nothing found, and
