@@ -515,6 +515,10 @@
         <source>Desvincular equipo</source>
         <translation>Desvincular l'equip</translation>
     </message>
+    <message>
+        <source>Más opciones</source>
+        <translation>Més opcions</translation>
+    </message>
 </context>
 <context>
     <name>vireo::BrandHeader</name>

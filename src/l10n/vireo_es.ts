@@ -515,6 +515,10 @@
         <source>Desvincular equipo</source>
         <translation>Desvincular equipo</translation>
     </message>
+    <message>
+        <source>Más opciones</source>
+        <translation>Más opciones</translation>
+    </message>
 </context>
 <context>
     <name>vireo::BrandHeader</name>

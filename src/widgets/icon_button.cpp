@@ -1,5 +1,7 @@
 #include "widgets/icon_button.h"
 
+#include <QEvent>
+
 #include "theme/theme.h"
 
 namespace vireo {
@@ -13,5 +15,12 @@ IconButton::IconButton(QChar glyph, Tone tone, QWidget* parent, int size) : QToo
 }
 
 IconButton::~IconButton() = default;
+
+bool IconButton::event(QEvent* event) {
+    // Its glyph means nothing read aloud: a screen reader says what the
+    // tooltip says, in the interface language of the moment.
+    if (event->type() == QEvent::ToolTipChange) setAccessibleName(toolTip());
+    return QToolButton::event(event);
+}
 
 }  // namespace vireo

@@ -459,6 +459,34 @@ private Q_SLOTS:
         QVERIFY(!d.find<QLabel>(QStringLiteral("printerAddressTaken"))->isVisible());
     }
 
+    // Without a mouse: Escape closes the form; the icon-only buttons (edit,
+    // delete, close) are named for a screen reader, in the language shown.
+    void keyboardAndScreenReader() {
+        tpvsim::TpvSim sim(test::simFixture("tok-k"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-k"));
+        d.open();
+        d.screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.screen.get()));
+        auto* row = d.find<QWidget>(QStringLiteral("printerRow-1"));
+        QCOMPARE(row->findChild<QAbstractButton*>(QStringLiteral("printerEdit"))->accessibleName(), QStringLiteral("Editar"));
+        QCOMPARE(row->findChild<QAbstractButton*>(QStringLiteral("printerDelete"))->accessibleName(),
+                 QStringLiteral("Eliminar"));
+        d.pressInRow(1, "printerEdit");
+        auto* name = d.find<QLineEdit>(QStringLiteral("printerName"));
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        QCOMPARE(d.screen->form()->findChild<QAbstractButton*>(QStringLiteral("formClose"))->accessibleName(),
+                 QStringLiteral("Cerrar"));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QVERIFY(!d.screen->isFormOpen());
+        test::Catalan catalan;
+        d.pressInRow(1, "printerEdit");
+        QCOMPARE(d.screen->form()->findChild<QAbstractButton*>(QStringLiteral("formClose"))->accessibleName(),
+                 QStringLiteral("Tancar"));
+    }
+
     void speaksCatalan() {
         test::Catalan catalan;
         QVERIFY(catalan.loaded());

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -413,6 +414,14 @@ void PrinterFormDrawer::setSaving(bool saving) {
     m_cancel->setEnabled(!saving);
     m_save->setEnabled(!saving);
     m_save->setText(saving ? tr("Guardando…") : tr("Guardar"));
+}
+
+void PrinterFormDrawer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !m_saving) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PrinterFormDrawer::paintEvent(QPaintEvent*) {

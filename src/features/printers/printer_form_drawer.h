@@ -59,6 +59,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Escape closes the form, as the close button does (not while saving).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // A chip and whether the draft holds its value.

@@ -294,6 +294,8 @@ void AppShell::refresh() {
                                 tr("Escritorio")));
     m_unpairLink->setText(tr("Desvincular equipo"));
     m_menu->menu()->actions().first()->setText(tr("Desvincular equipo"));
+    m_menu->setAccessibleName(tr("Más opciones"));
+    m_menu->setToolTip(tr("Más opciones"));
     m_topTitle->setText(config ? config->centerName : QStringLiteral("VIREO"));  // l10n: the brand
     m_topAgent->setText(config ? config->agentName : QString());
     m_topAgent->setVisible(config.has_value());
