@@ -16,6 +16,9 @@ void revealAndFocus(QWidget* field) {
 ScrollPage::ScrollPage(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own on the Tab path: focusing a control inside
+    // scrolls it into sight.
+    setFocusPolicy(Qt::NoFocus);
     setKitRole(this, "scrollPage");
     auto* page = new QWidget();
     page->setObjectName(QStringLiteral("scrollPageContent"));

@@ -1,6 +1,7 @@
 #include "widgets/wheel_guard.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QObject>
 #include <QWidget>
 
@@ -14,15 +15,29 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Wheel || watched != m_field || m_field->hasFocus()) return false;
-        // Not handled here: the application hands it on to the parents, and
-        // the scrolling page takes it.
-        event->ignore();
-        return true;
+        if (watched != m_field) return false;
+        if (event->type() == QEvent::FocusIn) {
+            // Chosen by the operator (Tab, a click, a shortcut), not handed
+            // the focus because the window opened with it first in line.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            m_chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                       reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason ||
+                       reason == Qt::PopupFocusReason;
+        } else if (event->type() == QEvent::FocusOut) {
+            // Keeps the choice while its own list is open.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) m_chosen = false;
+        } else if (event->type() == QEvent::Wheel && !(m_chosen && m_field->hasFocus())) {
+            // Not handled here: the application hands it on to the parents,
+            // and the scrolling page takes it.
+            event->ignore();
+            return true;
+        }
+        return false;
     }
 
 private:
     QWidget* m_field;
+    bool m_chosen = false;
 };
 
 }  // namespace

@@ -171,6 +171,16 @@ class TestDashboardScreen final : public QObject {
     test::Spanish m_spanish;
 
 private Q_SLOTS:
+    // Every control a keyboard reaches can be named by a screen reader.
+    void everyFocusableControlHasAName() {
+        tpvsim::TpvSim sim(test::simFixture("tok-a11y"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-a11y"));
+        d.open();
+        QCOMPARE(test::unnamedFocusable(d.screen.get()), QStringList());
+    }
+
     void initTestCase() {
         loadFonts();
         qApp->setStyleSheet(applicationStyleSheet());

@@ -109,6 +109,17 @@ class TestPrintersScreen final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every control a keyboard reaches can be named by a screen reader.
+    void everyFocusableControlHasAName() {
+        tpvsim::TpvSim sim(test::simFixture("tok-a11y"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-a11y"));
+        d.open();
+        d.pressInRow(1, "printerEdit");
+        QCOMPARE(test::unnamedFocusable(d.screen.get()), QStringList());
+    }
+
     void initTestCase() {
         loadFonts();
         qApp->setStyleSheet(applicationStyleSheet());

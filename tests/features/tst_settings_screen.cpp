@@ -172,6 +172,16 @@ class TestSettingsScreen final : public QObject {
     UpdateSite m_site;
 
 private Q_SLOTS:
+    // Every control a keyboard reaches can be named by a screen reader.
+    void everyFocusableControlHasAName() {
+        tpvsim::TpvSim sim(centre("tok-a11y"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-a11y"));
+        d.open();
+        QCOMPARE(test::unnamedFocusable(d.screen.get()), QStringList());
+    }
+
     void initTestCase() {
         loadFonts();
         qApp->setStyleSheet(applicationStyleSheet());
@@ -315,8 +325,8 @@ private Q_SLOTS:
         QTest::newRow("gone") << std::optional<qint64>(9) << QStringLiteral("Impresora #9");
     }
     // A wheel turn over a drop-down the operator did not pick scrolls the
-    // page and leaves the choice alone; once picked (focused) it is the
-    // drop-down's.
+    // page and leaves the choice alone (even when the window handed it the
+    // first focus); once reached with Tab or a click it is the drop-down's.
     void theWheelScrollsPastAnUnfocusedPicker() {
         tpvsim::TpvSim sim(centre("tok-w"));
         QVERIFY(sim.start(kHost));
@@ -338,9 +348,11 @@ private Q_SLOTS:
         QVERIFY(!turn());
         QCOMPARE(picker->currentIndex(), index);
         QCOMPARE(d.screen->draft()->defaultPrinterId, before);
-        QVERIFY(!picker->hasFocus());  // the wheel gives it no focus either
 
-        picker->setFocus();
+        // The picker may hold the focus the window gave its first control;
+        // reached with Tab, the wheel is the picker's.
+        picker->clearFocus();
+        picker->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(picker->hasFocus());
         QVERIFY(turn());
         QVERIFY(picker->currentIndex() != index);

@@ -178,6 +178,15 @@ class TestTemplatesScreen final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every control a keyboard reaches can be named by a screen reader.
+    void everyFocusableControlHasAName() {
+        Desk d;
+        QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
+        d.open();
+        QVERIFY(d.settled());
+        QCOMPARE(test::unnamedFocusable(d.screen.get()), QStringList());
+    }
+
     void initTestCase() {
         loadFonts();
         qApp->setStyleSheet(applicationStyleSheet());

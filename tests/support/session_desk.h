@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+#include <QDebug>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -20,6 +22,21 @@
 #include "widgets/toast.h"
 
 namespace vireo::test {
+
+// The focusable widgets under `root` (shown, enabled, reachable with Tab)
+// that a screen reader could not name: their class and object names.
+inline QStringList unnamedFocusable(QWidget* root) {
+    QStringList unnamed;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) continue;
+        if (widget->focusProxy() != nullptr) continue;  // its proxy is the one focused
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (accessible != nullptr && !accessible->text(QAccessible::Name).trimmed().isEmpty()) continue;
+        unnamed << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') + widget->objectName();
+    }
+    if (!unnamed.isEmpty()) qWarning() << "unnamed:" << unnamed;
+    return unnamed;
+}
 
 // The text of the toast on screen, or nothing when none is (or it was
 // dismissed).

@@ -27,7 +27,8 @@ constexpr QChar kPrinterGlyph(0xE8AD);  // print
 
 NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* parent,
                                      QList<PrinterCandidate> configured)
-    : KitDialog(parent), m_configured(std::move(configured)),
+    : KitDialog(parent),
+      m_configured(std::move(configured)),
       m_scanner(scanner),
       m_spinner(new Spinner(20, this)),
       m_status(new QLabel(this)),

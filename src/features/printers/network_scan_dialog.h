@@ -45,6 +45,7 @@ private:
     void add(const PrinterCandidate& candidate);
     void refresh();
 
+    QList<PrinterCandidate> m_configured;
     QPointer<NetworkPrinterScanner> m_scanner;
     Spinner* m_spinner;
     QLabel* m_status;
@@ -55,7 +56,6 @@ private:
     QLabel* m_empty;
     QLabel* m_hint;
     VireoButton* m_close;
-    QList<PrinterCandidate> m_configured;
     QList<PrinterCandidate> m_found;  // in the order shown
     qsizetype m_answering = 0;        // how many of them answered as a printer
     QList<VireoButton*> m_addButtons;

@@ -24,6 +24,7 @@ NumberField::NumberField(const QString& label, qint64 value, qint64 lowest, qint
     typography::label().applyTo(caption);
     caption->setWordWrap(true);
     layout->addWidget(caption);
+    caption->setBuddy(m_edit);  // names the field for a screen reader
     m_edit->setText(QString::number(value));
     m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
     m_edit->installEventFilter(this);

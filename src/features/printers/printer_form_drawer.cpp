@@ -298,9 +298,17 @@ QWidget* PrinterFormDrawer::buildForm() {
 QWidget* PrinterFormDrawer::field(const QString& label, QWidget* control, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = column(box, 6);
-    layout->addWidget(caption(label, box));
+    QLabel* text = caption(label, box);
+    layout->addWidget(text);
     control->setParent(box);
     layout->addWidget(control);
+    // A text field is named by its caption (what a screen reader says on it).
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        text->setBuddy(edit);
+    } else if (auto* inner = control->findChild<QLineEdit*>()) {
+        // Under its message line, not beside the caption: named directly.
+        inner->setAccessibleName(label);
+    }
     return box;
 }
 

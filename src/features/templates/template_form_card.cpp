@@ -63,6 +63,7 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
     nameColumn->addWidget(m_nameLabel);
     m_name = new QLineEdit(nameBox);
     m_name->setObjectName(QStringLiteral("templateName"));
+    m_nameLabel->setBuddy(m_name);  // names the field for a screen reader
     nameColumn->addWidget(m_name);
     m_nameError = new QLabel(nameBox);
     m_nameError->setObjectName(QStringLiteral("templateNameError"));

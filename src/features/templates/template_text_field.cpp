@@ -46,7 +46,10 @@ TemplateTextField::TemplateTextField(QWidget* parent)
 
 TemplateTextField::~TemplateTextField() = default;
 
-void TemplateTextField::setLabel(const QString& label) { m_label->setText(label); }
+void TemplateTextField::setLabel(const QString& label) {
+    m_label->setText(label);
+    m_edit->setAccessibleName(label);  // a text box has no buddy label to be named by
+}
 
 void TemplateTextField::setText(const QString& text) {
     if (text == m_edit->toPlainText()) return;
