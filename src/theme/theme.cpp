@@ -98,6 +98,9 @@ QPushButton[kit="ghost"]:hover { background: {page}; }
 QPushButton[kit="ghost"]:disabled { background: transparent; color: {secondaryFaded}; border-color: {linesFaded}; }
 QPushButton[kit="primary"]:focus, QPushButton[kit="danger"]:focus, QPushButton[kit="ghost"]:focus {
     outline: none; }
+QPushButton[kit="primary"]:focus, QPushButton[kit="danger"]:focus { border: 2px solid {text}; padding: 9px 14px; }
+QPushButton[kit="ghost"]:focus { border: 2px solid {brand}; padding: 10px 15px; }
+QPushButton[kit="chip"]:focus, QPushButton[kit="chipListItem"]:focus { border: 2px solid {brand}; padding: 8px 14px; }
 
 QPushButton[kit="chip"] { background: {surface}; color: {textSecondary}; border: 1px solid {lines};
                           border-radius: 8px; padding: 9px 15px; }

@@ -10,6 +10,8 @@ VireoButton::VireoButton(const QString& label, Variant variant, QChar icon, QWid
     : QPushButton(label, parent), m_variant(variant), m_icon(icon) {
     setFont(typography::body(13.5, 600).font);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab (and then ringed); a click leaves no focus behind.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_action) m_action();
     });

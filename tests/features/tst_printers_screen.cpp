@@ -470,7 +470,7 @@ private Q_SLOTS:
         QVERIFY(!d.find<QLabel>(QStringLiteral("printerAddressTaken"))->isVisible());
     }
 
-    // Without a mouse: Escape closes the form; the icon-only buttons (edit,
+    // Without a mouse: Escape closes the form, Enter saves it; the icon-only buttons (edit,
     // delete, close) are named for a screen reader, in the language shown.
     void keyboardAndScreenReader() {
         tpvsim::TpvSim sim(test::simFixture("tok-k"));
@@ -492,6 +492,13 @@ private Q_SLOTS:
                  QStringLiteral("Cerrar"));
         QTest::keyClick(name, Qt::Key_Escape);
         QVERIFY(!d.screen->isFormOpen());
+        // Enter in a field saves, as the button does.
+        d.pressInRow(1, "printerEdit");
+        d.find<QLineEdit>(QStringLiteral("printerName"))->setFocus();
+        d.type("printerName", QStringLiteral("Caja principal"));
+        QTest::keyClick(d.find<QLineEdit>(QStringLiteral("printerName")), Qt::Key_Return);
+        QTRY_VERIFY(!d.screen->isFormOpen());
+        QCOMPARE(serverNames(sim), QStringList{QStringLiteral("Caja principal")});
         test::Catalan catalan;
         d.pressInRow(1, "printerEdit");
         QCOMPARE(d.screen->form()->findChild<QAbstractButton*>(QStringLiteral("formClose"))->accessibleName(),

@@ -164,6 +164,32 @@ private Q_SLOTS:
         QVERIFY(contrast(inkOf(enabled), inkOf(disabled)) >= 3.0);
     }
 
+    // A button reached with Tab wears a ring; a click leaves none.
+    void buttonFocusRingComesFromTheKeyboard() {
+        QWidget window;
+        auto* before = new QPushButton(QStringLiteral("Antes"), &window);
+        auto* button = new VireoButton(QStringLiteral("Guardar"), VireoButton::Variant::primary, {}, &window);
+        button->setAction([] {});
+        button->move(0, 60);
+        button->resize(button->sizeHint());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto edge = [button] {
+            QImage image(button->size(), QImage::Format_ARGB32);
+            image.fill(colors::page);
+            button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image.pixelColor(1, button->height() / 2);
+        };
+        before->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->hasFocus());
+        QVERIFY(near(edge(), colors::brand));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(near(edge(), colors::text));
+    }
+
     // A chip takes focus from Tab, not from a click (no frame left behind).
     void chipFocusComesFromTheKeyboardOnly() {
         QWidget window;

@@ -429,6 +429,12 @@ void PrinterFormDrawer::keyPressEvent(QKeyEvent* event) {
         Q_EMIT closeRequested();
         return;
     }
+    // Enter in a text field submits the form, as its button does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && qobject_cast<QLineEdit*>(focusWidget()) != nullptr && !m_saving) {
+        Q_EMIT saveRequested();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -59,7 +59,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Escape closes the form, as the close button does (not while saving).
+    // Escape closes the form, as the close button does; Enter in a text field
+    // saves it (neither while saving).
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

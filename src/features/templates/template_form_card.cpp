@@ -64,6 +64,9 @@ TemplateFormCard::TemplateFormCard(QWidget* parent) : QWidget(parent) {
     m_name = new QLineEdit(nameBox);
     m_name->setObjectName(QStringLiteral("templateName"));
     m_nameLabel->setBuddy(m_name);  // names the field for a screen reader
+    connect(m_name, &QLineEdit::returnPressed, this, [this] {
+        if (!m_saving) Q_EMIT saveRequested();
+    });
     nameColumn->addWidget(m_name);
     m_nameError = new QLabel(nameBox);
     m_nameError->setObjectName(QStringLiteral("templateNameError"));
