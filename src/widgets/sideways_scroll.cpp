@@ -11,6 +11,8 @@ namespace vireo {
 SidewaysScroll::SidewaysScroll(QWidget* content, QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: focusing a chip inside scrolls it into sight.
+    setFocusPolicy(Qt::NoFocus);
     setKitRole(this, "scrollPage");
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

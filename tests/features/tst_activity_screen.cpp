@@ -14,6 +14,7 @@
 #include "features/activity/activity_table.h"
 #include "support/await.h"
 #include "support/catalan.h"
+#include "support/session_desk.h"
 #include "theme/status_meta.h"
 #include "theme/theme.h"
 #include "widgets/sideways_scroll.h"
@@ -117,6 +118,14 @@ class TestActivityScreen final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every control a keyboard reaches can be named by a screen reader.
+    void everyFocusableControlHasAName() {
+        Desk d;
+        d.store_({});
+        d.open();
+        QCOMPARE(test::unnamedFocusable(d.screen.get()), QStringList());
+    }
+
     void initTestCase() {
         loadFonts();
         qApp->setStyleSheet(applicationStyleSheet());

@@ -25,6 +25,7 @@
 #include "core/utils/unhandled.h"
 #include "support/await.h"
 #include "support/in_memory_secure_store.h"
+#include "support/session_desk.h"
 #include "support/sim_fixture.h"
 #include "theme/theme.h"
 #include "widgets/kit_dialog.h"
@@ -288,6 +289,19 @@ private Q_SLOTS:
         QTest::newRow("blank code") << "https://tpv" << "   " << "n" << false;
         QTest::newRow("blank name") << "https://tpv" << "c" << " " << false;
     }
+    // Every control a keyboard reaches on the pairing form (and the shell's
+    // own) can be named by a screen reader.
+    void everyFocusableControlHasAName() {
+        Desk d;
+        d.open();
+        QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
+        QCOMPARE(test::unnamedFocusable(d.window->currentPage()), QStringList());
+        AppShell shell(*d.session, d.current);
+        shell.resize(1000, 700);
+        shell.show();
+        QCOMPARE(test::unnamedFocusable(&shell), QStringList());
+    }
+
     void pairingButtonRules() {
         QFETCH(QString, address);
         QFETCH(QString, code);

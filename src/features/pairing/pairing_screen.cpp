@@ -90,6 +90,10 @@ PairingScreen::PairingScreen(SessionController& session, LocaleController* local
     m_code->setAlignment(Qt::AlignCenter);
     m_name = new QLineEdit(form);
     m_name->setObjectName(QStringLiteral("computerName"));
+    // Each caption names its field for a screen reader.
+    m_addressLabel->setBuddy(m_address);
+    m_codeLabel->setBuddy(m_code);
+    m_nameLabel->setBuddy(m_name);
     m_submit = new VireoButton(QString(), VireoButton::Variant::primary, QChar(), form);
     m_submit->setObjectName(QStringLiteral("pairButton"));
     m_submit->setExpand(true);
