@@ -37,7 +37,6 @@ constexpr int kActivityShare = 10;
 
 QList<Printer> printersOf(const SessionState& state) { return state.config ? state.config->printers : QList<Printer>{}; }
 
-
 }  // namespace
 
 DashboardScreen::DashboardScreen(SessionController& session, ActivityFeed& feed, CurrentScreen& current,

@@ -70,6 +70,15 @@ QCoro::Task<void> sendDeletion(HardwareRepository& repository, qint64 printerId,
     co_await repository.deletePrinter(printerId, std::move(etag));
 }
 
+// The host and port of each printer but `except`, as a scan reports them.
+QList<PrinterCandidate> endpointsOf(const QList<Printer>& printers, std::optional<qint64> except) {
+    QList<PrinterCandidate> endpoints;
+    for (const Printer& printer : printers) {
+        if (printer.id != except) endpoints.append(PrinterCandidate{printer.host.trimmed(), int(printer.port)});
+    }
+    return endpoints;
+}
+
 QList<Printer> configuredPrinters(const SessionController& session) {
     const auto& config = session.state().config;
     return config ? config->printers : QList<Printer>{};
@@ -244,11 +253,7 @@ void PrintersScreen::openEdit(const Printer& printer) {
 }
 
 void PrintersScreen::showForm() {
-    QList<PrinterCandidate> others;
-    for (const Printer& printer : m_shown) {
-        if (printer.id != m_editingId) others.append(PrinterCandidate{printer.host.trimmed(), int(printer.port)});
-    }
-    m_form->setOtherPrinters(others);
+    m_form->setOtherPrinters(endpointsOf(m_shown, m_editingId));
     m_formOpen = true;
     placeForm();
     m_backdrop->show();
@@ -303,9 +308,8 @@ QCoro::Task<void> PrintersScreen::save() {
 
 QCoro::Task<void> PrintersScreen::openScanDialog() {
     // The dialog may go before its answer is read (with the window).
-    QList<PrinterCandidate> configured;
-    for (const Printer& printer : m_shown) configured.append(PrinterCandidate{printer.host.trimmed(), int(printer.port)});
-    const QPointer<NetworkScanDialog> dialog = new NetworkScanDialog(m_services.makeScanner(), this, configured);
+    const QPointer<NetworkScanDialog> dialog =
+        new NetworkScanDialog(m_services.makeScanner(), this, endpointsOf(m_shown, std::nullopt));
     return finishFor(this, dialog->ask(), [this, dialog] {
         if (!dialog) return;
         const std::optional<PrinterCandidate> picked = dialog->picked();
