@@ -1,19 +1,23 @@
 #include "app/agent_commands.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 
+#include "app/printer_health_monitor.h"
 #include "app/session_controller.h"
 #include "core/models/pending_job_record.h"
 #include "core/services/app_logger.h"
 #include "core/services/diagnostics_bundle.h"
 #include "core/storage/activity_log_store.h"
 #include "core/storage/job_queue_store.h"
+#include "core/storage/printer_cache_store.h"
+#include "core/storage/windows_bridge_store.h"
 #include "core/utils/errors.h"
+#include "core/utils/latch.h"
 #include "core/utils/origin.h"
 
 namespace vireo {
@@ -55,6 +59,36 @@ QString stageLabel(const QString& stage) {
     if (stage == QLatin1String("reserved")) return AgentCommands::tr("reservado");
     if (stage == QLatin1String("started")) return AgentCommands::tr("iniciado");
     return AgentCommands::tr("resultado conocido");
+}
+
+// Stable names for the JSON, and what the text says for each.
+const char* healthName(PrinterHealth health) {
+    switch (health) {
+        case PrinterHealth::ready: return "ready";
+        case PrinterHealth::paperNearEnd: return "paper_near_end";
+        case PrinterHealth::paperOut: return "paper_out";
+        case PrinterHealth::coverOpen: return "cover_open";
+        case PrinterHealth::error: return "error";
+        case PrinterHealth::noAnswer: return "no_answer";
+        case PrinterHealth::notSupported: return "no_status";
+    }
+    return "not_checked";
+}
+
+QString healthLabel(const QString& name) {
+    if (name == QLatin1String("ready")) return AgentCommands::tr("lista");
+    if (name == QLatin1String("paper_near_end")) return AgentCommands::tr("poco papel");
+    if (name == QLatin1String("paper_out")) return AgentCommands::tr("sin papel");
+    if (name == QLatin1String("cover_open")) return AgentCommands::tr("tapa abierta");
+    if (name == QLatin1String("error")) return AgentCommands::tr("en error");
+    if (name == QLatin1String("no_answer")) return AgentCommands::tr("no responde");
+    if (name == QLatin1String("no_status")) return AgentCommands::tr("no da su estado");
+    return AgentCommands::tr("sin comprobar");
+}
+
+QString shortTime(const QString& iso) {
+    const QDateTime at = QDateTime::fromString(iso, Qt::ISODate);
+    return at.isValid() ? QLocale().toString(at, QLocale::ShortFormat) : QString();
 }
 
 // Each text printed ends its line.
@@ -137,7 +171,16 @@ QCoro::Task<void> AgentCommands::settle() {
     while (alive && (session.state().status == SessionStatus::bootstrapping ||
                      session.state().status == SessionStatus::loadingConfig ||
                      session.state().status == SessionStatus::pairing)) {
-        co_await qCoro(&session, &SessionController::stateChanged);
+        // A latch, not QCoro's signal awaiter: that one can resume this
+        // coroutine again from a second emission queued meanwhile, wherever
+        // it is suspended by then.
+        Latch changed;
+        const auto next = connect(&session, &SessionController::stateChanged, this, [&changed] { changed.fire(); });
+        const auto gone = connect(this, &QObject::destroyed, [&changed] { changed.fire(); });
+        co_await changed.wait();
+        if (!alive) co_return;
+        disconnect(next);
+        disconnect(gone);
     }
 }
 
@@ -263,6 +306,95 @@ ExitCode AgentCommands::statusCode() const {
     }
 }
 
+QCoro::Task<Json> AgentCommands::printersStatus() {
+    // Whose printers: the configuration loaded, otherwise the last one this
+    // computer loaded from the same TPV (nothing was asked of those).
+    const SessionState& state = m_sources.session.state();
+    QList<Printer> list;
+    Json from = nullptr;
+    Json savedAt = nullptr;
+    if (state.config) {
+        list = state.config->printers;
+        from = "tpv";
+        if (m_sources.health != nullptr) {
+            const QPointer<AgentCommands> alive(this);
+            co_await m_sources.health->askNow(this, PrinterProbeTimeouts{}.hold + std::chrono::milliseconds(500));
+            if (!alive) co_return Json::object();
+        }
+    } else if (state.credential && m_sources.printerCache != nullptr) {
+        std::optional<PrinterCacheStore::Cached> cached;
+        try {
+            cached = m_sources.printerCache->read();
+        } catch (const VireoError&) {
+            // Unreadable: listed as none known.
+        }
+        if (cached && cached->server == state.credential->origin) {
+            list = cached->printers;
+            from = "cache";
+            savedAt = text(cached->savedAt);
+        }
+    }
+    Json rows = Json::array();
+    const SessionState& now = m_sources.session.state();
+    for (const Printer& printer : list) {
+        Json row = Json::object();
+        row["id"] = printer.id;
+        row["name"] = text(printer.name);
+        row["host"] = text(printer.host);
+        row["port"] = printer.port;
+        row["active"] = printer.active;
+        std::optional<PrinterHealth> health;
+        std::optional<QDateTime> at;
+        if (m_sources.health != nullptr && from == "tpv" && now.config) {
+            health = m_sources.health->health(printer);
+            at = m_sources.health->answeredAt(printer);
+        }
+        row["health"] = health ? healthName(*health) : "not_checked";
+        row["checked_at"] = at ? Json(text(at->toString(Qt::ISODate))) : Json(nullptr);
+        rows.push_back(std::move(row));
+    }
+    Json result = Json::object();
+    result["printers"] = std::move(rows);
+    result["printers_from"] = std::move(from);
+    result["printers_saved_at"] = std::move(savedAt);
+    co_return result;
+}
+
+QCoro::Task<Json> AgentCommands::bridgeStatus() {
+    std::optional<WindowsBridgeStore::Share> stored;
+    if (m_sources.bridgeStore != nullptr) {
+        const QPointer<AgentCommands> alive(this);
+        try {
+            stored = co_await m_sources.bridgeStore->read();
+        } catch (const VireoError&) {
+            // Unreadable: the agent cannot restore it either; listed as none.
+        }
+        if (!alive) co_return Json(nullptr);
+    }
+    const std::optional<WindowsBridgeState> running = m_sources.bridge ? m_sources.bridge() : std::nullopt;
+    Json bridge = Json::object();
+    if (running && running->servingPrinter) {
+        bridge["printer"] = text(*running->servingPrinter);
+        bridge["port"] = running->port.value_or(WindowsBridgeStore::kPort);
+        bridge["state"] = "serving";
+        bridge["error"] = nullptr;
+    } else if (running && (stored || running->errorMessage)) {
+        bridge["printer"] = stored ? Json(text(stored->printerName)) : Json(nullptr);
+        bridge["port"] = stored ? stored->port : qint64(WindowsBridgeStore::kPort);
+        bridge["state"] = "not_serving";
+        bridge["error"] = optionalText(running->errorMessage);
+    } else if (stored) {
+        bridge["printer"] = text(stored->printerName);
+        bridge["port"] = stored->port;
+        // Only the running agent shares it.
+        bridge["state"] = m_sources.bridge ? "not_serving" : "agent_not_running";
+        bridge["error"] = nullptr;
+    } else {
+        co_return Json(nullptr);
+    }
+    co_return bridge;
+}
+
 QCoro::Task<Json> AgentCommands::status() {
     const SessionState state = m_sources.session.state();
     Json json = Json::object();
@@ -274,22 +406,23 @@ QCoro::Task<Json> AgentCommands::status() {
     json["center"] = state.credential ? Json(text(state.credential->centerName)) : Json(nullptr);
     json["agent"] = state.credential ? Json(text(state.credential->agentName)) : Json(nullptr);
     json["error"] = optionalText(state.errorMessage);
-    Json printers = Json::array();
+    json["agent_version"] = text(kAgentVersion);
     if (state.config) {
-        for (const Printer& printer : state.config->printers) {
-            Json row = Json::object();
-            row["id"] = printer.id;
-            row["name"] = text(printer.name);
-            row["host"] = text(printer.host);
-            row["port"] = printer.port;
-            printers.push_back(std::move(row));
-        }
+        json["tpv"] = Json{{"generation", state.config->generation},
+                           {"min_agent_version", text(state.config->minAgentVersion)}};
+    } else {
+        json["tpv"] = nullptr;
     }
-    json["printers"] = std::move(printers);
+    const QPointer<AgentCommands> alive(this);
+    Json printers = co_await printersStatus();
+    if (!alive) co_return json;
+    for (auto& [key, value] : printers.items()) json[key] = std::move(value);
+    Json bridge = co_await bridgeStatus();
+    if (!alive) co_return json;
+    json["bridge"] = std::move(bridge);
 
     // The files as they are on disk: a record or a log that cannot be read
     // says so instead of ending the status.
-    const QPointer<AgentCommands> alive(this);
     std::optional<PendingJobRecord> pending;
     std::optional<QString> pendingError;
     try {
@@ -340,15 +473,48 @@ QString AgentCommands::statusText(const Json& status) {
     }
     if (!textOf(status, "error").isEmpty()) lines << tr("Error: %1").arg(textOf(status, "error"));
     const Json printers = status.value("printers", Json::array());
+    const QString from = textOf(status, "printers_from");
     if (printers.empty()) {
         lines << AgentCommands::tr("Impresoras: ninguna conocida");
+    } else if (from == QLatin1String("cache")) {
+        lines << AgentCommands::tr("Impresoras (de la última configuración cargada, %1; sin comprobar):")
+                     .arg(shortTime(textOf(status, "printers_saved_at")));
     } else {
         lines << AgentCommands::tr("Impresoras:");
-        for (const Json& printer : printers) {
-            lines << QStringLiteral("  %1 — %2:%3")
-                         .arg(textOf(printer, "name"), textOf(printer, "host"))
-                         .arg(printer.value("port", qint64(0)));
+    }
+    for (const Json& printer : printers) {
+        QString line = QStringLiteral("  %1 — %2:%3")
+                           .arg(textOf(printer, "name"), textOf(printer, "host"))
+                           .arg(printer.value("port", qint64(0)));
+        if (!printer.value("active", true)) {
+            line += QStringLiteral(" · ") + AgentCommands::tr("desactivada");
+        } else if (from != QLatin1String("cache")) {
+            line += QStringLiteral(" · ") + healthLabel(textOf(printer, "health"));
+            const QString at = shortTime(textOf(printer, "checked_at"));
+            if (!at.isEmpty()) line += QStringLiteral(" (%1)").arg(at);
         }
+        lines << line;
+    }
+    const Json bridge = status.value("bridge", Json(nullptr));
+    if (bridge.is_null()) {
+        lines << AgentCommands::tr("Impresora USB compartida: ninguna");
+    } else {
+        const QString state = textOf(bridge, "state");
+        const QString shared = AgentCommands::tr("%1 en el puerto %2")
+                                   .arg(textOf(bridge, "printer").isEmpty() ? AgentCommands::tr("(ninguna)")
+                                                                            : textOf(bridge, "printer"))
+                                   .arg(bridge.value("port", qint64(0)));
+        QString why;
+        if (state == QLatin1String("serving")) {
+            why = AgentCommands::tr("compartiendo");
+        } else if (state == QLatin1String("agent_not_running")) {
+            why = AgentCommands::tr("sin compartir: el agente no está en marcha");
+        } else if (!textOf(bridge, "error").isEmpty()) {
+            why = AgentCommands::tr("sin compartir: %1").arg(textOf(bridge, "error"));
+        } else {
+            why = AgentCommands::tr("sin compartir");
+        }
+        lines << AgentCommands::tr("Impresora USB compartida: %1 · %2").arg(shared, why);
     }
     const Json pending = status.value("pending_job", Json(nullptr));
     if (pending.is_null()) {
@@ -369,7 +535,17 @@ QString AgentCommands::statusText(const Json& status) {
                           resultLabel(textOf(last, "result")),
                           QLocale().toString(at, QLocale::ShortFormat));
     }
-    lines << tr("Versión: %1").arg(textOf(status, "version"));
+    const Json tpv = status.value("tpv", Json(nullptr));
+    if (tpv.is_object()) {
+        lines << AgentCommands::tr("Configuración del TPV: generación %1, admite agentes desde la versión %2")
+                     .arg(tpv.value("generation", qint64(0)))
+                     .arg(textOf(tpv, "min_agent_version"));
+    }
+    const QString version = textOf(status, "version");
+    const QString announced = textOf(status, "agent_version");
+    lines << (announced.isEmpty() || announced == version
+                  ? tr("Versión: %1").arg(version)
+                  : tr("Versión: %1 (se presenta al TPV como %2)").arg(version, announced));
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -4,8 +4,12 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 #include "app/command_line.h"
 #include "app/exit_code.h"
+#include "app/windows_bridge_state.h"
 #include "core/utils/installation_settings.h"
 #include "core/utils/json.h"
 
@@ -14,7 +18,10 @@ namespace vireo {
 class ActivityLogStore;
 class AppLogger;
 class JobQueueStore;
+class PrinterCacheStore;
+class PrinterHealthMonitor;
 class SessionController;
+class WindowsBridgeStore;
 
 // The commands of the command line that work on the session (pair, unpair,
 // status, diagnostics), over the holders they are given: the running
@@ -32,6 +39,15 @@ public:
         AppLogger& logger;
         // Its update credentials are kept out of the diagnostics bundle.
         InstallationSettings settings;
+        // The running agent's: the printers are asked how they are for its
+        // status (none: not running, nothing is asked).
+        PrinterHealthMonitor* health = nullptr;
+        // The running agent's bridge as it is, when it was created.
+        std::function<std::optional<WindowsBridgeState>()> bridge;
+        // The share remembered for the next start.
+        WindowsBridgeStore* bridgeStore = nullptr;
+        // The printers of the last configuration, for when it cannot be loaded.
+        PrinterCacheStore* printerCache = nullptr;
     };
 
     // What the caller prints: `output` on standard output, `error` on
@@ -53,9 +69,10 @@ public:
     // has settled (a session that was never started never settles).
     QCoro::Task<Answer> run(CommandLine command);
 
-    // What `--status --json` prints: the session, the centre and agent, the
-    // printers with their endpoints, the pending record's stage, the last
-    // job's result and the version. Never the token.
+    // What `--status --json` prints (its keys are listed in the README): the
+    // session, the centre and agent, the printers with their endpoints and
+    // last health answer, the bridge's share, the pending record's stage, the
+    // last job's result, the TPV's generation and the versions. Never the token.
     QCoro::Task<Json> status();
     static QString statusText(const Json& status);
     // A command handed to the running agent over its single-instance socket:
@@ -74,6 +91,8 @@ public:
 
 private:
     QCoro::Task<void> settle();
+    QCoro::Task<Json> printersStatus();
+    QCoro::Task<Json> bridgeStatus();
     QCoro::Task<Answer> pair(const CommandLine& command);
     QCoro::Task<Answer> unpair();
 

@@ -20,6 +20,7 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/job_queue_store.h"
 #include "core/storage/locale_store.h"
+#include "core/storage/printer_cache_store.h"
 #include "core/storage/windows_bridge_store.h"
 
 namespace vireo {
@@ -34,6 +35,7 @@ AppServices::AppServices(InstallationSettings settings, AppLogger& logger, std::
       m_credentialStore(std::make_unique<CredentialStore>(*m_secureStore, m_logger)),
       m_jobQueueStore(std::make_unique<JobQueueStore>()),
       m_activityLogStore(std::make_unique<ActivityLogStore>()),
+      m_printerCache(std::make_unique<PrinterCacheStore>()),
       m_jobCycleGate(std::make_shared<JobCycleGate>()) {
     m_logger.setReporter(m_errorReporter.get());
     m_activityLogStore->setLogger(&m_logger);
@@ -103,8 +105,17 @@ QCoro::Task<void> AppServices::resumeSharedPrinter() {
 
 AgentCommands& AppServices::commands() {
     if (!m_commands) {
-        m_commands = std::make_unique<AgentCommands>(
-            AgentCommands::Sources{session(), *m_jobQueueStore, *m_activityLogStore, m_logger, m_settings});
+        if (!m_windowsBridgeStore) m_windowsBridgeStore = std::make_unique<WindowsBridgeStore>(*m_secureStore);
+        AgentCommands::Sources sources{session(), *m_jobQueueStore, *m_activityLogStore, m_logger, m_settings, nullptr, {}, nullptr, nullptr};
+        sources.health = &printerHealth();
+        // The bridge is not created for a status: not running means not sharing.
+        sources.bridge = [this]() -> std::optional<WindowsBridgeState> {
+            if (m_windowsBridge) return m_windowsBridge->state();
+            return WindowsBridgeState{};
+        };
+        sources.bridgeStore = m_windowsBridgeStore.get();
+        sources.printerCache = m_printerCache.get();
+        m_commands = std::make_unique<AgentCommands>(std::move(sources));
     }
     return *m_commands;
 }
@@ -126,6 +137,7 @@ SessionController& AppServices::session() {
         runner.burstDrain = m_settings.burstDrain;
         options.runnerFactory = makeJobRunnerFactory(*m_jobQueueStore, m_logger, m_jobCycleGate, runner);
         options.activityLog = m_activityLogStore.get();
+        options.printerCache = m_printerCache.get();
         m_session = std::make_unique<SessionController>(*m_credentialStore, m_logger, std::move(options));
     }
     return *m_session;

@@ -19,6 +19,7 @@ class LocaleStore;
 class CredentialStore;
 class JobCycleGate;
 class JobQueueStore;
+class PrinterCacheStore;
 class PrinterHealthMonitor;
 class ErrorReporter;
 class SecureStore;
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<CredentialStore> m_credentialStore;
     std::unique_ptr<JobQueueStore> m_jobQueueStore;
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
+    std::unique_ptr<PrinterCacheStore> m_printerCache;
     std::shared_ptr<JobCycleGate> m_jobCycleGate;
     std::unique_ptr<SessionController> m_session;
     std::unique_ptr<LocaleStore> m_localeStore;

@@ -10,6 +10,8 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/job_queue_store.h"
 #include "core/storage/locale_store.h"
+#include "core/storage/printer_cache_store.h"
+#include "core/storage/windows_bridge_store.h"
 
 namespace vireo {
 HeadlessAgent::HeadlessAgent(AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
@@ -19,14 +21,21 @@ HeadlessAgent::HeadlessAgent(AppLogger& logger, std::unique_ptr<SecureStore> sec
       m_credentials(std::make_unique<CredentialStore>(*m_secureStore, logger)),
       m_queue(std::make_unique<JobQueueStore>()),
       m_activity(std::make_unique<ActivityLogStore>()),
+      m_printerCache(std::make_unique<PrinterCacheStore>()),
+      m_bridgeStore(std::make_unique<WindowsBridgeStore>(*m_secureStore)),
       m_localeStore(std::make_unique<LocaleStore>(*m_secureStore)),
       m_locale(std::make_unique<LocaleController>(*m_localeStore)) {
     m_activity->setLogger(&logger);
     // No runner: a command never prints a job nor settles a pending one;
     // that is the agent's work when it next starts.
-    m_session = std::make_unique<SessionController>(*m_credentials, logger, SessionOptions{});
-    m_commands = std::make_unique<AgentCommands>(
-        AgentCommands::Sources{*m_session, *m_queue, *m_activity, logger, std::move(settings)});
+    // The configuration a command loads refreshes the printers remembered.
+    SessionOptions options;
+    options.printerCache = m_printerCache.get();
+    m_session = std::make_unique<SessionController>(*m_credentials, logger, std::move(options));
+    AgentCommands::Sources sources{*m_session, *m_queue, *m_activity, logger, std::move(settings), nullptr, {}, nullptr, nullptr};
+    sources.bridgeStore = m_bridgeStore.get();
+    sources.printerCache = m_printerCache.get();
+    m_commands = std::make_unique<AgentCommands>(std::move(sources));
 }
 
 HeadlessAgent::~HeadlessAgent() {

@@ -15,8 +15,10 @@ class CredentialStore;
 class JobQueueStore;
 class LocaleController;
 class LocaleStore;
+class PrinterCacheStore;
 class SecureStore;
 class SessionController;
+class WindowsBridgeStore;
 
 // Carries out one command of the command line when no agent is running: the
 // session and the stores the agent would use, with no window, no tray and no
@@ -43,6 +45,8 @@ private:
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<JobQueueStore> m_queue;
     std::unique_ptr<ActivityLogStore> m_activity;
+    std::unique_ptr<PrinterCacheStore> m_printerCache;
+    std::unique_ptr<WindowsBridgeStore> m_bridgeStore;
     std::unique_ptr<LocaleStore> m_localeStore;
     std::unique_ptr<LocaleController> m_locale;
     std::unique_ptr<SessionController> m_session;

@@ -26,7 +26,9 @@ PrinterHealthMonitor::PrinterHealthMonitor(SessionController& session, std::shar
     connect(&m_session, &SessionController::stateChanged, this, [this] { probeRound(true); });
 }
 
-PrinterHealthMonitor::~PrinterHealthMonitor() = default;
+PrinterHealthMonitor::~PrinterHealthMonitor() {
+    for (const std::shared_ptr<Latch>& settled : m_settled) settled->fire();
+}
 
 void PrinterHealthMonitor::addViewer(const QObject* viewer) {
     if (viewer == nullptr || m_viewers.contains(viewer)) return;
@@ -45,6 +47,26 @@ std::optional<PrinterHealth> PrinterHealthMonitor::health(const Printer& printer
     const auto known = m_known.constFind(printer.id);
     if (known == m_known.cend() || known->endpoint != printer.endpoint()) return std::nullopt;
     return known->health;
+}
+
+std::optional<QDateTime> PrinterHealthMonitor::answeredAt(const Printer& printer) const {
+    if (!health(printer)) return std::nullopt;
+    return m_known.value(printer.id).at;
+}
+
+QCoro::Task<void> PrinterHealthMonitor::askNow(const QObject* asker, std::chrono::milliseconds within) {
+    const QPointer<PrinterHealthMonitor> self(this);
+    const bool wasViewing = m_viewers.contains(asker);
+    addViewer(asker);
+    auto settled = std::make_shared<Latch>();
+    if (m_inFlight.isEmpty()) {
+        settled->fire();
+    } else {
+        m_settled.push_back(settled);
+        QTimer::singleShot(within, this, [settled] { settled->fire(); });
+    }
+    co_await settled->wait();
+    if (self && !wasViewing) removeViewer(asker);
 }
 
 bool PrinterHealthMonitor::isOwnBridge(const QString& host, qint64 port, const QList<int>& bridgePorts) {
@@ -106,7 +128,10 @@ QCoro::Task<void> PrinterHealthMonitor::probeOne(Printer printer) {
     if (!self) co_return;
     m_inFlight.remove(printer.id);
     const std::optional<PrinterHealth> before = health(printer);
-    m_known.insert(printer.id, Known{endpoint, answer});
+    m_known.insert(printer.id, Known{endpoint, answer, QDateTime::currentDateTime()});
+    if (m_inFlight.isEmpty()) {
+        for (const std::shared_ptr<Latch>& settled : std::exchange(m_settled, {})) settled->fire();
+    }
     if (before != answer) Q_EMIT healthChanged(printer.id);
 }
 

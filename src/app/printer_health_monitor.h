@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -12,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/models/printer.h"
 #include "core/models/printer_health.h"
 #include "core/network/printer_status_probe.h"
+#include "core/utils/latch.h"
 
 namespace vireo {
 
@@ -54,6 +57,13 @@ public:
     // it first answered (or failed to).
     std::optional<PrinterHealth> health(const Printer& printer) const;
 
+    // When that last answer came.
+    std::optional<QDateTime> answeredAt(const Printer& printer) const;
+
+    // Asks, as a viewer would, the printers not asked for an interval, and
+    // ends when none is being asked any more or after `within`.
+    QCoro::Task<void> askNow(const QObject* asker, std::chrono::milliseconds within);
+
     // Whether host:port is this computer's own bridge port.
     static bool isOwnBridge(const QString& host, qint64 port, const QList<int>& bridgePorts);
 
@@ -64,6 +74,7 @@ private:
     struct Known {
         PrinterEndpoint endpoint;
         PrinterHealth health = PrinterHealth::ready;
+        QDateTime at;
     };
 
     void probeRound(bool onlyDue);
@@ -79,6 +90,8 @@ private:
     QSet<qint64> m_inFlight;
     QHash<qint64, Known> m_known;
     QHash<qint64, QElapsedTimer> m_lastAsked;
+    // Fired when the last question in flight ends.
+    std::vector<std::shared_ptr<Latch>> m_settled;
 };
 
 }  // namespace vireo

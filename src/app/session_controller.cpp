@@ -9,6 +9,8 @@
 #include "core/network/api_exception.h"
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
+#include "core/storage/printer_cache_store.h"
+#include "core/utils/errors.h"
 #include "core/utils/latch.h"
 #include "core/utils/origin.h"
 #include "core/utils/unhandled.h"
@@ -87,10 +89,27 @@ std::shared_ptr<HardwareRepository> SessionController::repository() const {
 void SessionController::setState(SessionState state) {
     const bool configChanged = state.config != m_state.config;
     const bool statusChanged = state.status != m_state.status;
+    const bool credentialGone = m_state.credential && !state.credential;
     m_state = std::move(state);
+    rememberPrinters(configChanged, credentialGone);
     Q_EMIT stateChanged();
     if (statusChanged) Q_EMIT this->statusChanged(m_state.status);
     if (configChanged) Q_EMIT this->configChanged(configEtag());
+}
+
+void SessionController::rememberPrinters(bool configChanged, bool credentialGone) {
+    PrinterCacheStore* cache = m_options.printerCache;
+    if (cache == nullptr) return;
+    try {
+        if (credentialGone) {
+            cache->clear();
+        } else if (configChanged && m_state.config && m_state.credential) {
+            cache->save(m_state.credential->origin, m_state.config->centerName, m_state.config->printers);
+        }
+    } catch (const IoError& e) {
+        // Only a later status misses it; nothing else depends on this file.
+        m_logger.warn(kTag, QStringLiteral("no se pudo guardar la lista de impresoras: ") + e.message());
+    }
 }
 
 QString SessionController::configEtag() const {

@@ -19,6 +19,7 @@ namespace vireo {
 class ActivityLogStore;
 class AppLogger;
 class CredentialStore;
+class PrinterCacheStore;
 class SessionController;
 
 // What the session runs once its configuration has loaded (the job runner).
@@ -47,6 +48,9 @@ struct SessionOptions {
     // and how long a job shows as printing at least.
     ActivityLogStore* activityLog = nullptr;
     std::chrono::milliseconds printingHold{900};
+    // Where the printers of each configuration loaded are remembered for a
+    // status asked while the agent is not running (none: not remembered).
+    PrinterCacheStore* printerCache = nullptr;
     // While the configuration cannot be loaded the session tries again by
     // itself: after the first delay, doubling up to the last.
     std::chrono::milliseconds firstRetry{5000};
@@ -125,6 +129,7 @@ private:
     QCoro::Task<void> loadConfigAndStart();
     QCoro::Task<void> startJobRunner();
     void setState(SessionState state);
+    void rememberPrinters(bool configChanged, bool credentialGone);
     // A copy of the state, edited, becomes the state.
     void edit(const std::function<void(SessionState&)>& change);
     void setStatus(SessionStatus status);  // error cleared

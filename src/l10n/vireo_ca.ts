@@ -488,6 +488,86 @@
         <source>Sin respuesta del TPV en %1: %2</source>
         <translation>Sense resposta del TPV a %1: %2</translation>
     </message>
+    <message>
+        <source>lista</source>
+        <translation>a punt</translation>
+    </message>
+    <message>
+        <source>poco papel</source>
+        <translation>poc paper</translation>
+    </message>
+    <message>
+        <source>sin papel</source>
+        <translation>sense paper</translation>
+    </message>
+    <message>
+        <source>tapa abierta</source>
+        <translation>tapa oberta</translation>
+    </message>
+    <message>
+        <source>en error</source>
+        <translation>en error</translation>
+    </message>
+    <message>
+        <source>no responde</source>
+        <translation>no respon</translation>
+    </message>
+    <message>
+        <source>no da su estado</source>
+        <translation>no dona el seu estat</translation>
+    </message>
+    <message>
+        <source>sin comprobar</source>
+        <translation>sense comprovar</translation>
+    </message>
+    <message>
+        <source>Impresoras (de la última configuración cargada, %1; sin comprobar):</source>
+        <translation>Impressores (de l'última configuració carregada, %1; sense comprovar):</translation>
+    </message>
+    <message>
+        <source>desactivada</source>
+        <translation>desactivada</translation>
+    </message>
+    <message>
+        <source>Impresora USB compartida: ninguna</source>
+        <translation>Impressora USB compartida: cap</translation>
+    </message>
+    <message>
+        <source>%1 en el puerto %2</source>
+        <translation>%1 al port %2</translation>
+    </message>
+    <message>
+        <source>(ninguna)</source>
+        <translation>(cap)</translation>
+    </message>
+    <message>
+        <source>compartiendo</source>
+        <translation>compartint</translation>
+    </message>
+    <message>
+        <source>sin compartir: el agente no está en marcha</source>
+        <translation>sense compartir: l'agent no està en marxa</translation>
+    </message>
+    <message>
+        <source>sin compartir: %1</source>
+        <translation>sense compartir: %1</translation>
+    </message>
+    <message>
+        <source>sin compartir</source>
+        <translation>sense compartir</translation>
+    </message>
+    <message>
+        <source>Impresora USB compartida: %1 · %2</source>
+        <translation>Impressora USB compartida: %1 · %2</translation>
+    </message>
+    <message>
+        <source>Configuración del TPV: generación %1, admite agentes desde la versión %2</source>
+        <translation>Configuració del TPV: generació %1, admet agents des de la versió %2</translation>
+    </message>
+    <message>
+        <source>Versión: %1 (se presenta al TPV como %2)</source>
+        <translation>Versió: %1 (es presenta al TPV com a %2)</translation>
+    </message>
 </context>
 <context>
     <name>vireo::AppShell</name>

@@ -488,6 +488,86 @@
         <source>Sin respuesta del TPV en %1: %2</source>
         <translation>Sin respuesta del TPV en %1: %2</translation>
     </message>
+    <message>
+        <source>lista</source>
+        <translation>lista</translation>
+    </message>
+    <message>
+        <source>poco papel</source>
+        <translation>poco papel</translation>
+    </message>
+    <message>
+        <source>sin papel</source>
+        <translation>sin papel</translation>
+    </message>
+    <message>
+        <source>tapa abierta</source>
+        <translation>tapa abierta</translation>
+    </message>
+    <message>
+        <source>en error</source>
+        <translation>en error</translation>
+    </message>
+    <message>
+        <source>no responde</source>
+        <translation>no responde</translation>
+    </message>
+    <message>
+        <source>no da su estado</source>
+        <translation>no da su estado</translation>
+    </message>
+    <message>
+        <source>sin comprobar</source>
+        <translation>sin comprobar</translation>
+    </message>
+    <message>
+        <source>Impresoras (de la última configuración cargada, %1; sin comprobar):</source>
+        <translation>Impresoras (de la última configuración cargada, %1; sin comprobar):</translation>
+    </message>
+    <message>
+        <source>desactivada</source>
+        <translation>desactivada</translation>
+    </message>
+    <message>
+        <source>Impresora USB compartida: ninguna</source>
+        <translation>Impresora USB compartida: ninguna</translation>
+    </message>
+    <message>
+        <source>%1 en el puerto %2</source>
+        <translation>%1 en el puerto %2</translation>
+    </message>
+    <message>
+        <source>(ninguna)</source>
+        <translation>(ninguna)</translation>
+    </message>
+    <message>
+        <source>compartiendo</source>
+        <translation>compartiendo</translation>
+    </message>
+    <message>
+        <source>sin compartir: el agente no está en marcha</source>
+        <translation>sin compartir: el agente no está en marcha</translation>
+    </message>
+    <message>
+        <source>sin compartir: %1</source>
+        <translation>sin compartir: %1</translation>
+    </message>
+    <message>
+        <source>sin compartir</source>
+        <translation>sin compartir</translation>
+    </message>
+    <message>
+        <source>Impresora USB compartida: %1 · %2</source>
+        <translation>Impresora USB compartida: %1 · %2</translation>
+    </message>
+    <message>
+        <source>Configuración del TPV: generación %1, admite agentes desde la versión %2</source>
+        <translation>Configuración del TPV: generación %1, admite agentes desde la versión %2</translation>
+    </message>
+    <message>
+        <source>Versión: %1 (se presenta al TPV como %2)</source>
+        <translation>Versión: %1 (se presenta al TPV como %2)</translation>
+    </message>
 </context>
 <context>
     <name>vireo::AppShell</name>

@@ -8,15 +8,19 @@
 #include <memory>
 
 #include "app/activity_feed.h"
+#include "app/agent_commands.h"
 #include "app/current_screen.h"
 #include "app/job_runner_factory.h"
 #include "app/printer_health_monitor.h"
 #include "app/windows_bridge_controller.h"
 #include "core/services/job_runner.h"
+#include "core/storage/activity_log_store.h"
 #include "core/storage/job_queue_store.h"
+#include "core/storage/printer_cache_store.h"
 #include "core/storage/windows_bridge_store.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
+#include "support/await.h"
 #include "support/fake_raw_spooler.h"
 #include "support/session_desk.h"
 #include "theme/theme.h"
@@ -42,6 +46,7 @@ struct HealthDesk : test::SessionDesk {
     tpvsim::VirtualPrinter other;
     std::unique_ptr<tpvsim::TpvSim> sim;
     JobQueueStore queue{dir.filePath(QStringLiteral("queue"))};
+    PrinterCacheStore printerCache{dir.filePath(QStringLiteral("cache"))};
     std::shared_ptr<JobCycleGate> gate = std::make_shared<JobCycleGate>();
     QList<int> bridgePorts;
     std::unique_ptr<PrinterHealthMonitor> monitor;
@@ -66,6 +71,7 @@ struct HealthDesk : test::SessionDesk {
         runner.printerConnect = 1000ms;
         runner.printerFlush = 3000ms;
         options.runnerFactory = makeJobRunnerFactory(queue, logger, gate, runner);
+        options.printerCache = &printerCache;
         if (!startSession(token, kHost.c_str(), options)) return false;
         PrinterHealthOptions health;
         health.interval = kInterval;
@@ -208,6 +214,77 @@ private Q_SLOTS:
         QCOMPARE(d.printer.statusConnections(), size_t(0));
         QVERIFY(!d.monitor->health(d.configured(0)).has_value());
         d.monitor->removeViewer(this);
+    }
+
+    // A technician's status asks the printers there and then (not the one
+    // the bridge serves) and says what each answered and what the bridge
+    // shares; once the TPV cannot be reached, the printers of its last
+    // configuration are still listed, unasked.
+    void aStatusSaysWhatThePrintersAnswered() {
+        HealthDesk d;
+        QVERIFY(d.start("tok-status"));
+        d.printer.setHealth(VirtualHealth::paperOut);
+        d.other.setMode(VirtualMode::refuse);
+        ActivityLogStore activity(d.dir.filePath(QStringLiteral("activity.json")));
+        WindowsBridgeStore bridgeStore{d.secure};
+        test::await(bridgeStore.save(QStringLiteral("USB Caja")));
+        WindowsBridgeState bridge;
+        bridge.servingPrinter = QStringLiteral("USB Caja");
+        bridge.port = 9100;
+        AgentCommands::Sources sources{*d.session, d.queue, activity, d.logger, {}, d.monitor.get(),
+                                       [&bridge] { return std::optional(bridge); }, &bridgeStore, &d.printerCache};
+        AgentCommands commands(sources);
+
+        Json status = test::await(commands.status());
+        QVERIFY(status["printers_from"] == "tpv");
+        QVERIFY(status["printers"][0]["health"] == "paper_out");
+        QVERIFY(status["printers"][0]["checked_at"].is_string());
+        QVERIFY(status["printers"][1]["health"] == "no_answer");
+        QVERIFY(status["bridge"] == Json({{"printer", "USB Caja"}, {"port", 9100}, {"state", "serving"},
+                                          {"error", nullptr}}));
+        QVERIFY(status["tpv"]["generation"].is_number_integer() && status["tpv"]["min_agent_version"] == "1.0.0");
+        QVERIFY(status["agent_version"] == "1.0.0");
+        const QString text = AgentCommands::statusText(status);
+        QVERIFY2(text.contains(QStringLiteral("Caja — %1:%2 · sin papel (")
+                                   .arg(QString::fromStdString(kHost))
+                                   .arg(d.printer.port())),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Impresora USB compartida: USB Caja en el puerto 9100 · compartiendo")));
+        QVERIFY(d.monitor->isWatching() == false);  // asked for the status only
+
+        // The bridge's own port is not asked; a failed share says why.
+        d.bridgePorts = {d.printer.port()};
+        d.printer.setHealth(VirtualHealth::ready);
+        bridge = WindowsBridgeState{};
+        bridge.errorMessage = QStringLiteral("El puerto 9100 está en uso");
+        QTest::qWait(int(kInterval.count()) * 2);  // due again
+        status = test::await(commands.status());
+        QVERIFY(status["printers"][0]["health"] == "paper_out");  // the earlier answer, not asked again
+        QVERIFY(status["bridge"]["state"] == "not_serving" && status["bridge"]["printer"] == "USB Caja" &&
+                status["bridge"]["error"] == "El puerto 9100 está en uso");
+
+        // The TPV gone: a session that cannot load the configuration lists
+        // the printers it remembered, and none from another TPV.
+        d.session->dispose();
+        d.sim->stop();
+        SessionOptions unreachable;
+        unreachable.printerCache = &d.printerCache;
+        unreachable.apiTimeouts = ApiTimeouts{500ms, 500ms};
+        SessionController later(d.credentials, d.logger, unreachable);
+        later.start();
+        QTRY_VERIFY_WITH_TIMEOUT(later.state().status == SessionStatus::configError, 5000);
+        AgentCommands headless(AgentCommands::Sources{later, d.queue, activity, d.logger, {}, nullptr, {},
+                                                      &bridgeStore, &d.printerCache});
+        status = test::await(headless.status());
+        QVERIFY(status["printers_from"] == "cache");
+        QCOMPARE(status["printers"].size(), size_t(2));
+        QVERIFY(status["printers"][1]["name"] == "Cocina" && status["printers"][1]["health"] == "not_checked");
+        QVERIFY(status["bridge"]["state"] == "agent_not_running");
+        QVERIFY(AgentCommands::statusText(status).contains(QStringLiteral("de la última configuración cargada")));
+        d.printerCache.save(QStringLiteral("http://127.0.0.99"), QStringLiteral("Otro"), {Printer{}});
+        status = test::await(headless.status());
+        QVERIFY(status["printers"].empty() && status["printers_from"].is_null());
+        later.dispose();
     }
 
     void ownBridge_data() {

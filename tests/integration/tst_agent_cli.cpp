@@ -218,6 +218,11 @@ private Q_SLOTS:
         QCOMPARE(status["printers"].size(), size_t(1));
         QVERIFY(status["printers"][0]["host"] == "127.0.0.1" &&
                 status["printers"][0]["port"] == 9100);
+        // With no agent running nothing is asked of the printers, and no
+        // printer is shared; the list is remembered for when the TPV is away.
+        QVERIFY(status["printers_from"] == "tpv" && status["printers"][0]["health"] == "not_checked");
+        QVERIFY(status["bridge"].is_null());
+        QVERIFY(QFile::exists(box.appSupport() + QStringLiteral("/printers_cache.json")));
         QVERIFY(status["pending_job"]["job_id"] == "job-41" &&
                 status["pending_job"]["stage"] == "started");
         QVERIFY(status["last_job"]["job_id"] == "job-40" &&
@@ -247,6 +252,7 @@ private Q_SLOTS:
         QCOMPARE(unpaired.exitCode, int(ExitCode::ok));
         const Run after = box.run({QStringLiteral("--status")});
         QCOMPARE(after.exitCode, int(ExitCode::notPaired));
+        QVERIFY(!QFile::exists(box.appSupport() + QStringLiteral("/printers_cache.json")));
 
         // The one-time code is in nobody's output and in no log line.
         for (const Run& r : {paired, text, asJson, diagnostics, unpaired, after}) {

@@ -18,7 +18,7 @@ HardwareConfig HardwareConfig::fromJson(const Json& answer) {
     for (const Json& r : json::requireArray(data, "cash_registers")) c.cashRegisters.append(CashRegister::fromJson(r));
     for (const Json& id : json::requireArray(data, "printer_ids")) c.printerIds.append(json::asInt(id, "printer_ids"));
     c.generation = json::requireInt(data, "generation");
-    json::requireString(data, "min_agent_version");
+    c.minAgentVersion = json::requireString(data, "min_agent_version");
     return c;
 }
 

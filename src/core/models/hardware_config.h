@@ -22,6 +22,8 @@ struct HardwareConfig {
     QList<CashRegister> cashRegisters;
     QList<qint64> printerIds;
     qint64 generation = 0;
+    // The oldest agent the TPV accepts: shown to a technician, never acted on.
+    QString minAgentVersion;
 
     // Reads the answer's "data"; throws SchemaError / FormatError.
     static HardwareConfig fromJson(const Json& answer);
