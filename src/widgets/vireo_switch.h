@@ -6,9 +6,11 @@
 
 namespace vireo {
 
-// An on/off switch that never changes by itself: a tap asks for the negated
-// value through `toggled`; the owner answers with setValue. Track colour and
-// knob glide over 150 ms.
+// An on/off switch that never changes by itself: a tap, or Space or Enter
+// when it has focus, asks for the negated value through `toggled`; the owner
+// answers with setValue. Track colour and knob glide over 150 ms. Reached
+// with Tab (and then ringed); screen readers know it as a check box, named by
+// its label's buddy or its accessible name.
 class VireoSwitch final : public QWidget {
     Q_OBJECT
 
@@ -19,7 +21,9 @@ public:
     bool value() const { return m_value; }
     void setValue(bool value);
     qreal knobPosition() const { return m_position; }  // 0 = off, 1 = on
-    QSize sizeHint() const override { return {40, 24}; }
+    QSize sizeHint() const override { return {44, 28}; }
+    // What a tap does (also for screen readers' toggle action).
+    void requestToggle() { Q_EMIT toggled(!m_value); }
 
 Q_SIGNALS:
     void toggled(bool requested);
@@ -27,6 +31,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool m_value;

@@ -123,7 +123,7 @@ private Q_SLOTS:
         Desk d;
         d.store_({});
         d.open();
-        QCOMPARE(test::unnamedFocusable(d.screen.get()), QStringList());
+        QCOMPARE(test::keyboardProblems(d.screen.get()), QStringList());
     }
 
     void initTestCase() {

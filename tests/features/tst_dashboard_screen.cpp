@@ -178,7 +178,7 @@ private Q_SLOTS:
         Desk d;
         QVERIFY(d.startSession("tok-a11y"));
         d.open();
-        QCOMPARE(test::unnamedFocusable(d.screen.get()), QStringList());
+        QCOMPARE(test::keyboardProblems(d.screen.get()), QStringList());
     }
 
     void initTestCase() {

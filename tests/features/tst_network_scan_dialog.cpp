@@ -9,6 +9,7 @@
 #include "core/services/network_printer_scanner.h"
 #include "features/printers/network_scan_dialog.h"
 #include "virtual_printer.h"
+#include "support/session_desk.h"
 #include "support/catalan.h"
 
 using namespace vireo;
@@ -83,6 +84,8 @@ private Q_SLOTS:
                 shownFirst = address;
         }
         QCOMPARE(shownFirst->text(), kHost + QStringLiteral(":%1").arg(second));
+        // Each row's button and the dialog's own are reached with Tab, named.
+        QCOMPARE(test::keyboardProblems(dialog), QStringList());
         dialog->reject();
     }
 

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "support/in_memory_secure_store.h"
 #include "support/session_desk.h"
 #include "theme/theme.h"
+#include "widgets/vireo_switch.h"
 #include "widgets/kit_dialog.h"
 #include "widgets/toast.h"
 #include "widgets/vireo_button.h"
@@ -499,6 +501,41 @@ private Q_SLOTS:
         QTest::keyClick(d.find<QLineEdit>(QStringLiteral("printerName")), Qt::Key_Return);
         QTRY_VERIFY(!d.screen->isFormOpen());
         QCOMPARE(serverNames(sim), QStringList{QStringLiteral("Caja principal")});
+        // Every control of the screen is reached with Tab; while the form
+        // covers it, Tab goes round the form's own controls only (switches
+        // included) in reading order, and Space flips a switch. The delete
+        // dialog keeps Tab to itself and Escape cancels it.
+        d.find<QWidget>(QStringLiteral("printersAdd"))->setFocus(Qt::TabFocusReason);
+        QCOMPARE(test::keyboardProblems(d.screen.get()), QStringList());
+        d.pressInRow(1, "printerEdit");
+        d.find<QWidget>(QStringLiteral("formClose"))->setFocus(Qt::TabFocusReason);
+        const QList<QWidget*> walk = test::tabWalk(d.screen->form());
+        QCOMPARE(test::keyboardProblems(d.screen->form()), QStringList());
+        QStringList order;
+        for (QWidget* control : walk) order << control->objectName();
+        QCOMPARE(order.first(), QStringLiteral("formClose"));
+        QVERIFY(order.indexOf(QStringLiteral("printerName")) < order.indexOf(QStringLiteral("printerHost")));
+        QVERIFY(order.indexOf(QStringLiteral("cutSwitch")) < order.indexOf(QStringLiteral("formCancel")));
+        QCOMPARE(order.mid(order.size() - 2), (QStringList{QStringLiteral("formCancel"), QStringLiteral("formSave")}));
+        auto* cut = d.find<VireoSwitch>(QStringLiteral("cutSwitch"));
+        const bool cutBefore = cut->value();
+        cut->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cut, Qt::Key_Space);
+        QCOMPARE(cut->value(), !cutBefore);
+        QAccessibleInterface* asRead = QAccessible::queryAccessibleInterface(cut);
+        QCOMPARE(asRead->role(), QAccessible::CheckBox);
+        QCOMPARE(bool(asRead->state().checked), !cutBefore);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!d.screen->isFormOpen());
+        d.pressInRow(1, "printerDelete");
+        QVERIFY(d.deleteDialog() != nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(d.deleteDialog()));
+        QTRY_COMPARE(QApplication::focusWidget(), d.deleteDialog()->findChild<QWidget*>(QStringLiteral("deleteCancel")));
+        QCOMPARE(test::keyboardProblems(d.deleteDialog()), QStringList());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(d.deleteDialog() == nullptr);
+        QCOMPARE(serverNames(sim), QStringList{QStringLiteral("Caja principal")});
+
         test::Catalan catalan;
         d.pressInRow(1, "printerEdit");
         QCOMPARE(d.screen->form()->findChild<QAbstractButton*>(QStringLiteral("formClose"))->accessibleName(),

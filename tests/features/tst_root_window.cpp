@@ -295,11 +295,11 @@ private Q_SLOTS:
         Desk d;
         d.open();
         QTRY_COMPARE(d.page(), QStringLiteral("pairingScreen"));
-        QCOMPARE(test::unnamedFocusable(d.window->currentPage()), QStringList());
+        QCOMPARE(test::keyboardProblems(d.window->currentPage()), QStringList());
         AppShell shell(*d.session, d.current);
         shell.resize(1000, 700);
         shell.show();
-        QCOMPARE(test::unnamedFocusable(&shell), QStringList());
+        QCOMPARE(test::keyboardProblems(&shell), QStringList());
     }
 
     void pairingButtonRules() {
@@ -542,6 +542,32 @@ private Q_SLOTS:
             QCoro::connect(w.confirmQuit(), &w, [&answer](bool quit) { answer = quit; });
         }) << QStringLiteral("quitDialog") << true;
     }
+    // Without a mouse: the safe answer has focus, Tab goes round the
+    // dialog's buttons only (each named for a screen reader), Escape cancels.
+    void aConfirmationFromTheKeyboard_data() { clickOutsideAConfirmationAnswersCancel_data(); }
+    void aConfirmationFromTheKeyboard() {
+        QFETCH(OpenConfirmation, open);
+        QFETCH(QString, dialogName);
+        QFETCH(bool, awaitsAnswer);
+        tpvsim::TpvSim sim(test::simFixture("tok-k"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        d.secure.values.insert(CredentialStore::kKey, credentialText("tok-k"));
+        d.open();
+        QTRY_COMPARE(d.page(), QStringLiteral("appShell"));
+        std::optional<bool> answer;
+        open(*d.window, answer);
+        auto* dialog = d.window->findChild<KitDialog*>(dialogName);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->findChild<QWidget*>(QStringLiteral("cancelButton")));
+        QCOMPARE(test::keyboardProblems(dialog), QStringList());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(d.window->findChild<KitDialog*>(dialogName) == nullptr);
+        if (awaitsAnswer) QTRY_COMPARE(answer, std::optional<bool>(false));
+        QCOMPARE(d.session->state().status, SessionStatus::ready);
+    }
+
     void clickOutsideAConfirmationAnswersCancel() {
         QFETCH(OpenConfirmation, open);
         QFETCH(QString, dialogName);

@@ -184,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(d.up(tpvsim::Json::array({ticketTemplate(5, "Barra")})));
         d.open();
         QVERIFY(d.settled());
-        QCOMPARE(test::unnamedFocusable(d.screen.get()), QStringList());
+        QCOMPARE(test::keyboardProblems(d.screen.get()), QStringList());
     }
 
     void initTestCase() {

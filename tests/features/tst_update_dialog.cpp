@@ -13,6 +13,7 @@
 #include "core/storage/credential_store.h"
 #include "features/shell/root_window.h"
 #include "features/shell/update_dialog.h"
+#include "support/session_desk.h"
 #include "support/await.h"
 #include "support/catalan.h"
 #include "support/in_memory_secure_store.h"
@@ -120,6 +121,7 @@ private Q_SLOTS:
         QVERIFY(!v.shown("updateErrorBox"));
         QVERIFY(!v.shown("updateProgress"));
         QVERIFY(dialog.width() <= 360);
+        QCOMPARE(test::keyboardProblems(&dialog), QStringList());
     }
 
     void followsTheDownload() {

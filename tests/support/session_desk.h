@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAccessible>
+#include <QApplication>
+#include <QSet>
 #include <QDebug>
 #include <QCoreApplication>
 #include <QEvent>
@@ -36,6 +38,72 @@ inline QStringList unnamedFocusable(QWidget* root) {
     }
     if (!unnamed.isEmpty()) qWarning() << "unnamed:" << unnamed;
     return unnamed;
+}
+
+// Where Tab takes the keyboard inside `root`, from the control that has
+// focus: each control reached, in order, until focus comes back to where it
+// started (a closed loop) or leaves `root` (then the last entry is null), at
+// most `limit` presses. Compared with `focusable(root)` it tells whether every
+// control can be reached without a mouse.
+inline QList<QWidget*> tabWalk(QWidget* root, int limit = 60) {
+    QList<QWidget*> walk;
+    QWidget* start = QApplication::focusWidget();
+    if (start == nullptr || !root->isAncestorOf(start)) return walk;
+    walk << start;
+    for (int i = 0; i < limit; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == start) break;
+        if (now == nullptr || !root->isAncestorOf(now)) {
+            walk << nullptr;
+            break;
+        }
+        walk << now;
+    }
+    return walk;
+}
+
+// What Tab should reach under `root`: shown, enabled, taking Tab focus.
+inline QSet<QWidget*> focusable(QWidget* root) {
+    QSet<QWidget*> all;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) continue;
+        all.insert(widget->focusProxy() != nullptr ? widget->focusProxy() : widget);
+    }
+    return all;
+}
+
+// What keeps `root` from being used without a mouse, from the control that
+// has focus: controls a screen reader cannot name, Tab leaving `root` or not
+// coming back, controls Tab never reaches. Empty when none.
+inline QStringList keyboardProblems(QWidget* root) {
+    const auto describe = [](const QWidget* widget) {
+        return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') + widget->objectName();
+    };
+    QStringList problems;
+    for (const QString& unnamed : unnamedFocusable(root)) problems << QStringLiteral("unnamed ") + unnamed;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || !root->isAncestorOf(focused)) {
+        // Start from its first control, as Tab from the window would.
+        root->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(root->window())) return problems << QStringLiteral("its window is not active");
+        const QSet<QWidget*> controls = focusable(root);
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
+            if (controls.contains(widget)) {
+                widget->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    const QList<QWidget*> walk = tabWalk(root);
+    if (walk.isEmpty()) return problems << QStringLiteral("nothing in it has focus");
+    if (walk.contains(nullptr)) problems << QStringLiteral("Tab leaves it after ") + describe(walk.at(walk.size() - 2));
+    QSet<QWidget*> reached(walk.cbegin(), walk.cend());
+    for (QWidget* widget : focusable(root)) {
+        if (!reached.contains(widget)) problems << QStringLiteral("Tab never reaches ") + describe(widget);
+    }
+    if (!problems.isEmpty()) qWarning() << "keyboard:" << problems;
+    return problems;
 }
 
 // The text of the toast on screen, or nothing when none is (or it was

@@ -62,6 +62,8 @@ NetworkScanDialog::NetworkScanDialog(NetworkPrinterScanner* scanner, QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the rows' buttons (the list scrolls to them), not to the list itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(m_list);
     // The rows sit on the dialog's own white.
     QPalette white = m_list->palette();

@@ -12,6 +12,7 @@
 #include "features/printers/printer_host_rules.h"
 #include "theme/status_meta.h"
 #include "theme/theme.h"
+#include "widgets/focus_trap.h"
 #include "widgets/divider.h"
 #include "widgets/icon_button.h"
 #include "widgets/scroll_page.h"
@@ -357,10 +358,15 @@ QWidget* PrinterFormDrawer::switchRow(const QString& label, VireoSwitch* toggle,
     layout->setContentsMargins(0, 0, 0, 0);
     auto* text = new QLabel(label, row);
     typography::body(13.5).applyTo(text);
+    text->setBuddy(toggle);  // a screen reader names the switch by it
     layout->addWidget(text, 1);
     toggle->setParent(row);
     layout->addWidget(toggle);
     return row;
+}
+
+bool PrinterFormDrawer::focusNextPrevChild(bool next) {
+    return moveFocusWithin(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void PrinterFormDrawer::change(const std::function<void(PrinterDraft&)>& edit) {

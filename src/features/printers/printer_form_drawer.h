@@ -59,6 +59,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Tab stays in the form while it covers the screen.
+    bool focusNextPrevChild(bool next) override;
     // Escape closes the form, as the close button does; Enter in a text field
     // saves it (neither while saving).
     void keyPressEvent(QKeyEvent* event) override;

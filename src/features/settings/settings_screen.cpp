@@ -77,6 +77,7 @@ QWidget* switchRow(QWidget* parent, QLabel*& label, VireoSwitch*& toggle, const 
     typography::body(14).applyTo(label);
     toggle = new VireoSwitch(false, row);
     toggle->setObjectName(QString::fromLatin1(switchName));
+    label->setBuddy(toggle);  // a screen reader names the switch by it
     line->addWidget(label, 1);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;

@@ -51,6 +51,7 @@ StartAtLoginCard::StartAtLoginCard(AppLogger& logger, AutostartPlaces places, QW
     line->addLayout(texts, 1);
     m_switch = new VireoSwitch(false, content);
     m_switch->setObjectName(QStringLiteral("startAtLogin"));
+    m_label->setBuddy(m_switch);  // a screen reader names the switch by it
     line->addWidget(m_switch, 0, Qt::AlignVCenter);
     card->body()->addWidget(content);
     connect(m_switch, &VireoSwitch::toggled, this, &StartAtLoginCard::change);
