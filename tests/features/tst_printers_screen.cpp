@@ -189,14 +189,21 @@ private Q_SLOTS:
         QVERIFY(shown);
     }
 
-    // On a narrow window a long name is cut at the row's width: the list
-    // never scrolls sideways, and the label keeps the name whole.
-    void aLongNameFitsANarrowWindow() {
+    // A long name is cut at the width its row gives it: the list never
+    // scrolls sideways, the name keeps a column of its own beside (or above)
+    // the details, and the label keeps the name whole.
+    void aLongNameFitsItsRow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("narrow") << QSize(560, 700);
+        QTest::newRow("wide") << QSize(1100, 700);
+    }
+    void aLongNameFitsItsRow() {
+        QFETCH(QSize, window);
         tpvsim::TpvSim sim(test::simFixture("tok-n"));
         QVERIFY(sim.start(kHost));
         Desk d;
         QVERIFY(d.startSession("tok-n"));
-        d.open({560, 700});
+        d.open(window);
         d.press("printersAdd");
         const QString name = QStringLiteral("Impresora de la barra del fondo, junto a la cafetera grande de la terraza");
         d.type("printerName", name);
@@ -209,6 +216,12 @@ private Q_SLOTS:
             QVERIFY2(row->width() <= d.screen->width(), qPrintable(QString::number(row->width())));
             auto* label = row->findChild<QLabel*>(QStringLiteral("printerName"));
             QVERIFY(label->width() <= row->width());
+            QVERIFY2(label->width() >= 100, qPrintable(QString::number(label->width())));
+            for (QWidget* other : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (other == label || !other->isVisible()) continue;
+                QVERIFY2(!label->geometry().intersects(other->geometry()),
+                         qPrintable(QString::fromLatin1(other->metaObject()->className()) + QLatin1Char(' ') + other->objectName()));
+            }
         }
         bool whole = false;
         for (QLabel* label : d.screen->findChildren<QLabel*>(QStringLiteral("printerName"))) {

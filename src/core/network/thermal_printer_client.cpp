@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 
 #include "core/network/socket_events.h"
 #include "core/platform/tcp_progress.h"
+#include "core/platform/tcp_receive.h"
 #include "core/utils/delete_later.h"
 #include "core/utils/errors.h"
 #include "core/utils/latch.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr std::chrono::milliseconds kAcknowledgePoll{2};
 // Worded like the socket's own error texts, which fill the same field.
 const QString kPeerClosed = QStringLiteral("The remote host closed the connection");
+const QString kPeerReset = QStringLiteral("The printer reset the connection after taking the ticket");
 
 // How a step of a write ended.
 enum class Step { done, broken, timedOut };
@@ -116,11 +119,59 @@ QCoro::Task<Step> waitAcknowledged(QTcpSocket& socket, QDeadlineTimer deadline) 
     co_return Step::broken;
 }
 
+// How the printer ended the connection once it had every byte.
+enum class Ending { closed, reset, stillOpen, unknown };
+
+// Acknowledged is not yet printed either: a busy printer that takes a
+// connection and resets it has acknowledged bytes it then throws away. This
+// side's sending is closed (the printer reads the end of the ticket) and the
+// printer's own end is awaited up to the deadline: a close is the printer's
+// word that it took the ticket, a reset says it did not. Qt reports both as
+// the same error, so the connection is read on a descriptor of its own, after
+// the socket has let go of its one.
+QCoro::Task<Ending> awaitPrinterClose(QTcpSocket& socket, QDeadlineTimer deadline) {
+    const std::intptr_t own = tcpDuplicate(socket.socketDescriptor());
+    if (own < 0) co_return Ending::unknown;
+    socket.abort();  // its descriptor only: the connection lives on in ours
+    if (!tcpMakeNonBlocking(own) || !tcpShutdownWrite(own)) {
+        tcpCloseDescriptor(own);
+        co_return Ending::unknown;
+    }
+    Ending ending = Ending::stillOpen;
+    {
+        QSocketNotifier readable(static_cast<qintptr>(own), QSocketNotifier::Read);
+        QTimer timer;
+        timer.setSingleShot(true);
+        char discard[512];
+        while (ending == Ending::stillOpen && !deadline.hasExpired()) {
+            // What a printer says back (status bytes) is not looked at.
+            TcpReceived received;
+            do {
+                received = tcpReceive(own, discard, sizeof discard);
+            } while (received.status == TcpReceiveStatus::data);
+            if (received.status == TcpReceiveStatus::endOfStream) ending = Ending::closed;
+            if (received.status == TcpReceiveStatus::failed) ending = Ending::reset;
+            if (ending != Ending::stillOpen) break;
+            Latch woken;
+            const auto onRead =
+                QObject::connect(&readable, &QSocketNotifier::activated, &readable, [&woken] { woken.fire(); });
+            const auto onTime = QObject::connect(&timer, &QTimer::timeout, &timer, [&woken] { woken.fire(); });
+            timer.start(left(deadline));
+            co_await woken.wait();
+            QObject::disconnect(onRead);  // the handlers refer to this frame
+            QObject::disconnect(onTime);
+        }
+    }
+    tcpCloseDescriptor(own);
+    co_return ending;
+}
+
 }  // namespace
 
 ThermalPrinterClient::ThermalPrinterClient(std::chrono::milliseconds connectTimeout,
-                                           std::chrono::milliseconds flushTimeout)
-    : m_connectTimeout(connectTimeout), m_flushTimeout(flushTimeout) {}
+                                           std::chrono::milliseconds flushTimeout,
+                                           std::chrono::milliseconds closeTimeout)
+    : m_connectTimeout(connectTimeout), m_flushTimeout(flushTimeout), m_closeTimeout(closeTimeout) {}
 
 QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64, qint64 copies, QString host,
                                                                 qint64 port) const {
@@ -170,7 +221,15 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
     }
 
     if (written.step == Step::done) {
-        socket->disconnectFromHost();  // start closing; the OS still delivers what it took
+        // Within what is left of the flush allowance, and never long: a
+        // printer that keeps the connection open has still acknowledged all.
+        const QDeadlineTimer closeBy(std::min<qint64>(flush.remainingTime(), m_closeTimeout.count()));
+        const Ending ending = co_await awaitPrinterClose(*socket, closeBy);
+        if (ending == Ending::reset) {
+            co_return PhysicalWriteResult{PhysicalWriteOutcome::uncertain, QStringLiteral("PRINTER_WRITE_FAILED"),
+                                          kPeerReset};
+        }
+        if (ending == Ending::unknown) socket->disconnectFromHost();  // the OS still delivers what it took
         co_return PhysicalWriteResult{};  // sent
     }
     socket->abort();

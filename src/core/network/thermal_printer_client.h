@@ -34,19 +34,25 @@ public:
     static constexpr qint64 kMinCopies = 1;
     static constexpr qint64 kMaxCopies = 99;
 
+    // `closeTimeout`: how long, within the flush allowance, the printer's
+    // own close is awaited once it acknowledged every byte.
     explicit ThermalPrinterClient(std::chrono::milliseconds connectTimeout = std::chrono::seconds(5),
-                                  std::chrono::milliseconds flushTimeout = std::chrono::seconds(5));
+                                  std::chrono::milliseconds flushTimeout = std::chrono::seconds(5),
+                                  std::chrono::milliseconds closeTimeout = std::chrono::seconds(2));
 
     // Decodes the Base64 first (FormatError before any connection), refuses
     // copies outside 1..99 and ports outside 1..65535 as `failed`, then writes
     // the bytes `copies` times on one connection. `sent` only when the
     // operating system took every byte of every copy while the connection was
-    // open; `failed` when it took none; `uncertain` in between.
+    // open, the printer's stack acknowledged them (where the platform tells)
+    // and the printer did not reset the connection once this side finished;
+    // `failed` when it took none; `uncertain` in between.
     QCoro::Task<PhysicalWriteResult> writeRaw(QString bytesB64, qint64 copies, QString host, qint64 port) const;
 
 private:
     std::chrono::milliseconds m_connectTimeout;
     std::chrono::milliseconds m_flushTimeout;
+    std::chrono::milliseconds m_closeTimeout;
 };
 
 }  // namespace vireo

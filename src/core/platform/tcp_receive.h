@@ -5,10 +5,11 @@
 
 namespace vireo {
 
-// Reading an accepted TCP connection straight from its descriptor. Qt's
-// sockets report a connection reset by the peer as an ordinary close; the
-// print bridge must tell them apart, because only a client that closed its
-// side on purpose has sent a whole document.
+// Reading a TCP connection straight from its descriptor. Qt's sockets report
+// a connection reset by the peer as an ordinary close; the print bridge must
+// tell them apart (only a client that closed its side on purpose has sent a
+// whole document), and so must the printer writer (a printer that resets
+// after taking a ticket has not printed it).
 enum class TcpReceiveStatus {
     data,         // `size` bytes were placed in the buffer
     wouldBlock,   // nothing to read yet
@@ -25,5 +26,11 @@ struct TcpReceived {
 bool tcpMakeNonBlocking(std::intptr_t descriptor);
 TcpReceived tcpReceive(std::intptr_t descriptor, char* buffer, std::size_t capacity);
 void tcpCloseDescriptor(std::intptr_t descriptor);
+// A second descriptor for the same connection, so that it can still be read
+// here once a Qt socket has closed its own; -1 when none can be made.
+std::intptr_t tcpDuplicate(std::intptr_t descriptor);
+// Ends this side's sending (the peer reads the end of the stream); the
+// connection stays open for reading what the peer does next.
+bool tcpShutdownWrite(std::intptr_t descriptor);
 
 }  // namespace vireo

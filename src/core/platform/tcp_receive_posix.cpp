@@ -27,4 +27,10 @@ TcpReceived tcpReceive(std::intptr_t descriptor, char* buffer, std::size_t capac
 
 void tcpCloseDescriptor(std::intptr_t descriptor) { ::close(static_cast<int>(descriptor)); }
 
+std::intptr_t tcpDuplicate(std::intptr_t descriptor) {
+    return ::fcntl(static_cast<int>(descriptor), F_DUPFD_CLOEXEC, 0);
+}
+
+bool tcpShutdownWrite(std::intptr_t descriptor) { return ::shutdown(static_cast<int>(descriptor), SHUT_WR) == 0; }
+
 }  // namespace vireo

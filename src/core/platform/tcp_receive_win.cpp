@@ -24,4 +24,14 @@ TcpReceived tcpReceive(std::intptr_t descriptor, char* buffer, std::size_t capac
 
 void tcpCloseDescriptor(std::intptr_t descriptor) { ::closesocket(static_cast<SOCKET>(descriptor)); }
 
+std::intptr_t tcpDuplicate(std::intptr_t descriptor) {
+    WSAPROTOCOL_INFOW info{};
+    if (::WSADuplicateSocketW(static_cast<SOCKET>(descriptor), ::GetCurrentProcessId(), &info) != 0) return -1;
+    const SOCKET copy = ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
+                                     WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    return copy == INVALID_SOCKET ? -1 : static_cast<std::intptr_t>(copy);
+}
+
+bool tcpShutdownWrite(std::intptr_t descriptor) { return ::shutdown(static_cast<SOCKET>(descriptor), SD_SEND) == 0; }
+
 }  // namespace vireo

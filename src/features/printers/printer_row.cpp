@@ -98,7 +98,10 @@ PrinterRow::PrinterRow(const Printer& printer, bool compact, QWidget* parent)
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(20, 12, 14, 12);
         line->setSpacing(14);
+        // A column of its own: fixed, or the layout would size it by the
+        // elided label's hint (none) and lay the details over it.
         name->setFixedWidth(kNameColumn);
+        name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         line->addWidget(name);
         line->addWidget(details(printer, m_health, this), 1);
         line->addLayout(actions);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -28,12 +29,16 @@ namespace {
 const QString kHost = QStringLiteral("127.0.0.26");
 
 // A printer on a plain socket: it takes one connection and reads
-// `readFirst` bytes of it, then resets it; or, with a negative `readFirst`,
-// reads and counts everything until the client closes.
+// `readFirst` bytes of it (all, up to the client's end, with kAll), then
+// resets it, or with `holdOpen` keeps it open without a word; or, with a
+// negative `readFirst`, reads and counts everything until the client closes.
 class RawPrinter {
 public:
-    explicit RawPrinter(int readFirst) : m_readFirst(readFirst) {}
+    static constexpr int kAll = std::numeric_limits<int>::max();
+
+    explicit RawPrinter(int readFirst, bool holdOpen = false) : m_readFirst(readFirst), m_holdOpen(holdOpen) {}
     ~RawPrinter() {
+        m_stop = true;
         if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR), ::close(m_fd);
         if (m_thread.joinable()) m_thread.join();
     }
@@ -63,6 +68,11 @@ public:
                 if (n <= 0) break;
                 got += int(n);
             }
+            if (m_holdOpen) {
+                while (!m_stop) std::this_thread::sleep_for(10ms);
+                ::close(peer);
+                return;
+            }
             const linger reset{1, 0};  // close with RST, as a printer that resets does
             ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             ::close(peer);
@@ -75,6 +85,8 @@ public:
 
 private:
     int m_readFirst;
+    bool m_holdOpen;
+    std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_received{0};
     std::atomic<bool> m_done{false};
     int m_fd = -1;
@@ -133,6 +145,21 @@ private Q_SLOTS:
         QCOMPARE(result, (PhysicalWriteResult{PhysicalWriteOutcome::sent, std::nullopt, std::nullopt}));
         QTRY_COMPARE(printer.closed(), std::vector<bool>{true});  // connected once, and closed
         QCOMPARE(QByteArray::fromStdString(printer.connections().front()), received);
+    }
+
+    // A printer that took every byte and keeps the connection open without
+    // a word has still acknowledged the ticket: "sent", once the wait for
+    // its close (not the whole flush allowance) is over.
+    void printerThatKeepsTheConnectionOpenIsSent() {
+        RawPrinter printer(RawPrinter::kAll, true);
+        QVERIFY(printer.start(kHost));
+        ThermalPrinterClient client(1000ms, 5000ms, 300ms);
+        QElapsedTimer clock;
+        clock.start();
+        const PhysicalWriteResult result =
+            test::await(client.writeRaw(QStringLiteral("QUJD"), 2, kHost, printer.port()));
+        QCOMPARE(result, (PhysicalWriteResult{PhysicalWriteOutcome::sent, std::nullopt, std::nullopt}));
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void refusedIsFailedAtOnce() {
@@ -202,6 +229,10 @@ private Q_SLOTS:
             << 0 << 8 * 1024 * 1024 << QStringList{QStringLiteral("PRINTER_NOT_REACHABLE"), QStringLiteral("PRINTER_WRITE_FAILED")};
         QTest::newRow("closes after part of a ticket")
             << 64 * 1024 << 8 * 1024 * 1024 << QStringList{QStringLiteral("PRINTER_WRITE_FAILED")};
+        // A busy printer: its stack acknowledges the whole ticket, then the
+        // connection is reset instead of closed.
+        QTest::newRow("resets after taking the whole ticket")
+            << RawPrinter::kAll << 16 * 1024 << QStringList{QStringLiteral("PRINTER_WRITE_FAILED")};
     }
     void peerThatHangsUp() {
         QFETCH(int, readFirst);
