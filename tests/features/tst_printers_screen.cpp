@@ -499,14 +499,16 @@ private Q_SLOTS:
         QCOMPARE(row->findChild<QAbstractButton*>(QStringLiteral("printerEdit"))->accessibleName(), QStringLiteral("Editar"));
         QCOMPARE(row->findChild<QAbstractButton*>(QStringLiteral("printerDelete"))->accessibleName(),
                  QStringLiteral("Eliminar"));
+        // Opening the form takes the keyboard into it; closing gives it back.
+        d.find<QWidget>(QStringLiteral("printersAdd"))->setFocus(Qt::TabFocusReason);
         d.pressInRow(1, "printerEdit");
         auto* name = d.find<QLineEdit>(QStringLiteral("printerName"));
-        name->setFocus();
         QTRY_VERIFY(name->hasFocus());
         QCOMPARE(d.screen->form()->findChild<QAbstractButton*>(QStringLiteral("formClose"))->accessibleName(),
                  QStringLiteral("Cerrar"));
         QTest::keyClick(name, Qt::Key_Escape);
         QVERIFY(!d.screen->isFormOpen());
+        QCOMPARE(QApplication::focusWidget(), d.find<QWidget>(QStringLiteral("printersAdd")));
         // Enter in a field saves, as the button does.
         d.pressInRow(1, "printerEdit");
         d.find<QLineEdit>(QStringLiteral("printerName"))->setFocus();

@@ -20,12 +20,17 @@ public:
     bool start();
     quint16 port() const { return m_server.serverPort(); }
     void stall() { m_server.pauseAccepting(); }
+    // Takes each connection's bytes and, once it has `bytes` of them, resets
+    // it (no close handshake), as a busy printer that drops a ticket it
+    // already acknowledged.
+    void resetOnceReceived(qint64 bytes) { m_resetAt = bytes; }
     // What each connection sent, in order; a connection still open counts.
     const QList<QByteArray>& received() const { return m_received; }
 
 private:
     QTcpServer m_server;
     QList<QByteArray> m_received;
+    qint64 m_resetAt = -1;
 };
 
 }  // namespace vireo::test

@@ -365,6 +365,11 @@ QWidget* PrinterFormDrawer::switchRow(const QString& label, VireoSwitch* toggle,
     return row;
 }
 
+void PrinterFormDrawer::focusFirstField() {
+    m_name.edit->setFocus(Qt::OtherFocusReason);
+    m_name.edit->selectAll();
+}
+
 bool PrinterFormDrawer::focusNextPrevChild(bool next) {
     return moveFocusWithin(this, next) || QWidget::focusNextPrevChild(next);
 }

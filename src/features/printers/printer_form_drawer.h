@@ -51,6 +51,8 @@ public:
     // whether all passed.
     bool validateAll();
     void setSaving(bool saving);
+    // The name field takes the keyboard, its text selected.
+    void focusFirstField();
 
 Q_SIGNALS:
     void closeRequested();

@@ -1,5 +1,7 @@
 #include "features/printers/printers_screen.h"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -260,13 +262,22 @@ void PrintersScreen::showForm() {
     m_backdrop->raise();
     m_form->show();
     m_form->raise();
+    // The keyboard goes with it, as into a dialog (Tab and Escape work at
+    // once), and comes back where it was when it closes.
+    if (isVisible()) {
+        m_focusBeforeForm = QApplication::focusWidget();
+        m_form->focusFirstField();
+    }
 }
 
 void PrintersScreen::closeForm() {
     // The draft and the editing id stay until the next open replaces them.
     m_formOpen = false;
+    const bool hadFocus = m_form->isAncestorOf(QApplication::focusWidget());
     m_form->hide();
     m_backdrop->hide();
+    if (hadFocus && m_focusBeforeForm && m_focusBeforeForm->isVisible()) m_focusBeforeForm->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeForm = nullptr;
 }
 
 void PrintersScreen::setSaving(bool saving) {

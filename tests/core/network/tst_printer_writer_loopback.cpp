@@ -2,6 +2,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "core/network/thermal_printer_client.h"
 #include "core/platform/tcp_progress.h"
 #include "support/await.h"
@@ -25,6 +29,26 @@ private Q_SLOTS:
             QString::fromLatin1(ticket.toBase64()), 3, QStringLiteral("127.0.0.1"), printer.port()));
         QCOMPARE(result, PhysicalWriteResult{});
         QTRY_COMPARE(printer.received(), QList<QByteArray>{ticket.repeated(3)});
+    }
+
+    // A busy printer that takes the whole ticket and then resets the
+    // connection has not printed it: never "sent".
+    void printerThatResetsAfterTheTicketIsUncertain() {
+#ifdef Q_OS_WIN
+        if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+            QSKIP("Wine's recv() reports a peer's reset as an orderly close (a plain Winsock client against a "
+                  "Linux server that resets reads 0 bytes; a Linux client reads ECONNRESET): only Windows "
+                  "itself can show this");
+        }
+#endif
+        test::LoopbackPrinter printer;
+        QVERIFY(printer.start());
+        const QByteArray ticket(4096, 'x');
+        printer.resetOnceReceived(ticket.size() * 2);
+        const PhysicalWriteResult result = test::await(ThermalPrinterClient(2s, 3s).writeRaw(
+            QString::fromLatin1(ticket.toBase64()), 2, QStringLiteral("127.0.0.1"), printer.port()));
+        QCOMPARE(result.outcome, PhysicalWriteOutcome::uncertain);
+        QCOMPARE(result.errorCode, std::optional(QStringLiteral("PRINTER_WRITE_FAILED")));
     }
 
     // Nothing listening: nothing can have printed, the server may offer the job again.
