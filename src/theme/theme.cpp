@@ -1,5 +1,9 @@
 #include "theme/theme.h"
 
+#include <QPointer>
+
+#include <QFocusEvent>
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -96,11 +100,10 @@ QPushButton[kit="ghost"] { background: {surface}; color: {text}; border: 1px sol
                            border-radius: 8px; padding: 11px 16px; }
 QPushButton[kit="ghost"]:hover { background: {page}; }
 QPushButton[kit="ghost"]:disabled { background: transparent; color: {secondaryFaded}; border-color: {linesFaded}; }
-QPushButton[kit="primary"]:focus, QPushButton[kit="danger"]:focus, QPushButton[kit="ghost"]:focus {
-    outline: none; }
-QPushButton[kit="primary"]:focus, QPushButton[kit="danger"]:focus { border: 2px solid {text}; padding: 9px 14px; }
-QPushButton[kit="ghost"]:focus { border: 2px solid {brand}; padding: 10px 15px; }
-QPushButton[kit="chip"]:focus, QPushButton[kit="chipListItem"]:focus { border: 2px solid {brand}; padding: 8px 14px; }
+QPushButton:focus, QToolButton:focus { outline: none; }
+QPushButton[kit="primary"][keyboardFocus="true"], QPushButton[kit="danger"][keyboardFocus="true"] {
+    border: 2px solid {text}; padding: 9px 14px; }
+QPushButton[kit="ghost"][keyboardFocus="true"] { border: 2px solid {brand}; padding: 10px 15px; }
 
 QPushButton[kit="chip"] { background: {surface}; color: {textSecondary}; border: 1px solid {lines};
                           border-radius: 8px; padding: 9px 15px; }
@@ -109,6 +112,8 @@ QPushButton[kit="chipListItem"] { background: {surface}; color: {textSecondary};
                                   border-radius: 8px; padding: 9px 15px; text-align: left; }
 QPushButton[kit="chipListItem"][selected="true"] { background: {brandTint}; color: {brandText};
                                                    border-color: {brand}; }
+QPushButton[kit="chip"][keyboardFocus="true"], QPushButton[kit="chipListItem"][keyboardFocus="true"] {
+    border: 2px solid {brand}; padding: 8px 14px; }
 
 QFrame[kit="card"] { background: {surface}; border: 1px solid {lines}; border-bottom-color: {cardEdge};
                      border-radius: 12px; }
@@ -130,6 +135,8 @@ QToolButton[kit="icon"]:disabled { color: {secondaryFaded}; }
 QToolButton[kit="dangerIcon"] { color: {danger}; background: transparent; border: none; border-radius: 8px;
                                 padding: 6px; }
 QToolButton[kit="dangerIcon"]:hover { background: {dangerTint}; }
+QToolButton[kit="icon"][keyboardFocus="true"], QToolButton[kit="dangerIcon"][keyboardFocus="true"] {
+    border: 2px solid {brand}; padding: 4px; }
 
 QComboBox { background: {surface}; border: 1px solid {lines}; border-radius: 8px; padding: 9px 12px;
             color: {text}; }
@@ -161,6 +168,12 @@ QToolButton[kit="menuOnDark"]::menu-indicator { image: none; width: 0; }
 QWidget[kit="bottomBar"] { background: {surface}; border-top: 1px solid {lines}; }
 QToolButton[kit="bottomEntry"] { border: none; color: {textSecondary}; padding: 6px; border-radius: 12px; }
 QToolButton[kit="bottomEntry"]:checked { background: {brandTint}; color: {brandText}; }
+QToolButton[kit="navEntry"][keyboardFocus="true"], QToolButton[kit="menuOnDark"][keyboardFocus="true"] {
+    border: 2px solid {surface}; }
+QToolButton[kit="navEntry"][keyboardFocus="true"] { padding: 7px 10px; }
+QToolButton[kit="menuOnDark"][keyboardFocus="true"] { padding: 2px 6px; }
+QToolButton[kit="dangerLinkOnDark"][keyboardFocus="true"] { border-bottom: 2px solid {dangerOnDark}; padding: 6px 0 4px 0; }
+QToolButton[kit="bottomEntry"][keyboardFocus="true"] { border: 2px solid {brand}; padding: 4px; }
 
 QPushButton[kit="link"] { color: {brandText}; background: transparent; border: none; padding: 8px 12px;
                           font-weight: 600; }
@@ -169,6 +182,9 @@ QPushButton[kit="dangerLink"] { color: {danger}; background: transparent; border
 QToolButton[kit="localeChoice"] { color: {textMuted}; background: transparent; border: none; padding: 2px 3px; }
 QToolButton[kit="localeChoice"]:hover { color: {textSecondary}; }
 QToolButton[kit="localeChoice"]:checked { color: {brandText}; }
+QPushButton[kit="link"][keyboardFocus="true"], QPushButton[kit="dangerLink"][keyboardFocus="true"] {
+    border: 2px solid {brand}; border-radius: 6px; padding: 6px 10px; }
+QToolButton[kit="localeChoice"][keyboardFocus="true"] { border-bottom: 2px solid {brand}; padding: 2px 3px 0 3px; }
 QLabel[kit="successMark"] { color: {success}; background: {successTint}; border-radius: 28px; }
 
 QProgressBar { border: none; background: {brandTint}; border-radius: 3px; }
@@ -207,7 +223,41 @@ QFont iconFont(qreal pixelSize) {
     return font;
 }
 
+namespace {
+
+class KeyboardFocusMarks final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        bool fromKeyboard = false;
+        if (type == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason;
+        }
+        if (widget->property("keyboardFocus").toBool() != fromKeyboard) setStyleFlag(widget, "keyboardFocus", fromKeyboard);
+        return false;
+    }
+};
+
+}  // namespace
+
+void markKeyboardFocus(QApplication& app) {
+    static QPointer<KeyboardFocusMarks> marks;
+    if (marks) return;
+    marks = new KeyboardFocusMarks(&app);
+    app.installEventFilter(marks);
+}
+
+bool hasKeyboardFocus(const QWidget* widget) { return widget->hasFocus() && widget->property("keyboardFocus").toBool(); }
+
 void applyTheme(QApplication& app) {
+    markKeyboardFocus(app);
     loadFonts();
     app.setFont(typography::body().font);
     QPalette palette = app.palette();

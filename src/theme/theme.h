@@ -17,6 +17,14 @@ namespace vireo {
 int loadFonts();
 // The light theme: palette, default font and the application style sheet.
 void applyTheme(QApplication& app);
+
+// A control that has focus from the keyboard (Tab, Shift+Tab, a shortcut)
+// carries the property "keyboardFocus" = true while it has it, which the
+// sheet draws as a focus ring; focus from a click, or the one a window hands
+// its first control on opening, draws none, as desktop systems do. Installed
+// by applyTheme; tests that only set the sheet install it themselves.
+void markKeyboardFocus(QApplication& app);
+bool hasKeyboardFocus(const QWidget* widget);
 // A Material icon glyph by its ligature-free code point, in the icon font.
 QFont iconFont(qreal pixelSize);
 

@@ -92,7 +92,7 @@ void VireoSwitch::keyPressEvent(QKeyEvent* event) {
 
 void VireoSwitch::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    update();
+    update();  // the ring follows the keyboard focus mark, set before this
 }
 
 void VireoSwitch::focusOutEvent(QFocusEvent* event) {
@@ -111,7 +111,7 @@ void VireoSwitch::paintEvent(QPaintEvent*) {
     // The track inside a 2-px margin, where the focus ring goes.
     const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
     const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-    if (hasFocus()) {
+    if (hasKeyboardFocus(this)) {
         painter.setPen(QPen(colors::brand, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);

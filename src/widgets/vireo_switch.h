@@ -9,7 +9,7 @@ namespace vireo {
 // An on/off switch that never changes by itself: a tap, or Space or Enter
 // when it has focus, asks for the negated value through `toggled`; the owner
 // answers with setValue. Track colour and knob glide over 150 ms. Reached
-// with Tab (and then ringed); screen readers know it as a check box, named by
+// with Tab (and then ringed, see markKeyboardFocus); screen readers know it as a check box, named by
 // its label's buddy or its accessible name.
 class VireoSwitch final : public QWidget {
     Q_OBJECT

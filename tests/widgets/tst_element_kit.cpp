@@ -1,3 +1,5 @@
+#include <functional>
+#include <QLineEdit>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QSignalSpy>
@@ -9,6 +11,7 @@
 #include <optional>
 
 #include "theme/theme.h"
+#include "widgets/icon_button.h"
 #include "widgets/kit_dialog.h"
 #include "widgets/vireo_button.h"
 #include "widgets/status_dot.h"
@@ -71,6 +74,9 @@ bool near(const QColor& seen, const QColor& expected) {
 
 }  // namespace
 
+using Make = std::function<QWidget*(QWidget*)>;
+Q_DECLARE_METATYPE(Make)
+
 class TestElementKit final : public QObject {
     Q_OBJECT
 
@@ -99,6 +105,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(loadFonts() >= 1);
         qApp->setStyleSheet(applicationStyleSheet());
+        markKeyboardFocus(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     }
 
     void fontsAreEmbedded() {
@@ -188,6 +195,50 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_Tab);
         QTRY_VERIFY(button->hasFocus());
         QVERIFY(near(edge(), colors::text));
+    }
+
+    // Every kind of control wears a ring when it has focus from the
+    // keyboard, and looks unfocused when it was given focus otherwise (the
+    // first control of a window just opened, focus handed back by code).
+    void ringOnlyFromTheKeyboard_data() {
+        QTest::addColumn<Make>("make");
+        QTest::newRow("button") << Make([](QWidget* parent) {
+            auto* button = new VireoButton(QStringLiteral("Guardar"), VireoButton::Variant::ghost, {}, parent);
+            button->setAction([] {});
+            return button;
+        });
+        QTest::newRow("chip") << Make([](QWidget* parent) { return new VireoChip(QStringLiteral("80 mm"), false, parent); });
+        QTest::newRow("icon button") << Make([](QWidget* parent) {
+            return new IconButton(QChar(0x270E), IconButton::Tone::normal, parent);
+        });
+        QTest::newRow("switch") << Make([](QWidget* parent) { return new VireoSwitch(true, parent); });
+    }
+    void ringOnlyFromTheKeyboard() {
+        QFETCH(Make, make);
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        QWidget* control = make(&window);
+        control->move(0, 60);
+        control->resize(control->sizeHint());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto look = [control] { return control->grab().toImage(); };
+        before->setFocus();
+        const QImage plain = look();
+        control->setFocus(Qt::OtherFocusReason);
+        QVERIFY(control->hasFocus());
+        QCOMPARE(look(), plain);
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(control->hasFocus());
+        QVERIFY(hasKeyboardFocus(control));
+        QVERIFY(look() != plain);
+        control->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::keyClick(control, Qt::Key_Backtab);
+        QTRY_VERIFY(before->hasFocus());
+        QVERIFY(!control->property("keyboardFocus").toBool());
+        QCOMPARE(look(), plain);
     }
 
     // A chip takes focus from Tab, not from a click (no frame left behind).

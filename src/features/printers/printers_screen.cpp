@@ -266,6 +266,7 @@ void PrintersScreen::showForm() {
     // once), and comes back where it was when it closes.
     if (isVisible()) {
         m_focusBeforeForm = QApplication::focusWidget();
+        m_focusBeforeByKeyboard = m_focusBeforeForm && hasKeyboardFocus(m_focusBeforeForm);
         m_form->focusFirstField();
     }
 }
@@ -276,7 +277,10 @@ void PrintersScreen::closeForm() {
     const bool hadFocus = m_form->isAncestorOf(QApplication::focusWidget());
     m_form->hide();
     m_backdrop->hide();
-    if (hadFocus && m_focusBeforeForm && m_focusBeforeForm->isVisible()) m_focusBeforeForm->setFocus(Qt::OtherFocusReason);
+    // Ringed again only if it was ringed before (reached with the keyboard).
+    if (hadFocus && m_focusBeforeForm && m_focusBeforeForm->isVisible()) {
+        m_focusBeforeForm->setFocus(m_focusBeforeByKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
     m_focusBeforeForm = nullptr;
 }
 

@@ -104,6 +104,7 @@ private:
     PrinterFormDrawer* m_form;
     bool m_formOpen = false;
     QPointer<QWidget> m_focusBeforeForm;
+    bool m_focusBeforeByKeyboard = false;
     bool m_saving = false;
     std::optional<qint64> m_editingId;
     // The configuration the open form was started from: what its save sends.
