@@ -1,8 +1,10 @@
 #include "theme/theme.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 #include <QApplication>
 #include <QDirIterator>
@@ -225,6 +227,11 @@ QFont iconFont(qreal pixelSize) {
 
 namespace {
 
+// True while a Tab key press is being delivered (or a caller hands focus on
+// for the keyboard): Qt also gives focus "by Tab" when the focused control
+// is hidden, which no key caused and which must draw no ring.
+bool g_keyboardMove = false;
+
 class KeyboardFocusMarks final : public QObject {
 public:
     using QObject::QObject;
@@ -232,13 +239,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !g_keyboardMove) {
+                // The focus change happens inside this key's delivery; the
+                // flag ends with it, on the loop's next turn.
+                g_keyboardMove = true;
+                QTimer::singleShot(0, this, [] { g_keyboardMove = false; });
+            }
+            return false;
+        }
         if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         bool fromKeyboard = false;
         if (type == QEvent::FocusIn) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                           reason == Qt::ShortcutFocusReason;
+            fromKeyboard = focusFromKeyboard(static_cast<QFocusEvent*>(event)->reason());
         }
         if (widget->property("keyboardFocus").toBool() != fromKeyboard) setStyleFlag(widget, "keyboardFocus", fromKeyboard);
         return false;
@@ -252,6 +267,23 @@ void markKeyboardFocus(QApplication& app) {
     if (marks) return;
     marks = new KeyboardFocusMarks(&app);
     app.installEventFilter(marks);
+}
+
+bool focusFromKeyboard(Qt::FocusReason reason) {
+    return reason == Qt::ShortcutFocusReason ||
+           (g_keyboardMove && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason));
+}
+
+void giveKeyboardFocus(QWidget* widget) {
+    if (widget->hasFocus()) {
+        // Already focused (by the window, say): no focus event will come.
+        setStyleFlag(widget, "keyboardFocus", true);
+        return;
+    }
+    const bool before = g_keyboardMove;
+    g_keyboardMove = true;
+    widget->setFocus(Qt::TabFocusReason);
+    g_keyboardMove = before;
 }
 
 bool hasKeyboardFocus(const QWidget* widget) { return widget->hasFocus() && widget->property("keyboardFocus").toBool(); }

@@ -25,6 +25,14 @@ void applyTheme(QApplication& app);
 // by applyTheme; tests that only set the sheet install it themselves.
 void markKeyboardFocus(QApplication& app);
 bool hasKeyboardFocus(const QWidget* widget);
+// Whether a focus change of this reason came from the keyboard: a shortcut,
+// or Tab and Shift+Tab while such a key is being handled (or handed on by
+// giveKeyboardFocus) — not the "Tab" Qt moves focus with when the focused
+// control is hidden.
+bool focusFromKeyboard(Qt::FocusReason reason);
+// Focus handed on for the keyboard outside a key press (focus given back to
+// the control that had it from Tab before a drawer opened): ringed.
+void giveKeyboardFocus(QWidget* widget);
 // A Material icon glyph by its ligature-free code point, in the icon font.
 QFont iconFont(qreal pixelSize);
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include "theme/theme.h"
+
 namespace vireo {
 
 namespace {
@@ -18,11 +20,10 @@ protected:
         if (watched != m_field) return false;
         if (event->type() == QEvent::FocusIn) {
             // Chosen by the operator (Tab, a click, a shortcut), not handed
-            // the focus because the window opened with it first in line.
+            // the focus because the window opened with it first in line or
+            // a focused control near it was hidden.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            m_chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                       reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason ||
-                       reason == Qt::PopupFocusReason;
+            m_chosen = focusFromKeyboard(reason) || reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason;
         } else if (event->type() == QEvent::FocusOut) {
             // Keeps the choice while its own list is open.
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) m_chosen = false;

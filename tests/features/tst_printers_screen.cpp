@@ -125,6 +125,7 @@ private Q_SLOTS:
     void initTestCase() {
         loadFonts();
         qApp->setStyleSheet(applicationStyleSheet());
+        markKeyboardFocus(*qApp);
     }
     void init() { delete currentToast(); }
     // What the last steps queued (a dialog's answer, a store's reply) runs
@@ -499,8 +500,9 @@ private Q_SLOTS:
         QCOMPARE(row->findChild<QAbstractButton*>(QStringLiteral("printerEdit"))->accessibleName(), QStringLiteral("Editar"));
         QCOMPARE(row->findChild<QAbstractButton*>(QStringLiteral("printerDelete"))->accessibleName(),
                  QStringLiteral("Eliminar"));
-        // Opening the form takes the keyboard into it; closing gives it back.
-        d.find<QWidget>(QStringLiteral("printersAdd"))->setFocus(Qt::TabFocusReason);
+        // Opening the form takes the keyboard into it; closing gives it back
+        // (ringed, as it was reached with the keyboard).
+        giveKeyboardFocus(d.find<QWidget>(QStringLiteral("printersAdd")));
         d.pressInRow(1, "printerEdit");
         auto* name = d.find<QLineEdit>(QStringLiteral("printerName"));
         QTRY_VERIFY(name->hasFocus());
@@ -509,6 +511,7 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_Escape);
         QVERIFY(!d.screen->isFormOpen());
         QCOMPARE(QApplication::focusWidget(), d.find<QWidget>(QStringLiteral("printersAdd")));
+        QVERIFY(hasKeyboardFocus(d.find<QWidget>(QStringLiteral("printersAdd"))));
         // Enter in a field saves, as the button does.
         d.pressInRow(1, "printerEdit");
         d.find<QLineEdit>(QStringLiteral("printerName"))->setFocus();

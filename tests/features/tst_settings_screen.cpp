@@ -352,7 +352,7 @@ private Q_SLOTS:
         // The picker may hold the focus the window gave its first control;
         // reached with Tab, the wheel is the picker's.
         picker->clearFocus();
-        picker->setFocus(Qt::TabFocusReason);
+        giveKeyboardFocus(picker);
         QTRY_VERIFY(picker->hasFocus());
         QVERIFY(turn());
         QVERIFY(picker->currentIndex() != index);

@@ -199,7 +199,8 @@ private Q_SLOTS:
 
     // Every kind of control wears a ring when it has focus from the
     // keyboard, and looks unfocused when it was given focus otherwise (the
-    // first control of a window just opened, focus handed back by code).
+    // first control of a window just opened, focus handed back by code or
+    // moved on from a control that was hidden).
     void ringOnlyFromTheKeyboard_data() {
         QTest::addColumn<Make>("make");
         QTest::newRow("button") << Make([](QWidget* parent) {
@@ -237,6 +238,13 @@ private Q_SLOTS:
         control->setFocus(Qt::ActiveWindowFocusReason);
         QTest::keyClick(control, Qt::Key_Backtab);
         QTRY_VERIFY(before->hasFocus());
+        QVERIFY(!control->property("keyboardFocus").toBool());
+        QCOMPARE(look(), plain);
+        // Qt moves focus on "as if by Tab" when the focused control is
+        // hidden (a screen left, a layout changed): no key was pressed.
+        QCoreApplication::processEvents();  // the Shift+Tab above fully handled
+        before->hide();
+        QTRY_VERIFY(control->hasFocus());
         QVERIFY(!control->property("keyboardFocus").toBool());
         QCOMPARE(look(), plain);
     }

@@ -279,7 +279,11 @@ void PrintersScreen::closeForm() {
     m_backdrop->hide();
     // Ringed again only if it was ringed before (reached with the keyboard).
     if (hadFocus && m_focusBeforeForm && m_focusBeforeForm->isVisible()) {
-        m_focusBeforeForm->setFocus(m_focusBeforeByKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        if (m_focusBeforeByKeyboard) {
+            giveKeyboardFocus(m_focusBeforeForm);
+        } else {
+            m_focusBeforeForm->setFocus(Qt::OtherFocusReason);
+        }
     }
     m_focusBeforeForm = nullptr;
 }
