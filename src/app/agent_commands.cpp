@@ -529,11 +529,9 @@ QString AgentCommands::statusText(const Json& status) {
     if (last.is_null()) {
         lines << AgentCommands::tr("Último trabajo: ninguno");
     } else {
-        const QDateTime at = QDateTime::fromString(textOf(last, "at"), Qt::ISODate);
         lines << AgentCommands::tr("Último trabajo: %1 en %2, %3 (%4)")
-                     .arg(textOf(last, "job_id"), textOf(last, "printer"),
-                          resultLabel(textOf(last, "result")),
-                          QLocale().toString(at, QLocale::ShortFormat));
+                     .arg(textOf(last, "job_id"), textOf(last, "printer"), resultLabel(textOf(last, "result")),
+                          shortTime(textOf(last, "at")));
     }
     const Json tpv = status.value("tpv", Json(nullptr));
     if (tpv.is_object()) {

@@ -31,13 +31,14 @@ std::chrono::milliseconds left(const QDeadlineTimer& deadline) {
     return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
 }
 
-// Waits for the next thing that happens on the socket, up to the deadline;
-// false when the deadline came first. (Not QCoro's signal-with-timeout: its
-// resumption runs inside a receiver that the resumed code then deletes.)
-QCoro::Task<bool> nextEvent(SocketEvents& events, const QDeadlineTimer& deadline) {
+// Waits for the sender's next signal, up to the deadline; false when the
+// deadline came first. (Not QCoro's signal-with-timeout: its resumption runs
+// inside a receiver that the resumed code then deletes.)
+template <typename Sender, typename Signal>
+QCoro::Task<bool> nextSignal(Sender* sender, Signal signal, QDeadlineTimer deadline) {
     Latch woken;
     bool happened = false;
-    const QMetaObject::Connection onEvent = QObject::connect(&events, &SocketEvents::changed, &events, [&] {
+    const QMetaObject::Connection onSignal = QObject::connect(sender, signal, sender, [&] {
         happened = true;
         woken.fire();
     });
@@ -46,8 +47,13 @@ QCoro::Task<bool> nextEvent(SocketEvents& events, const QDeadlineTimer& deadline
     QObject::connect(&timer, &QTimer::timeout, &timer, [&woken] { woken.fire(); });
     timer.start(left(deadline));
     co_await woken.wait();
-    QObject::disconnect(onEvent);  // the handler refers to this frame
+    QObject::disconnect(onSignal);  // the handler refers to this frame
     co_return happened;
+}
+
+// The next thing that happens on the socket.
+QCoro::Task<bool> nextEvent(SocketEvents& events, const QDeadlineTimer& deadline) {
+    return nextSignal(&events, &SocketEvents::changed, deadline);
 }
 
 QCoro::Task<Step> connectTo(QTcpSocket& socket, SocketEvents& events, const QString& host, quint16 port,
@@ -140,8 +146,6 @@ QCoro::Task<Ending> awaitPrinterClose(QTcpSocket& socket, QDeadlineTimer deadlin
     Ending ending = Ending::stillOpen;
     {
         QSocketNotifier readable(static_cast<qintptr>(own), QSocketNotifier::Read);
-        QTimer timer;
-        timer.setSingleShot(true);
         char discard[512];
         while (ending == Ending::stillOpen && !deadline.hasExpired()) {
             // What a printer says back (status bytes) is not looked at.
@@ -151,15 +155,7 @@ QCoro::Task<Ending> awaitPrinterClose(QTcpSocket& socket, QDeadlineTimer deadlin
             } while (received.status == TcpReceiveStatus::data);
             if (received.status == TcpReceiveStatus::endOfStream) ending = Ending::closed;
             if (received.status == TcpReceiveStatus::failed) ending = Ending::reset;
-            if (ending != Ending::stillOpen) break;
-            Latch woken;
-            const auto onRead =
-                QObject::connect(&readable, &QSocketNotifier::activated, &readable, [&woken] { woken.fire(); });
-            const auto onTime = QObject::connect(&timer, &QTimer::timeout, &timer, [&woken] { woken.fire(); });
-            timer.start(left(deadline));
-            co_await woken.wait();
-            QObject::disconnect(onRead);  // the handlers refer to this frame
-            QObject::disconnect(onTime);
+            if (ending == Ending::stillOpen) co_await nextSignal(&readable, &QSocketNotifier::activated, deadline);
         }
     }
     tcpCloseDescriptor(own);
