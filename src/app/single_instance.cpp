@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -20,6 +22,7 @@
 
 #include "core/platform/local_peer.h"
 #include "core/services/app_logger.h"
+#include "core/utils/errors.h"
 #include "core/utils/file_io.h"
 #include "core/utils/paths.h"
 #include "core/utils/unhandled.h"
@@ -37,34 +40,49 @@ const char* const kRequestInFlight = "vireoRequestInFlight";
 constexpr std::chrono::milliseconds kConnectionLifetime = 10s;
 // Pause between two attempts to reach an agent whose socket is not open yet.
 constexpr std::chrono::milliseconds kRetryPause = 50ms;
+
+// The channel's name is private to the user. On Unix it is a path in the
+// agent's own directory (the socket itself is made accessible to the user
+// only). On Windows pipe names are machine-wide and anyone may create one:
+// the name carries a random part kept in the agent's directory, which no
+// other account can read, so nobody can take the name before the agent.
+#ifndef Q_OS_WIN
 // sockaddr_un holds 104 bytes on some systems, 108 on Linux, terminator included.
 constexpr qsizetype kMaxSocketPathBytes = 103;
 
 QString directoryKey(const QString& directory) {
-    QString path = QDir::cleanPath(QDir(directory).absolutePath());
-#ifdef Q_OS_WIN
-    path = path.toLower();  // one directory, however it is spelt
-#endif
+    const QString path = QDir::cleanPath(QDir(directory).absolutePath());
     return QString::fromLatin1(
         QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
-// The socket's name is private to the user: on Unix a path in the agent's own
-// directory (the socket itself is made accessible to the user only); on
-// Windows pipe names are machine-wide, so the name carries the user and the
-// directory (which lies in the user's profile), and the pipe's access list
-// admits the user only.
-QString serverNameFor(const QString& directory) {
-#ifdef Q_OS_WIN
-    return QStringLiteral("vireo-agent-%1-%2").arg(qEnvironmentVariable("USERNAME"), directoryKey(directory));
-#else
+QString socketPathFor(const QString& directory) {
     const QString inside = QDir(directory).filePath(QStringLiteral("agent.sock"));
     if (QFile::encodeName(inside).size() <= kMaxSocketPathBytes) return inside;
     // A directory too deep for a socket path: the user's runtime directory.
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/vireo-agent-") +
            directoryKey(directory) + QStringLiteral(".sock");
-#endif
 }
+#else
+// 128 random bits, as 32 hexadecimal digits.
+constexpr qsizetype kChannelKeyDigits = 32;
+
+bool isChannelKey(const QByteArray& text) {
+    return text.size() == kChannelKeyDigits &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uchar(c)) != 0; });
+}
+
+QString pipeNameFor(const QByteArray& key) { return QStringLiteral("vireo-agent-") + QString::fromLatin1(key); }
+
+// The key the agent of `path` made, or nothing.
+std::optional<QByteArray> readChannelKey(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray key = file.read(kChannelKeyDigits + 1).trimmed();
+    if (!isChannelKey(key)) return std::nullopt;
+    return key;
+}
+#endif
 
 int remainingMs(const QDeadlineTimer& deadline) { return int(std::max<qint64>(0, deadline.remainingTime())); }
 
@@ -74,8 +92,13 @@ SingleInstance::SingleInstance(QString directory, QObject* parent)
     : QObject(parent),
       m_directory(directory.isEmpty() ? appSupportDirectory() : std::move(directory)),
       m_lockPath(QDir(m_directory).filePath(QStringLiteral("agent.lock"))),
-      m_serverName(serverNameFor(m_directory)),
-      m_lock(m_lockPath) {
+#ifndef Q_OS_WIN
+      m_serverName(socketPathFor(m_directory)),
+#endif
+      m_lock(m_lockPath),
+      m_readClient(localClientOf),
+      m_self(thisProcessPeer()),
+      m_refusalQuiet(0) {
     // The agent holds the lock for days, so its age says nothing: only a
     // holder whose process is gone makes it stale, and that is decided at
     // once from the process id, so a restart after a kill does not wait.
@@ -128,21 +151,92 @@ bool SingleInstance::start() {
         m_error = QStringLiteral("sin el bloqueo no se abre el canal");
         return false;
     }
+    const QString name = ensureServerName();
+    if (name.isEmpty()) return false;
+    // A pipe of that name that exists while this agent holds the lock is
+    // another process's: listening beside it would let it answer this
+    // user's starts and commands in the agent's place.
+    if (localChannelNameTaken(name)) {
+        m_error = QStringLiteral("otro proceso ya tiene abierto el canal local %1; no se escucha en él para que "
+                                 "nadie pueda hacerse pasar por el agente (las órdenes de la línea de órdenes no "
+                                 "llegarán hasta reiniciar el equipo o cerrar ese proceso)")
+                      .arg(name);
+        return false;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
     // A socket left by a killed agent would keep the name taken; holding the
     // lock means no live agent uses it.
-    QLocalServer::removeServer(m_serverName);
-    if (!m_server->listen(m_serverName)) {
+    QLocalServer::removeServer(name);
+    if (!m_server->listen(name)) {
         m_error = m_server->errorString();
         return false;
     }
     return true;
 }
 
+QString SingleInstance::channelKeyPath() const { return QDir(m_directory).filePath(QStringLiteral("agent.channel")); }
+
+QString SingleInstance::serverName() const {
+#ifdef Q_OS_WIN
+    if (!m_serverName.isEmpty()) return m_serverName;
+    const std::optional<QByteArray> key = readChannelKey(channelKeyPath());
+    return key ? pipeNameFor(*key) : QString();
+#else
+    return m_serverName;
+#endif
+}
+
+QString SingleInstance::ensureServerName() {
+#ifdef Q_OS_WIN
+    // Kept across starts: a command-line tool started a moment before the
+    // agent finds the same name. Made by the lock's holder alone.
+    const QString path = channelKeyPath();
+    std::optional<QByteArray> key = readChannelKey(path);
+    if (!key) {
+        key = QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0') +
+              QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
+        try {
+            writeFileAtomically(path, *key);
+        } catch (const IoError& error) {
+            m_error = QStringLiteral("no se pudo guardar el nombre del canal local: ") + error.message();
+            return {};
+        }
+    }
+    // Another account must not learn the name, whatever the folder allows.
+    if (!keepFilePrivate(path)) {
+        m_error = QStringLiteral("no se pudo hacer privado %1").arg(path);
+        return {};
+    }
+    m_serverName = pipeNameFor(*key);
+#endif
+    return m_serverName;
+}
+
+bool SingleInstance::admit(QLocalSocket* socket) {
+    const LocalPeerVerdict verdict = judgeLocalClient(m_self, m_readClient(std::intptr_t(socket->socketDescriptor())));
+    if (verdict == LocalPeerVerdict::admitted) return true;
+    ++m_refusedUnsaid;
+    if (m_refusalQuiet.hasExpired()) {
+        QString reason = QStringLiteral("se cierra sin leerla una conexión al canal local: ") + describe(verdict);
+        if (m_refusedUnsaid > 1) reason += QStringLiteral(" (%1 rechazadas desde el último aviso)").arg(m_refusedUnsaid);
+        m_refusedUnsaid = 0;
+        m_refusalQuiet.setRemainingTime(60s);
+        Q_EMIT clientRefused(reason);
+    }
+    return false;
+}
+
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // Who it is, before a byte is read: another account's process, a
+        // sandboxed one or one on another computer gets nothing done here.
+        if (!admit(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // A few senders at a time: more are turned away at once.
         if (m_server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size() > kMaxConnections) {
             socket->abort();
@@ -218,10 +312,12 @@ std::optional<QByteArray> SingleInstance::exchange(const QByteArray& line, std::
                                                    std::chrono::milliseconds answerTimeout) const {
     QDeadlineTimer deadline(connectTimeout);
     QLocalSocket socket;
-    // The agent holding the lock opens its socket a moment after taking it.
+    // The agent holding the lock opens its socket a moment after taking it
+    // (and on Windows may only then make its name).
     while (true) {
-        socket.connectToServer(m_serverName);
-        if (socket.waitForConnected(remainingMs(deadline))) break;
+        const QString name = serverName();
+        if (!name.isEmpty()) socket.connectToServer(name);
+        if (!name.isEmpty() && socket.waitForConnected(remainingMs(deadline))) break;
         socket.abort();
         if (deadline.hasExpired()) return std::nullopt;
         QThread::msleep(ulong(std::min<qint64>(kRetryPause.count(), remainingMs(deadline))));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QLatin1String>
 #include <QLockFile>
 #include <QObject>
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+#include "core/platform/local_peer.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -90,6 +93,11 @@ public:
     // within `timeout`. Blocks: only a process that is about to end calls it.
     bool endRunningAgent(std::chrono::milliseconds timeout);
 
+    // Reads who is at the other end of a connection the server accepted;
+    // tests put another reader in.
+    using ClientReader = std::function<std::optional<LocalPeer>(std::intptr_t descriptor)>;
+    void setClientReader(ClientReader reader) { m_readClient = std::move(reader); }
+
     // Until set, requests are answered with an object saying so ({"error": …}).
     void setRequestHandler(RequestHandler handler) { m_requestHandler = std::move(handler); }
     // Sends one request line (no line break) and returns the answer line
@@ -104,14 +112,25 @@ public:
     bool handOver(AppLogger& logger, std::chrono::milliseconds timeout = kAnswerTimeout) const;
 
     const QString& lockFilePath() const { return m_lockPath; }
-    const QString& serverName() const { return m_serverName; }
+    // The channel's name: on Unix the socket's path; on Windows the pipe's
+    // name, which carries a random part kept in the agent's directory (empty
+    // while no agent has made one).
+    QString serverName() const;
+    // Where that random part is kept (Windows only).
+    QString channelKeyPath() const;
 
 Q_SIGNALS:
     void messageReceived(const QString& command);
+    // A connection was dropped unread because of who made it (`reason`).
+    // Said once, then at most once a minute with the number turned away in
+    // between, so that a flood of them does not flood the log.
+    void clientRefused(const QString& reason);
 
 private:
     Claim acquired();
     void onNewConnection();
+    bool admit(QLocalSocket* socket);
+    QString ensureServerName();
     void readCommands(QLocalSocket* socket);
     QCoro::Task<void> answerRequest(QPointer<QLocalSocket> socket, QByteArray request);
     std::optional<QByteArray> exchange(const QByteArray& line, std::chrono::milliseconds connectTimeout,
@@ -119,11 +138,15 @@ private:
 
     QString m_directory;
     QString m_lockPath;
-    QString m_serverName;
+    QString m_serverName;  // Unix: fixed; Windows: set by start()
     QLockFile m_lock;
     QLocalServer* m_server = nullptr;  // child, made by start()
     QString m_error;
     RequestHandler m_requestHandler;
+    ClientReader m_readClient;
+    LocalPeer m_self;
+    QDeadlineTimer m_refusalQuiet;  // until it expires, refusals are only counted
+    int m_refusedUnsaid = 0;
 };
 
 }  // namespace vireo

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QCoroTimer>
 
 #include "app/single_instance.h"
+#include "core/platform/local_peer.h"
 #include "core/services/app_logger.h"
 
 using namespace vireo;
@@ -293,6 +295,84 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(*handled);
     }
+
+    // Who connects is decided before a byte of theirs is read: a process
+    // the check turns away gets nothing done and no answer, and is named in
+    // the log once, not once per connection.
+    void clientsTheCheckRefusesGetNothing() {
+        QTemporaryDir dir;
+        SingleInstance agent(dir.path());
+        QCOMPARE(agent.claim(), SingleInstance::Claim::acquired);
+        LocalPeer stranger = thisProcessPeer();
+        stranger.user.push_back(0x2a);  // another account
+        std::optional<LocalPeer> next = stranger;
+        agent.setClientReader([&next](std::intptr_t) { return next; });
+        QVERIFY2(agent.start(), qPrintable(agent.errorString()));
+        QStringList received;
+        QStringList refusals;
+        connect(&agent, &SingleInstance::messageReceived, this, [&](const QString& command) { received << command; });
+        connect(&agent, &SingleInstance::clientRefused, this, [&](const QString& reason) { refusals << reason; });
+
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QLocalSocket client;
+            client.connectToServer(agent.serverName());
+            QVERIFY(client.waitForConnected(5000));
+            client.write("show\n{\"arguments\":[\"--unpair\"]}\n");
+            client.flush();
+            QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+            QCOMPARE(client.readAll(), QByteArray());
+        }
+        QVERIFY(received.isEmpty());
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(describe(LocalPeerVerdict::otherUser)), qPrintable(refusals.first()));
+
+        // The agent's own user is served on the same channel.
+        next = thisProcessPeer();
+        QLocalSocket own;
+        own.connectToServer(agent.serverName());
+        QVERIFY(own.waitForConnected(5000));
+        own.write("show\n");
+        QTRY_COMPARE(received, QStringList{QStringLiteral("show")});
+        QTRY_COMPARE(own.bytesAvailable(), qint64(3));
+        QCOMPARE(own.readAll(), QByteArray("ok\n"));
+    }
+
+#ifdef Q_OS_WIN
+    // A pipe of the agent's name made first by someone else: the agent does
+    // not listen beside it, and says why.
+    void takenPipeNameIsNotListenedOn() {
+        QTemporaryDir dir;
+        {
+            SingleInstance first(dir.path());
+            QCOMPARE(first.claim(), SingleInstance::Claim::acquired);
+            QVERIFY2(first.start(), qPrintable(first.errorString()));
+        }
+        // The name is the agent's random one, kept for the next start.
+        QFile key(SingleInstance(dir.path()).channelKeyPath());
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        QCOMPARE(key.readAll().size(), 32);
+        const QString name = SingleInstance(dir.path()).serverName();
+        QVERIFY(name.startsWith(QStringLiteral("vireo-agent-")));
+
+        QLocalServer squatter;
+        squatter.setSocketOptions(QLocalServer::WorldAccessOption);
+        QVERIFY(squatter.listen(name));
+        SingleInstance agent(dir.path());
+        QCOMPARE(agent.claim(), SingleInstance::Claim::acquired);
+        QVERIFY(!agent.start());
+        QVERIFY2(agent.errorString().contains(QStringLiteral("otro proceso ya tiene abierto el canal local")),
+                 qPrintable(agent.errorString()));
+        // Once the name is free again, the agent takes it.
+        squatter.close();
+        QVERIFY2(agent.start(), qPrintable(agent.errorString()));
+        QLocalSocket own;
+        own.connectToServer(name);
+        QVERIFY(own.waitForConnected(5000));
+        own.write("show\n");
+        QTRY_COMPARE(own.bytesAvailable(), qint64(3));
+        QCOMPARE(own.readAll(), QByteArray("ok\n"));
+    }
+#endif
 
     // A second start against a first one, each in its own process.
     void secondStartHandsOver() {

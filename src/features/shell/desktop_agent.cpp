@@ -131,6 +131,10 @@ QCoro::Task<void> startUp(CommandLine command, SingleInstance& instance,
     // Commands of the command line given while this agent runs are carried out by it.
     instance.setRequestHandler(
         [s = services.get()](QByteArray request) { return s->commands().answerRequest(std::move(request)); });
+    // Connections another account (or another computer) makes are dropped
+    // unread; the log says so.
+    QObject::connect(&instance, &SingleInstance::clientRefused, &instance,
+                     [&logger](const QString& reason) { logger.warn(kTag, reason); });
     if (instance.holdsLock() && !instance.start()) {
         logger.warn(kTag, QStringLiteral("no se pudo abrir el canal para otros arranques: ") + instance.errorString());
     }
