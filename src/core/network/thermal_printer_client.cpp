@@ -115,9 +115,9 @@ QCoro::Task<Written> writeCopies(QTcpSocket& socket, SocketEvents& events, const
 // the connection would lose it all. Where the platform tells, waits (within
 // the same allowance) until the printer's stack acknowledged every byte, so
 // that a reset is seen before "sent" is said.
-QCoro::Task<Step> waitAcknowledged(QTcpSocket& socket, QDeadlineTimer deadline) {
+QCoro::Task<Step> waitAcknowledged(QTcpSocket& socket, qint64 written, QDeadlineTimer deadline) {
     while (socket.state() == QAbstractSocket::ConnectedState) {
-        const std::optional<std::int64_t> outstanding = tcpUnacknowledgedBytes(socket.socketDescriptor());
+        const std::optional<std::int64_t> outstanding = tcpUnacknowledgedBytes(socket.socketDescriptor(), written);
         if (!outstanding || *outstanding == 0) co_return Step::done;
         if (deadline.hasExpired()) co_return Step::timedOut;
         co_await QCoro::sleepFor(kAcknowledgePoll);
@@ -137,9 +137,19 @@ enum class Ending { closed, reset, stillOpen, unknown };
 // the socket has let go of its one.
 QCoro::Task<Ending> awaitPrinterClose(QTcpSocket& socket, QDeadlineTimer deadline) {
     const std::intptr_t own = tcpDuplicate(socket.socketDescriptor());
-    if (own < 0) co_return Ending::unknown;
+    if (own < 0) {
+        // Nothing more can be read: only a reset already there tells.
+        co_return tcpHasPendingError(socket.socketDescriptor()) ? Ending::reset : Ending::unknown;
+    }
     socket.abort();  // its descriptor only: the connection lives on in ours
-    if (!tcpMakeNonBlocking(own) || !tcpShutdownWrite(own)) {
+    // A reset that came before anything here read the connection waits as
+    // its pending error; and once reset, a connection refuses to end its
+    // sending (this side never closed it, so nothing else can have ended it).
+    if (tcpHasPendingError(own) || !tcpShutdownWrite(own)) {
+        tcpCloseDescriptor(own);
+        co_return Ending::reset;
+    }
+    if (!tcpMakeNonBlocking(own)) {
         tcpCloseDescriptor(own);
         co_return Ending::unknown;
     }
@@ -207,7 +217,7 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
     const QDeadlineTimer flush(m_flushTimeout);
     Written written = co_await writeCopies(*socket, events, bytes, copies, flush);
     if (written.step == Step::done) {
-        written.step = co_await waitAcknowledged(*socket, flush);
+        written.step = co_await waitAcknowledged(*socket, written.accepted, flush);
         if (written.step == Step::broken) written.failure = kPeerClosed;
     }
     if (written.step == Step::done &&

@@ -35,7 +35,7 @@ struct TCP_INFO_v0 {
 
 namespace vireo {
 
-std::optional<std::int64_t> tcpUnacknowledgedBytes(std::intptr_t socketDescriptor) {
+std::optional<std::int64_t> tcpUnacknowledgedBytes(std::intptr_t socketDescriptor, std::int64_t written) {
     // Older systems answer the query with an error: then nobody can tell.
     DWORD version = 0;
     TCP_INFO_v0 info{};
@@ -44,7 +44,7 @@ std::optional<std::int64_t> tcpUnacknowledgedBytes(std::intptr_t socketDescripto
                    &returned, nullptr, nullptr) != 0) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(info.BytesInFlight);
+    return unacknowledgedFrom(TcpSendCounters{info.BytesOut, info.BytesRetrans, info.BytesInFlight}, written);
 }
 
 }  // namespace vireo

@@ -32,5 +32,8 @@ std::intptr_t tcpDuplicate(std::intptr_t descriptor);
 // Ends this side's sending (the peer reads the end of the stream); the
 // connection stays open for reading what the peer does next.
 bool tcpShutdownWrite(std::intptr_t descriptor);
+// Whether the connection holds an error not yet read (SO_ERROR): a reset
+// that arrived before anything here looked. Reading it clears it.
+bool tcpHasPendingError(std::intptr_t descriptor);
 
 }  // namespace vireo

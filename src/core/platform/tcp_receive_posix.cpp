@@ -33,4 +33,12 @@ std::intptr_t tcpDuplicate(std::intptr_t descriptor) {
 
 bool tcpShutdownWrite(std::intptr_t descriptor) { return ::shutdown(static_cast<int>(descriptor), SHUT_WR) == 0; }
 
+bool tcpHasPendingError(std::intptr_t descriptor) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    // A descriptor that cannot be asked is no proof of a whole ticket.
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return true;
+    return error != 0;
+}
+
 }  // namespace vireo

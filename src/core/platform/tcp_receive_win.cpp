@@ -34,4 +34,15 @@ std::intptr_t tcpDuplicate(std::intptr_t descriptor) {
 
 bool tcpShutdownWrite(std::intptr_t descriptor) { return ::shutdown(static_cast<SOCKET>(descriptor), SD_SEND) == 0; }
 
+bool tcpHasPendingError(std::intptr_t descriptor) {
+    int error = 0;
+    int size = sizeof error;
+    // A socket that cannot be asked is no proof of a whole ticket.
+    if (::getsockopt(static_cast<SOCKET>(descriptor), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) !=
+        0) {
+        return true;
+    }
+    return error != 0;
+}
+
 }  // namespace vireo

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(client.waitForBytesWritten(5000));
         QByteArray got;
         QTRY_COMPARE(got += peer->readAll(), QByteArray("abc"));
-        const std::optional<std::int64_t> outstanding = tcpUnacknowledgedBytes(client.socketDescriptor());
+        const std::optional<std::int64_t> outstanding = tcpUnacknowledgedBytes(client.socketDescriptor(), 3);
 #ifdef Q_OS_WIN
         if (!outstanding) {
             qInfo("SIO_TCP_INFO is not answered on this system (Wine lacks it): the writer takes \"every byte "
@@ -104,7 +104,7 @@ private Q_SLOTS:
         }
 #endif
         QVERIFY(outstanding.has_value());
-        QTRY_COMPARE(tcpUnacknowledgedBytes(client.socketDescriptor()), std::optional<std::int64_t>(0));
+        QTRY_COMPARE(tcpUnacknowledgedBytes(client.socketDescriptor(), 3), std::optional<std::int64_t>(0));
     }
 };
 

@@ -2,6 +2,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 
@@ -89,6 +90,49 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_received{0};
     std::atomic<bool> m_done{false};
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// A busy printer that serves one connection at a time: every connection it
+// is offered it takes and resets, `after` it took it, without reading a byte.
+class BusyPrinter {
+public:
+    explicit BusyPrinter(std::chrono::microseconds after) : m_after(after) {}
+    ~BusyPrinter() {
+        m_stop = true;
+        if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR), ::close(m_fd);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool start(const QString& host) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 4) != 0) {
+            return false;
+        }
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const int peer = ::accept(m_fd, nullptr, nullptr);
+                if (peer < 0) return;
+                std::this_thread::sleep_for(m_after);
+                const linger reset{1, 0};
+                ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                ::close(peer);
+            }
+        });
+        return true;
+    }
+    quint16 port() const { return quint16(m_port); }
+
+private:
+    std::chrono::microseconds m_after;
+    std::atomic<bool> m_stop{false};
     int m_fd = -1;
     int m_port = 0;
     std::thread m_thread;
@@ -265,6 +309,32 @@ private Q_SLOTS:
                  result.errorCode == QStringLiteral("PRINTER_NOT_REACHABLE"));
         QVERIFY(result.detail && !result.detail->isEmpty());
         QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));  // seen, not timed out
+    }
+
+    // A busy printer that serves one connection at a time takes the next
+    // one and resets it without reading a byte. Its stack may acknowledge
+    // the ticket first, and the reset may reach this side before, during or
+    // after the write, before or after the socket looks at it: whichever it
+    // is, the ticket was thrown away and must never read as printed. Many
+    // rounds at several delays, so that each of those moments comes up.
+    void printerThatResetsAtOnceIsNeverSent() {
+        const QByteArray ticket(600, 'x');
+        const QString encoded = QString::fromLatin1(ticket.toBase64());
+        ThermalPrinterClient client(1000ms, 2000ms);
+        QMap<QString, int> seen;
+        for (const auto delay : {0us, 100us, 400us, 1000us, 3000us}) {
+            for (int round = 0; round < 12; ++round) {
+                BusyPrinter busy(delay);
+                QVERIFY(busy.start(kHost));
+                const PhysicalWriteResult result =
+                    test::await(client.writeRaw(encoded, 1, kHost, busy.port()));
+                const QString code = result.errorCode.value_or(QStringLiteral("sent"));
+                ++seen[code];
+                QVERIFY2(result.outcome != PhysicalWriteOutcome::sent,
+                         qPrintable(QStringLiteral("round %1 at %2 us: sent").arg(round).arg(delay.count())));
+            }
+        }
+        qInfo() << "outcomes:" << seen;
     }
 
     // A host that never answers the connection: "failed" once the real
