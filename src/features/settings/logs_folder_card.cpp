@@ -1,5 +1,9 @@
 #include "features/settings/logs_folder_card.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -72,8 +76,15 @@ LogsFolderCard::~LogsFolderCard() = default;
 
 bool LogsFolderCard::openWithFileManager(const QString& folder) {
 #ifdef Q_OS_WIN
-    // An argument list, never a command line: the path goes as it is.
-    return QProcess::startDetached(QStringLiteral("explorer.exe"), {QDir::toNativeSeparators(folder)});
+    // By its full path under the Windows folder: a bare name is looked up
+    // in the current folder and along PATH first, where anyone able to
+    // write there could put a program of that name. An argument list, never
+    // a command line: the path goes as it is.
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const QString explorer = QDir(QString::fromWCharArray(windows, int(length))).filePath(QStringLiteral("explorer.exe"));
+    return QProcess::startDetached(QDir::toNativeSeparators(explorer), {QDir::toNativeSeparators(folder)});
 #else
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 #endif
