@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +18,11 @@ namespace vireo::test {
 
 // A spooler that keeps what it is asked to print. Printers listed in
 // `refused` are unknown to it: sending to them is recorded as an attempt and
-// answered false, as a real spooler answers a name it does not know.
+// answered false, as a real spooler answers a name it does not know. The
+// bridge asks it from a thread of its own: what it records is read through
+// `documents()`; `installed` and `refused` are set before it is used. While
+// `hold()` is on, a document waits in `sendRawBytes` (a spooler that hangs)
+// until `release()`.
 class FakeRawSpooler final : public RawSpooler {
 public:
     struct Document {
@@ -26,7 +33,27 @@ public:
 
     QStringList installed;
     QStringList refused;
-    QList<Document> documents;
+
+    QList<Document> documents() const {
+        const std::lock_guard lock(m_mutex);
+        return m_documents;
+    }
+    // Documents the spooler is holding in sendRawBytes right now.
+    int waiting() const {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+    void hold() {
+        const std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_released.notify_all();
+    }
 
     std::vector<std::string> listInstalledPrinters() override {
         std::vector<std::string> names;
@@ -37,17 +64,30 @@ public:
     bool sendRawBytes(const std::string& printerName, std::string_view bytes) override {
         const QString printer = QString::fromStdString(printerName);
         const bool accepted = !refused.contains(printer);
-        documents.append({printer, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), accepted});
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        // Bounded, so that a writer that waits for the answer on the thread
+        // that would release it fails a test instead of hanging it.
+        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
+        --m_waiting;
+        m_documents.append({printer, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), accepted});
         return accepted;
     }
 
     QList<QByteArray> acceptedBytes() const {
         QList<QByteArray> result;
-        for (const Document& document : documents) {
+        for (const Document& document : documents()) {
             if (document.accepted) result.append(document.bytes);
         }
         return result;
     }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    QList<Document> m_documents;
+    bool m_held = false;
+    int m_waiting = 0;
 };
 
 }  // namespace vireo::test

@@ -41,21 +41,30 @@ private:
     HANDLE m_handle;
 };
 
-// Ends the document (and the page, when one was started) on every way out.
+// A document the spooler took the start of. It ends only through finish();
+// on any other way out (a failed write, an exception) it is aborted, so that
+// no part of a ticket prints: a partial ticket is worse than none.
 class OpenDocument final {
 public:
     explicit OpenDocument(HANDLE printer) : m_printer(printer) {}
     ~OpenDocument() {
-        if (m_pageStarted) ::EndPagePrinter(m_printer);
-        ::EndDocPrinter(m_printer);
+        if (m_open) ::AbortPrinter(m_printer);  // the spool file goes: nothing of it prints
     }
     OpenDocument(const OpenDocument&) = delete;
     OpenDocument& operator=(const OpenDocument&) = delete;
     void pageStarted() { m_pageStarted = true; }
+    // Ends the page and the document; true only when the spooler took both.
+    bool finish() {
+        const bool pageEnded = !m_pageStarted || ::EndPagePrinter(m_printer) != FALSE;
+        if (!pageEnded) return false;  // aborted on the way out
+        m_open = false;
+        return ::EndDocPrinter(m_printer) != FALSE;
+    }
 
 private:
     HANDLE m_printer;
     bool m_pageStarted = false;
+    bool m_open = true;
 };
 
 }  // namespace
@@ -84,7 +93,8 @@ bool SystemRawSpooler::sendRawBytes(const std::string& printerName, std::string_
     const DWORD length = static_cast<DWORD>(buffer.size());
     DWORD written = 0;
     const BOOL wrote = ::WritePrinter(printer.get(), buffer.data(), length, &written);
-    return wrote != 0 && written == length;
+    if (wrote == 0 || written != length) return false;  // aborted: nothing of it prints
+    return open.finish();
 }
 
 std::vector<std::string> SystemRawSpooler::listInstalledPrinters() {

@@ -14,6 +14,7 @@
 #include "core/platform/tcp_receive.h"
 #include "core/services/app_logger.h"
 #include "core/services/document_buffer.h"
+#include "core/services/spooler_queue.h"
 
 namespace vireo {
 namespace {
@@ -51,7 +52,8 @@ WindowsPrintBridge::WindowsPrintBridge(std::shared_ptr<RawSpooler> spooler, AppL
       m_spooler(std::move(spooler)),
       m_logger(logger),
       m_idleTimeout(idleTimeout),
-      m_limits(limits) {}
+      m_limits(limits),
+      m_queue(std::make_unique<SpoolerQueue>(m_spooler, limits.maxTotalBytes)) {}
 
 WindowsPrintBridge::~WindowsPrintBridge() {
     // Documents still open were never closed by their clients: nothing prints.
@@ -180,18 +182,31 @@ void WindowsPrintBridge::finish(qintptr descriptor, bool print) {
     const QByteArray& document = connection->document.bytes();
     if (print && !document.isEmpty()) {
         // The result is not the client's concern: it only ever sees its
-        // connection closed.
-        const bool printed = m_spooler->sendRawBytes(
-            connection->printerName.toStdString(),
-            std::string_view(document.constData(), static_cast<std::size_t>(document.size())));
-        if (!printed) {
+        // connection closed. The spooler is asked off this thread, in the
+        // order the documents were closed.
+        const QString printerName = connection->printerName;
+        const qsizetype size = document.size();
+        const bool queued =
+            m_queue->submit(printerName.toStdString(), document, [this, printerName, size](bool printed) {
+                if (printed) return;
+                if (m_logger != nullptr) {
+                    m_logger->warn(QStringLiteral("WindowsPrintBridge"),
+                                   QStringLiteral("la cola de impresión rechazó un documento de %1 bytes para \"%2\"")
+                                       .arg(size)
+                                       .arg(printerName));
+                }
+                Q_EMIT documentRefused(printerName);
+            });
+        if (!queued) {
             if (m_logger != nullptr) {
                 m_logger->warn(QStringLiteral("WindowsPrintBridge"),
-                               QStringLiteral("la cola de impresión rechazó un documento de %1 bytes para \"%2\"")
-                                   .arg(document.size())
-                                   .arg(connection->printerName));
+                               QStringLiteral("la cola de impresión de \"%1\" no responde y ya tiene %2 bytes "
+                                              "esperando: se descarta un documento de %3 bytes")
+                                   .arg(printerName)
+                                   .arg(m_queue->queuedBytes())
+                                   .arg(size));
             }
-            Q_EMIT documentRefused(connection->printerName);
+            Q_EMIT documentRefused(printerName);
         }
     }
     tcpCloseDescriptor(descriptor);

@@ -21,6 +21,7 @@ namespace vireo {
 
 class AppLogger;
 class RawSpooler;
+class SpoolerQueue;
 
 // The port could not be bound; the message is the socket's own error text.
 class BridgeBindError final : public VireoError {
@@ -73,7 +74,8 @@ public:
 
 Q_SIGNALS:
     // The spooler refused a document (printer renamed or removed, driver
-    // refusing raw data): nothing of it printed.
+    // refusing raw data, a spooler that stopped answering with documents
+    // piling up): nothing of it printed. Told once the spooler answered.
     void documentRefused(const QString& printerName);
 
 private:
@@ -95,6 +97,7 @@ private:
     Limits m_limits;
     std::optional<std::chrono::steady_clock::time_point> m_lastRefusalLog;
     int m_refusalsSinceLog = 0;
+    std::unique_ptr<SpoolerQueue> m_queue;  // last: it goes first, and its answers with it
 };
 
 }  // namespace vireo

@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -182,8 +184,8 @@ private Q_SLOTS:
             client.reset();
         }
         pump(300);
-        QCOMPARE(rig.spooler->acceptedBytes(), documents);
-        for (const auto& document : std::as_const(rig.spooler->documents)) QCOMPARE(document.printer, kPrinter);
+        QTRY_COMPARE(rig.spooler->acceptedBytes(), documents);
+        for (const auto& document : rig.spooler->documents()) QCOMPARE(document.printer, kPrinter);
     }
 
     void overlappingClientsAreSeparateDocuments() {
@@ -201,9 +203,46 @@ private Q_SLOTS:
         QCOMPARE(second.waitForEnd(5000), Ending::closedNormally);
         first.closeSending();
         QCOMPARE(first.waitForEnd(5000), Ending::closedNormally);
-        QCOMPARE(rig.spooler->acceptedBytes(), (QList<QByteArray>{"second-a second-b", "first-a first-b"}));
+        QTRY_COMPARE(rig.spooler->acceptedBytes(), (QList<QByteArray>{"second-a second-b", "first-a first-b"}));
         QVERIFY(first.received.isEmpty());
         QVERIFY(second.received.isEmpty());
+    }
+
+    // A spooler that hangs (a driver waiting on a printer that is off) holds
+    // up neither the event loop nor the clients; the documents behind it
+    // wait, bounded, and print in the order they came once it answers.
+    void hungSpoolerStallsNothing() {
+        PrintBridgeLimits limits;
+        limits.maxTotalBytes = 64;
+        Rig rig(WindowsPrintBridge::kIdleTimeout, nullptr, limits);
+        QStringList refused;
+        connect(&rig.bridge, &WindowsPrintBridge::documentRefused, this,
+                [&](const QString& printer) { refused << printer; });
+        rig.spooler->hold();
+        QVERIFY(rig.start());
+        const QList<QByteArray> tickets{QByteArray(30, 'a'), QByteArray(20, 'b'), QByteArray(14, 'c'),
+                                        QByteArray(10, 'd')};
+        for (const QByteArray& ticket : tickets) {
+            Client client;
+            QVERIFY(client.connectTo(rig.port));
+            QVERIFY(client.send(ticket));
+            client.closeSending();
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(client.waitForEnd(5000), Ending::closedNormally);
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        }
+        // The event loop kept turning throughout.
+        bool ticked = false;
+        QTimer::singleShot(10, this, [&ticked] { ticked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ticked, 1000);
+        QTRY_COMPARE(rig.spooler->waiting(), 1);
+        QVERIFY(rig.spooler->documents().isEmpty());
+        // Past what may wait behind it, a document is refused, and said so.
+        QCOMPARE(refused, QStringList{kPrinter});
+
+        rig.spooler->release();
+        QTRY_COMPARE(rig.spooler->acceptedBytes(), tickets.first(3));
     }
 
     void unknownPrinterStillClosesNormally() {
@@ -216,8 +255,8 @@ private Q_SLOTS:
         client.closeSending();
         QCOMPARE(client.waitForEnd(5000), Ending::closedNormally);
         QVERIFY(client.received.isEmpty());
-        QCOMPARE(rig.spooler->documents.size(), 1);  // tried, and refused
-        QVERIFY(!rig.spooler->documents.first().accepted);
+        QTRY_COMPARE(rig.spooler->documents().size(), 1);  // tried, and refused
+        QVERIFY(!rig.spooler->documents().first().accepted);
     }
 
     void stopRefusesNewClientsButServesConnectedOnes() {
@@ -233,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(client.send("after stop"));
         client.closeSending();
         QCOMPARE(client.waitForEnd(5000), Ending::closedNormally);
-        QCOMPARE(rig.spooler->acceptedBytes(), QList<QByteArray>{"before stop, after stop"});
+        QTRY_COMPARE(rig.spooler->acceptedBytes(), QList<QByteArray>{"before stop, after stop"});
     }
 
     void portTakenReachesCallerAndLeavesBridgeStopped() {
@@ -283,8 +322,8 @@ private Q_SLOTS:
         client.closeSending();
         QVERIFY(client.waitForEnd(10000) != Ending::stillOpen);
         pump(100);
-        QCOMPARE(rig.spooler->documents.size(), printed);
-        if (printed == 1) QVERIFY(rig.spooler->documents.first().bytes == document);
+        QTRY_COMPARE(rig.spooler->documents().size(), printed);
+        if (printed == 1) QVERIFY(rig.spooler->documents().first().bytes == document);
         QFile log(dir.filePath(AppLogger::fileNameFor(at.date())));
         const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
         QCOMPARE(text.count(QStringLiteral("WARN")), warnings);
@@ -321,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(idle[1].waitForEnd(1000), Ending::closedNormally);
         QCOMPARE(idle[2].waitForEnd(1000), Ending::closedNormally);
         QCOMPARE(idle[0].waitForEnd(100), Ending::stillOpen);
-        QCOMPARE(rig.spooler->acceptedBytes(), (QList<QByteArray>{"Ticket 1\n", "Ticket 2\n"}));
+        QTRY_COMPARE(rig.spooler->acceptedBytes(), (QList<QByteArray>{"Ticket 1\n", "Ticket 2\n"}));
         QFile log(dir.filePath(AppLogger::fileNameFor(at.date())));
         QTRY_VERIFY(log.exists());
         pump(100);
@@ -349,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(sender.waitForEnd(5000), Ending::closedNormally);
         QCOMPARE(large.waitForEnd(1000), Ending::closedNormally);
         QCOMPARE(small.waitForEnd(100), Ending::stillOpen);
-        QCOMPARE(rig.spooler->acceptedBytes(), QList<QByteArray>{QByteArray(300, 'n')});
+        QTRY_COMPARE(rig.spooler->acceptedBytes(), QList<QByteArray>{QByteArray(300, 'n')});
     }
 
     // A client that never goes silent still ends: a document trickled a
@@ -369,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(seen, Ending::closedNormally);
         client.close();
         pump(100);
-        QVERIFY(rig.spooler->documents.isEmpty());
+        QVERIFY(rig.spooler->documents().isEmpty());
     }
 
     void silentClientIsClosedUnprinted_data() {
@@ -404,7 +443,7 @@ private Q_SLOTS:
         }
         client.close();
         pump(300);
-        QCOMPARE(rig.spooler->acceptedBytes(), documents);
+        QTRY_COMPARE(rig.spooler->acceptedBytes(), documents);
     }
 };
 
