@@ -1,12 +1,14 @@
 # Project-wide compiler flags: warnings for our own targets, and the
 # sanitizer configuration used by the second CI build.
 function(vireo_target_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-                                           -Wnon-virtual-dtor -Wold-style-cast
-                                           -Wcast-align -Woverloaded-virtual)
+  # C++ only: a program's Windows resources (.rc) go through windres, which
+  # knows none of these.
+  set(warnings -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+               -Wcast-align -Woverloaded-virtual)
   if(VIREO_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
+    list(APPEND warnings -Werror)
   endif()
+  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${warnings}>")
 endfunction()
 
 if(VIREO_SANITIZE)

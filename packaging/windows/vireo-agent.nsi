@@ -27,6 +27,13 @@ Target amd64-unicode
   !error "VERSION, OUTFILE, FILES, UNFILES and STALEDIRS must be defined (scripts/windows-package does it)"
 !endif
 
+; A release (scripts/windows-package given a certificate) also defines
+; SIGN_COMMAND, which signs a program in place (scripts/windows-sign): the
+; uninstaller is signed before it is packed in.
+!ifdef SIGN_COMMAND
+  !uninstfinalize '"${SIGN_COMMAND}" "%1"' = 0
+!endif
+
 !define PROGRAM "vireo-agent.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vireo"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
