@@ -109,7 +109,8 @@ private:
     std::thread m_thread;
 };
 
-// A spooler that only notes when it was called and with what.
+// A spooler that only notes when it was called and with what. The bridge
+// calls it from a thread of its own.
 class RecordingSpooler final : public RawSpooler {
 public:
     struct Call {
@@ -117,15 +118,26 @@ public:
         QByteArray bytes;
     };
 
-    std::vector<Call> calls;
-
     std::vector<std::string> listInstalledPrinters() override { return {kQueue.toStdString()}; }
 
     bool sendRawBytes(const std::string&, std::string_view bytes) override {
         const Clock::time_point at = Clock::now();
-        calls.push_back({at, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))});
+        const std::lock_guard lock(m_mutex);
+        m_calls.push_back({at, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))});
         return true;
     }
+    std::size_t count() const {
+        const std::lock_guard lock(m_mutex);
+        return m_calls.size();
+    }
+    Call last() const {
+        const std::lock_guard lock(m_mutex);
+        return m_calls.back();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Call> m_calls;
 };
 
 // What the printer behind a raw queue sees: one connection after another,
@@ -236,12 +248,13 @@ void toSpooler(int runs, const QByteArray& sent) {
     std::vector<double> times;
     for (int run = 1; run <= runs; ++run) {
         Client client(port, sent);
-        const auto called = [&] { return spooler->calls.size() == std::size_t(run); };
+        const auto called = [&] { return spooler->count() == std::size_t(run); };
         if (!runUntil(called, 30000)) throw BenchError("the spooler was not called within 30 s");
         const std::optional<Clock::time_point> closed = client.closedAt();
         if (!closed) throw BenchError("the client could not send the document");
-        checkDelivery("spooler", run, spooler->calls.back().bytes, sent);
-        times.push_back(millisecondsBetween(*closed, spooler->calls.back().at));
+        const RecordingSpooler::Call call = spooler->last();
+        checkDelivery("spooler", run, call.bytes, sent);
+        times.push_back(millisecondsBetween(*closed, call.at));
     }
     const Summary summary = summarise(times);
     std::printf("bridge, 1 MiB from the client's close to the spooler call (recording spooler), %d runs:\n", runs);

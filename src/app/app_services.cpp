@@ -72,8 +72,16 @@ UpdateController& AppServices::updates() {
 WindowsBridgeController& AppServices::windowsBridge() {
     if (!m_windowsBridgeStore) m_windowsBridgeStore = std::make_unique<WindowsBridgeStore>(*m_secureStore);
     if (!m_windowsBridge) {
-        m_windowsBridge = std::make_unique<WindowsBridgeController>(std::make_shared<SystemRawSpooler>(),
-                                                                    *m_windowsBridgeStore, m_logger);
+        const ParsedSubnets allowed = parseSubnets(m_settings.bridgeAllow);
+        for (const QString& entry : allowed.invalid) {
+            m_logger.warn(QStringLiteral("AppServices"),
+                          QStringLiteral("bridge/allow: \"%1\" no es una dirección ni una red IPv4; se ignora").arg(entry));
+        }
+        BridgeSources sources;
+        sources.extra = allowed.subnets;
+        m_windowsBridge = std::make_unique<WindowsBridgeController>(
+            std::make_shared<SystemRawSpooler>(), *m_windowsBridgeStore, m_logger, nullptr,
+            WindowsBridgeController::kRestoreRetry, WindowsBridgeController::kRestoreAttempts, std::move(sources));
     }
     return *m_windowsBridge;
 }

@@ -37,11 +37,13 @@ QString textForm(const std::exception_ptr& error) {
 
 WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
                                                  AppLogger& logger, QObject* parent,
-                                                 std::chrono::milliseconds restoreRetry, int restoreAttempts)
+                                                 std::chrono::milliseconds restoreRetry, int restoreAttempts,
+                                                 BridgeSources sources)
     : QObject(parent),
       m_store(store),
       m_logger(logger),
-      m_bridge(new WindowsPrintBridge(spooler, &logger, WindowsPrintBridge::kIdleTimeout, this)),
+      m_bridge(new WindowsPrintBridge(spooler, &logger, WindowsPrintBridge::kIdleTimeout, this, {},
+                                      std::move(sources))),
       m_spooler(std::move(spooler)),
       m_restoreRetry(restoreRetry),
       m_restoreAttempts(restoreAttempts) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/windows_bridge_state.h"
+#include "core/services/bridge_sources.h"
 
 namespace vireo {
 
@@ -32,10 +33,12 @@ public:
     // starting at login, the printer being reinstalled) is looked for again
     // every `restoreRetry`, `restoreAttempts` times in all, before the card
     // says why the share is not active.
+    static constexpr std::chrono::milliseconds kRestoreRetry{10000};
+    static constexpr int kRestoreAttempts = 18;
     explicit WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
                                      AppLogger& logger, QObject* parent = nullptr,
-                                     std::chrono::milliseconds restoreRetry = std::chrono::seconds(10),
-                                     int restoreAttempts = 18);
+                                     std::chrono::milliseconds restoreRetry = kRestoreRetry,
+                                     int restoreAttempts = kRestoreAttempts, BridgeSources sources = {});
     ~WindowsBridgeController() override;
 
     const WindowsBridgeState& state() const { return m_state; }

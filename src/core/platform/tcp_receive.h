@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace vireo {
 
@@ -35,5 +36,7 @@ bool tcpShutdownWrite(std::intptr_t descriptor);
 // Whether the connection holds an error not yet read (SO_ERROR): a reset
 // that arrived before anything here looked. Reading it clears it.
 bool tcpHasPendingError(std::intptr_t descriptor);
+// The IPv4 address (host byte order) at the other end, or none.
+std::optional<std::uint32_t> tcpPeerIPv4(std::intptr_t descriptor);
 
 }  // namespace vireo

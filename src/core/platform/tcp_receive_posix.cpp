@@ -1,6 +1,8 @@
 #include <cerrno>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +41,16 @@ bool tcpHasPendingError(std::intptr_t descriptor) {
     // A descriptor that cannot be asked is no proof of a whole ticket.
     if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return true;
     return error != 0;
+}
+
+std::optional<std::uint32_t> tcpPeerIPv4(std::intptr_t descriptor) {
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+        peer.sin_family != AF_INET) {
+        return std::nullopt;
+    }
+    return ntohl(peer.sin_addr.s_addr);
 }
 
 }  // namespace vireo

@@ -45,4 +45,14 @@ bool tcpHasPendingError(std::intptr_t descriptor) {
     return error != 0;
 }
 
+std::optional<std::uint32_t> tcpPeerIPv4(std::intptr_t descriptor) {
+    sockaddr_in peer{};
+    int size = sizeof peer;
+    if (::getpeername(static_cast<SOCKET>(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+        peer.sin_family != AF_INET) {
+        return std::nullopt;
+    }
+    return ntohl(peer.sin_addr.s_addr);
+}
+
 }  // namespace vireo

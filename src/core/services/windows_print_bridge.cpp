@@ -34,6 +34,7 @@ private:
 };
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::chrono::seconds kLocalSubnetsLife{30};
 
 }  // namespace
 
@@ -47,12 +48,14 @@ struct WindowsPrintBridge::Connection {
 };
 
 WindowsPrintBridge::WindowsPrintBridge(std::shared_ptr<RawSpooler> spooler, AppLogger* logger,
-                                       std::chrono::milliseconds idleTimeout, QObject* parent, Limits limits)
+                                       std::chrono::milliseconds idleTimeout, QObject* parent, Limits limits,
+                                       BridgeSources sources)
     : QObject(parent),
       m_spooler(std::move(spooler)),
       m_logger(logger),
       m_idleTimeout(idleTimeout),
       m_limits(limits),
+      m_sources(std::move(sources)),
       m_queue(std::make_unique<SpoolerQueue>(m_spooler, limits.maxTotalBytes)) {}
 
 WindowsPrintBridge::~WindowsPrintBridge() {
@@ -85,8 +88,27 @@ std::optional<quint16> WindowsPrintBridge::port() const {
     return m_server->serverPort();
 }
 
+bool WindowsPrintBridge::sourceAllowed(qintptr descriptor) {
+    const std::optional<std::uint32_t> peer = tcpPeerIPv4(descriptor);
+    if (!peer) return false;
+    const QHostAddress address(*peer);
+    if (vireo::sourceAllowed(address, m_sources.loopback, {}, m_sources.extra)) return true;
+    // The computer's networks change (a cable, DHCP): read again now and then,
+    // not for every connection of a flood.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_localSubnetsRead || now - *m_localSubnetsRead > kLocalSubnetsLife) {
+        m_localSubnets = m_sources.localSubnets ? m_sources.localSubnets() : QList<Subnet>();
+        m_localSubnetsRead = now;
+    }
+    if (vireo::sourceAllowed(address, m_sources.loopback, m_localSubnets, m_sources.extra)) return true;
+    logRefusal(QStringLiteral("conexión de %1 cerrada sin leerla: no es de este equipo ni de su red local (se "
+                              "pueden admitir otras redes con bridge/allow en vireo-agent.ini)")
+                   .arg(address.toString()));
+    return false;
+}
+
 void WindowsPrintBridge::accept(qintptr descriptor, const QString& printerName) {
-    if (!tcpMakeNonBlocking(descriptor)) {
+    if (!sourceAllowed(descriptor) || !tcpMakeNonBlocking(descriptor)) {
         tcpCloseDescriptor(descriptor);
         return;
     }
@@ -214,10 +236,14 @@ void WindowsPrintBridge::finish(qintptr descriptor, bool print) {
 
 void WindowsPrintBridge::refuse(qintptr descriptor, const QString& why) {
     finish(descriptor, false);
+    logRefusal(QStringLiteral("conexión cerrada sin imprimir: ") + why);
+}
+
+void WindowsPrintBridge::logRefusal(const QString& what) {
     ++m_refusalsSinceLog;
     const auto now = std::chrono::steady_clock::now();
     if (m_logger == nullptr || (m_lastRefusalLog && now - *m_lastRefusalLog < m_limits.refusalLogInterval)) return;
-    QString line = QStringLiteral("conexión cerrada sin imprimir: ") + why;
+    QString line = what;
     if (m_refusalsSinceLog > 1) {
         line += QStringLiteral(" (%1 cierres así desde el último aviso)").arg(m_refusalsSinceLog);
     }

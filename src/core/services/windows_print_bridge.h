@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/services/bridge_sources.h"
 #include "core/utils/errors.h"
 
 class QSocketNotifier;
@@ -47,8 +48,10 @@ struct PrintBridgeLimits {
 };
 
 // Makes a printer the spooler knows look like a network printer: every TCP
-// connection to the port, on every IPv4 address, is one raw document for the
-// printer given to start(), printed when the client closes its side.
+// connection to the port, on every IPv4 address, from a source `sources`
+// allows, is one raw document for the printer given to start(), printed when
+// the client closes its side. Connections from anywhere else are closed
+// before a byte of them is read.
 class WindowsPrintBridge final : public QObject {
     Q_OBJECT
 
@@ -62,7 +65,7 @@ public:
     // A null logger writes nowhere.
     explicit WindowsPrintBridge(std::shared_ptr<RawSpooler> spooler, AppLogger* logger = nullptr,
                                 std::chrono::milliseconds idleTimeout = kIdleTimeout, QObject* parent = nullptr,
-                                Limits limits = {});
+                                Limits limits = {}, BridgeSources sources = {});
     ~WindowsPrintBridge() override;
 
     // Stops a running server first; throws BridgeBindError when the port
@@ -87,6 +90,9 @@ private:
     // Closes a connection unprinted to keep within the limits, and says so
     // (at most once per interval).
     void refuse(qintptr descriptor, const QString& why);
+    // Logs a refusal, at most once per interval (how many since, with the next).
+    void logRefusal(const QString& line);
+    bool sourceAllowed(qintptr descriptor);
     qint64 heldBytes() const;
 
     std::shared_ptr<RawSpooler> m_spooler;
@@ -97,6 +103,9 @@ private:
     Limits m_limits;
     std::optional<std::chrono::steady_clock::time_point> m_lastRefusalLog;
     int m_refusalsSinceLog = 0;
+    BridgeSources m_sources;
+    QList<Subnet> m_localSubnets;
+    std::optional<std::chrono::steady_clock::time_point> m_localSubnetsRead;
     std::unique_ptr<SpoolerQueue> m_queue;  // last: it goes first, and its answers with it
 };
 

@@ -27,6 +27,7 @@ InstallationSettings InstallationSettings::load(const QString& iniPath, const QP
     static const QStringList off{QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("off"),
                                  QStringLiteral("no")};
     settings.burstDrain = !off.contains(pick("VIREO_BURST_DRAIN", "job/burst_drain").trimmed().toLower());
+    settings.bridgeAllow = pick("VIREO_BRIDGE_ALLOW", "bridge/allow");
     return settings;
 }
 

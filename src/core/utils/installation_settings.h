@@ -21,6 +21,10 @@ struct InstallationSettings {
     // per tick: VIREO_BURST_DRAIN, ini "job/burst_drain" ("false", "0", "off"
     // or "no" turn it off; anything else, or nothing, leaves it on).
     bool burstDrain = true;
+    // Networks besides this computer's own from which the shared USB printer
+    // takes documents (a routed network of the shop): addresses or subnets
+    // ("10.8.0.0/16, 192.168.50.7"), VIREO_BRIDGE_ALLOW, ini "bridge/allow".
+    QString bridgeAllow;
 
     static QString defaultIniPath();
     static InstallationSettings load(const QString& iniPath = defaultIniPath(),

@@ -57,8 +57,14 @@ public:
     Client& operator=(const Client&) = delete;
 
     // Fails when nothing listens (the kernel answers a loopback connect at once).
-    bool connectTo(quint16 port) {
+    bool connectTo(quint16 port, const char* from = nullptr) {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from != nullptr) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &source.sin_addr);
+            if (::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return false;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -132,8 +138,8 @@ const QString kPrinter = QStringLiteral("Caja TM-T20");
 // A bridge over a fake spooler, serving kPrinter on a free port.
 struct Rig {
     explicit Rig(std::chrono::milliseconds idle = WindowsPrintBridge::kIdleTimeout, AppLogger* logger = nullptr,
-                 PrintBridgeLimits limits = {})
-        : spooler(std::make_shared<FakeRawSpooler>()), bridge(spooler, logger, idle, nullptr, limits) {}
+                 PrintBridgeLimits limits = {}, BridgeSources sources = {})
+        : spooler(std::make_shared<FakeRawSpooler>()), bridge(spooler, logger, idle, nullptr, limits, sources) {}
 
     bool start() {
         port = freePort();
@@ -243,6 +249,39 @@ private Q_SLOTS:
 
         rig.spooler->release();
         QTRY_COMPARE(rig.spooler->acceptedBytes(), tickets.first(3));
+    }
+
+    // A connection from a source the bridge does not serve is closed before
+    // a byte of it is read: nothing prints, and the log says who, once.
+    // (Loopback stands in for the shop's network here: this computer itself
+    // is refused, one loopback address is the allowed network.)
+    void sourceOutsideTheNetworksPrintsNothing() {
+        QTemporaryDir dir;
+        const QDateTime at = QDateTime::fromString(QStringLiteral("2026-03-05T07:08:09.045"), Qt::ISODateWithMs);
+        AppLogger logger(dir.path(), [at] { return at; });
+        BridgeSources sources;
+        sources.loopback = false;
+        sources.extra = {Subnet{QHostAddress(QStringLiteral("127.0.0.7")), 32}};
+        sources.localSubnets = [] { return QList<Subnet>{}; };
+        Rig rig(WindowsPrintBridge::kIdleTimeout, &logger, {}, sources);
+        QVERIFY(rig.start());
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Client stranger;
+            QVERIFY(stranger.connectTo(rig.port, "127.0.0.1"));
+            stranger.send("\x1b\x70\x00\x19\xfa");  // a drawer kick
+            stranger.closeSending();
+            QVERIFY(stranger.waitForEnd(5000) != Ending::stillOpen);
+        }
+        Client shop;
+        QVERIFY(shop.connectTo(rig.port, "127.0.0.7"));
+        QVERIFY(shop.send("Ticket 45\n"));
+        shop.closeSending();
+        QCOMPARE(shop.waitForEnd(5000), Ending::closedNormally);
+        QTRY_COMPARE(rig.spooler->acceptedBytes(), QList<QByteArray>{"Ticket 45\n"});
+        QCOMPARE(rig.spooler->documents().size(), 1);
+        QFile log(dir.filePath(AppLogger::fileNameFor(at.date())));
+        const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        QCOMPARE(text.count(QStringLiteral("conexión de 127.0.0.1 cerrada sin leerla")), 1);
     }
 
     void unknownPrinterStillClosesNormally() {
