@@ -4,6 +4,7 @@
 
 #include "app/agent_commands.h"
 #include "app/busy_controller.h"
+#include "app/direct_printer.h"
 #include "app/job_runner_factory.h"
 #include "app/locale_controller.h"
 #include "app/printer_health_monitor.h"
@@ -126,6 +127,16 @@ AgentCommands& AppServices::commands() {
         m_commands = std::make_unique<AgentCommands>(std::move(sources));
     }
     return *m_commands;
+}
+
+const DirectPrinter& AppServices::directPrinter() {
+    if (!m_directPrinter) {
+        // The time-outs a job's ticket gets.
+        const JobRunnerSettings runner;
+        m_directPrinter = std::make_unique<DirectPrinter>(m_jobCycleGate, m_logger, runner.printerConnect,
+                                                          runner.printerFlush);
+    }
+    return *m_directPrinter;
 }
 
 CurrentScreen& AppServices::currentScreen() {

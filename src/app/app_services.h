@@ -17,6 +17,7 @@ class CurrentScreen;
 class LocaleController;
 class LocaleStore;
 class CredentialStore;
+class DirectPrinter;
 class JobCycleGate;
 class JobQueueStore;
 class PrinterCacheStore;
@@ -52,6 +53,8 @@ public:
     LocaleController& locale();
     BusyController& busy();
     CurrentScreen& currentScreen();
+    // Prints what belongs to no job (a template's test page) on the printer's line.
+    const DirectPrinter& directPrinter();
     // Created at first use, from the update settings.
     UpdateController& updates();
     // The USB printer bridge, over the system's spooler. Created at first use;
@@ -78,6 +81,7 @@ private:
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
     std::unique_ptr<PrinterCacheStore> m_printerCache;
     std::shared_ptr<JobCycleGate> m_jobCycleGate;
+    std::unique_ptr<DirectPrinter> m_directPrinter;
     std::unique_ptr<SessionController> m_session;
     std::unique_ptr<LocaleStore> m_localeStore;
     std::unique_ptr<LocaleController> m_locale;

@@ -15,6 +15,8 @@
 #include "features/templates/template_form_card.h"
 #include "features/templates/template_preview_section.h"
 #include "features/templates/template_text_field.h"
+#include "app/direct_printer.h"
+#include "core/services/job_cycle_gate.h"
 #include "features/templates/templates_screen.h"
 #include "features/templates/text_preview_webview.h"
 #include "features/templates/text_ticket_preview.h"
@@ -88,6 +90,8 @@ private:
 };
 
 struct Desk : test::SessionDesk {
+    std::shared_ptr<JobCycleGate> gate = std::make_shared<JobCycleGate>();
+    DirectPrinter directPrinter{gate, logger};
     std::unique_ptr<tpvsim::TpvSim> sim;
     tpvsim::VirtualPrinter printer;
     EngineScript engine;
@@ -115,7 +119,7 @@ struct Desk : test::SessionDesk {
         return ok;
     }
     void open(QSize size = {1100, 800}) {
-        TemplatesScreen::Services services{*session, busy, logger};
+        TemplatesScreen::Services services{*session, busy, logger, directPrinter};
         services.typingPause = typingPause;
         if (textPreview) {
             services.makeWebview = [] { return std::make_unique<TextPreviewWebview>(); };

@@ -40,7 +40,7 @@ ScreenFactory productScreens(AppServices& services) {
                 PreviewWebviewFactory makeWebview = [] { return std::make_unique<EnginePreviewWebview>(); };
 #endif
                 TemplatesScreen::Services deps{services.session(), services.busy(), services.logger(),
-                                               std::move(makeWebview)};
+                                               services.directPrinter(), std::move(makeWebview)};
                 return new TemplatesScreen(deps, parent);
             }
             case AppScreen::activity:

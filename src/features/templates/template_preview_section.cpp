@@ -15,6 +15,7 @@
 #include "app/busy_controller.h"
 #include "app/session_controller.h"
 #include "core/network/api_exception.h"
+#include "app/direct_printer.h"
 #include "core/network/thermal_printer_client.h"
 #include "core/services/app_logger.h"
 #include "core/network/hardware_repository.h"
@@ -40,7 +41,6 @@ namespace {
 const QString kTag = QStringLiteral("TemplatesScreen");
 constexpr int kChoiceMaxWidth = 260;
 constexpr int kBoxMinHeight = 160;
-constexpr auto kPrintTimeout = std::chrono::seconds(5);
 
 int paperMm(TemplateMedia media) {
     switch (media) {
@@ -64,17 +64,6 @@ QCoro::Task<PreviewFetch> fetchPreview(SessionController& session, qint64 templa
         fetch.refusal = e.message();
     }
     co_return fetch;
-}
-
-// Writes the page and logs how it went, whether or not anybody is left to
-// be told.
-QCoro::Task<PhysicalWriteResult> writeTestPage(QString bytesB64, Printer target, QString templateName,
-                                               AppLogger& logger) {
-    const ThermalPrinterClient client(kPrintTimeout, kPrintTimeout);
-    const PhysicalWriteResult result = co_await client.writeRaw(std::move(bytesB64), 1, target.host, target.port);
-    logger.info(kTag, QStringLiteral("prueba de plantilla \"%1\" enviada a \"%2\": %3")
-                          .arg(templateName, target.name, jobResultStatusName(result.outcome)));
-    co_return result;
 }
 
 }  // namespace
@@ -351,7 +340,10 @@ QCoro::Task<void> TemplatePreviewSection::printRendered() {
                            VireoToastType::error);
         }
     };
-    return finishFor(this, m_services.busy.busy(writeTestPage(*m_bytes, target, templateName, m_services.logger)), printed,
+    return finishFor(this,
+                     m_services.busy.busy(m_services.printer.print(
+                         target, *m_bytes, kTag, QStringLiteral("prueba de plantilla \"%1\"").arg(templateName))),
+                     printed,
                      [this] {
                          m_printing = false;
                          redraw();

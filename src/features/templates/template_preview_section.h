@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace vireo {
 
+class DirectPrinter;
+
 class AppLogger;
 class BusyController;
 class SessionController;
@@ -41,6 +43,8 @@ public:
         SessionController& session;
         BusyController& busy;
         AppLogger& logger;
+        // Prints the test page on the printer's line, beside the jobs.
+        const DirectPrinter& printer;
         PreviewWebviewFactory makeWebview;
         std::chrono::milliseconds typingPause{600};
     };

@@ -103,7 +103,8 @@ TemplatesScreen::TemplatesScreen(Services services, QWidget* parent)
     connect(m_form, &TemplateFormCard::saveRequested, this,
             [this] { spawn(save(), QStringLiteral("TemplatesScreen.save")); });
     TemplatePreviewSection::Services previewServices{m_services.session, m_services.busy, m_services.logger,
-                                                     m_services.makeWebview, m_services.typingPause};
+                                                     m_services.printer, m_services.makeWebview,
+                                                     m_services.typingPause};
     TemplatePreviewSection::Source source{[this] { return m_activeTemplateId; }, [this] { return draft(); }};
     m_preview = new TemplatePreviewSection(previewServices, source, panes);
     m_panes->addWidget(m_form, kFormStretch, Qt::AlignTop);

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace vireo {
 
+class DirectPrinter;
+
 class AppLogger;
 class BusyController;
 class SessionController;
@@ -37,6 +39,8 @@ public:
         SessionController& session;
         BusyController& busy;
         AppLogger& logger;
+        // Prints the test page on the printer's line, beside the jobs.
+        const DirectPrinter& printer;
         // The preview's web view; none means this computer cannot show one.
         PreviewWebviewFactory makeWebview = {};
         // How long typing must pause before the preview is rendered again.
