@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/agent_commands.h"
+#include "app/agent_folder.h"
 #include "app/app_identity.h"
 #include "app/command_line.h"
 #include "app/headless_agent.h"
@@ -99,6 +100,10 @@ int runCommandLine(int argc, char** argv) {
         print(stdout, QStringLiteral("vireo-agent %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
     }
+    // A command carried out here reads the agent's files as the agent would.
+    AgentFolder folder;
+    folder.settle();
+    folder.report(AppLogger::instance());
     spawn(runCommand(command), QStringLiteral("orden"));
     return app.exec();
 }
