@@ -55,12 +55,18 @@ void writeCredential(const QString& target, const QByteArray& blob) {
     if (!::CredWriteW(&credential, 0)) fail("escritura", target, ::GetLastError());
 }
 
+// Absent is not an error.
 void deleteCredential(const QString& target) {
     if (!::CredDeleteW(wide(target), CRED_TYPE_GENERIC, 0)) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_NOT_FOUND) fail("borrado", target, error);
     }
 }
+
+// The copy an earlier version left, once the value is safe under the new
+// name: a refusal does not fail the read or write that has just succeeded
+// (the next one tries again).
+void dropLegacy(const QString& target) { ::CredDeleteW(wide(target), CRED_TYPE_GENERIC, 0); }
 
 }  // namespace
 
@@ -81,17 +87,18 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     }
     // Also after a start that stopped between the two steps: the roaming copy
     // must not stay behind for another computer to find.
-    deleteCredential(legacy);
+    dropLegacy(legacy);
     co_return QString::fromUtf8(found->blob);
 }
 
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
     writeCredential(target(key), value.toUtf8());
-    deleteCredential(legacyTarget(key));
+    dropLegacy(legacyTarget(key));
     co_return;
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+    // Both, or an unpaired agent would find the old copy at its next read.
     deleteCredential(target(key));
     deleteCredential(legacyTarget(key));
     co_return;

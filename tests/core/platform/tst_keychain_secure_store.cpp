@@ -137,6 +137,16 @@ private Q_SLOTS:
         QCOMPARE(test::await(again.read(key)), std::optional<QString>(current.value_or(legacy)));
         test::await(m_store.remove(key));
     }
+
+    // An unpairing must not leave the earlier version's copy for the next
+    // read to bring back.
+    void removeAlsoDropsTheEarlierVersionsCopy() {
+        const QString key = QStringLiteral("unpaired");
+        QVERIFY(writeAsEarlierVersions(key, QStringLiteral("tok-roaming")));
+        test::await(m_store.remove(key));
+        QCOMPARE(persistenceOf(KeychainSecureStore::legacyTarget(key)), std::optional<DWORD>());
+        QVERIFY(!test::await(m_store.read(key)));
+    }
 #endif
 };
 
