@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+#include <thread>
+
 #include "core/storage/folder_move.h"
 
 using namespace vireo;
@@ -192,6 +195,46 @@ private Q_SLOTS:
         // And the start after that has nothing left to do.
         QCOMPARE(FolderMove(places.from, places.to, {kIni}).run().outcome, FolderMove::Outcome::nothingToMove);
         QCOMPARE(readTree(places.to), expected);
+    }
+
+    // Two starts at once (the login's and the operator's): one moves, the
+    // other finds it done; nothing is copied twice or lost.
+    void twoStartsAtOnceMoveOnce() {
+        for (int round = 0; round < 10; ++round) {
+            Places places;
+            writeTree(places.from, agentFiles());
+            std::array<FolderMove::Result, 2> results;
+            std::thread other([&] { results[1] = FolderMove(places.from, places.to).run(); });
+            results[0] = FolderMove(places.from, places.to).run();
+            other.join();
+            QCOMPARE(std::count_if(results.begin(), results.end(),
+                                   [](const FolderMove::Result& r) { return r.outcome == FolderMove::Outcome::moved; }),
+                     1);
+            for (const FolderMove::Result& result : results) {
+                QVERIFY(result.outcome == FolderMove::Outcome::moved ||
+                        result.outcome == FolderMove::Outcome::nothingToMove);
+                QCOMPARE(result.directory, places.to);
+            }
+            QCOMPARE(readTree(places.to), agentFiles());
+            QVERIFY(!QFileInfo::exists(places.from));
+            QVERIFY(!QFileInfo::exists(FolderMove(places.from, places.to).stagingPath()));
+        }
+    }
+
+    // What a run wrote in the new place after a move that could not finish is
+    // newer than the staged copy of it: finishing keeps it.
+    void finishingKeepsWhatANewerRunWrote() {
+        Places places;
+        writeTree(places.from, agentFiles());
+        FolderMove::Hooks hooks;
+        hooks.proceed = [](FolderMove::Step at) { return at != FolderMove::Step::committed; };
+        QVERIFY(FolderMove(places.from, places.to, {}, hooks).run().interrupted);
+        const Tree newer{{QStringLiteral("activity_log.json"), "[{\"job\":\"77\"}]"}};
+        writeTree(places.to, newer);
+
+        QCOMPARE(FolderMove(places.from, places.to).run().outcome, FolderMove::Outcome::resumed);
+        QCOMPARE(readTree(places.to), merged(agentFiles(), newer));
+        QVERIFY(!QFileInfo::exists(places.from));
     }
 
     // Another start is moving (or could not and works in the old folder): this
