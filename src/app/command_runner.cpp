@@ -100,10 +100,14 @@ int runCommandLine(int argc, char** argv) {
         print(stdout, QStringLiteral("vireo-agent %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
     }
-    // A command carried out here reads the agent's files as the agent would.
+    // A command that may be carried out here reads the agent's files as the
+    // agent would. One that reads none leaves the folders as they are (the
+    // uninstaller's --quit must not rearrange the data it promises to keep).
     AgentFolder folder;
-    folder.settle();
-    folder.report(AppLogger::instance());
+    if (command.needsSession()) {
+        folder.settle();
+        folder.report(AppLogger::instance());
+    }
     spawn(runCommand(command), QStringLiteral("orden"));
     return app.exec();
 }
