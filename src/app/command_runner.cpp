@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/agent_commands.h"
+#include "app/agent_folder.h"
 #include "app/app_identity.h"
 #include "app/command_line.h"
 #include "app/headless_agent.h"
@@ -98,6 +99,14 @@ int runCommandLine(int argc, char** argv) {
     if (command.error.isEmpty() && command.action == CommandLine::Action::version) {
         print(stdout, QStringLiteral("vireo-agent %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
+    }
+    // A command that may be carried out here reads the agent's files as the
+    // agent would. One that reads none leaves the folders as they are (the
+    // uninstaller's --quit must not rearrange the data it promises to keep).
+    AgentFolder folder;
+    if (command.needsSession()) {
+        folder.settle();
+        folder.report(AppLogger::instance());
     }
     spawn(runCommand(command), QStringLiteral("orden"));
     return app.exec();

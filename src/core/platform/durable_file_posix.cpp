@@ -43,8 +43,18 @@ std::string writeFileDurably(const std::filesystem::path& target, std::string_vi
     if (::rename(tmp.c_str(), target.c_str()) != 0) return failure("rename", target);
 
     // The rename is only durable once the directory holding it is flushed.
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
+    return flushDirectoryToDisk(target.parent_path());
+}
+
+std::string renameDurably(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return failure("rename", from);
+    std::string error = flushDirectoryToDisk(to.parent_path());
+    if (error.empty() && from.parent_path() != to.parent_path()) error = flushDirectoryToDisk(from.parent_path());
+    return error;
+}
+
+std::string flushDirectoryToDisk(const std::filesystem::path& directory) {
+    const std::filesystem::path dir = directory.empty() ? std::filesystem::path(".") : directory;
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return failure("open", dir);
     const int rc = ::fsync(dirFd);

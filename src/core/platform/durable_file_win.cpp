@@ -68,6 +68,17 @@ std::string writeFileDurably(const std::filesystem::path& target, std::string_vi
     return {};
 }
 
+std::string renameDurably(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!retryWhileHeld([&] { return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0; })) {
+        return failure("MoveFileEx", from);
+    }
+    return {};
+}
+
+// NTFS journals its directory entries, and the renames that matter are made
+// with write-through: there is nothing to flush by hand.
+std::string flushDirectoryToDisk(const std::filesystem::path&) { return {}; }
+
 }  // namespace vireo
 
 #include <io.h>

@@ -4,6 +4,23 @@
 
 namespace vireo {
 
-QString appSupportDirectory() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+namespace {
+
+// Set once, at start-up, before anything else runs.
+QString& overridden() {
+    static QString directory;
+    return directory;
+}
+
+}  // namespace
+
+QString appSupportDirectory() {
+    if (!overridden().isEmpty()) return overridden();
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString roamingAppSupportDirectory() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+void overrideAppSupportDirectory(const QString& directory) { overridden() = directory; }
 
 }  // namespace vireo

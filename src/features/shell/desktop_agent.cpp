@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/agent_commands.h"
+#include "app/agent_folder.h"
 #include "app/app_identity.h"
 #include "app/app_services.h"
 #include "app/command_line.h"
@@ -160,6 +161,11 @@ int runDesktopAgent(int argc, char** argv, const CommandLine& command) {
     setApplicationIdentity();
     applyTheme(app);
 
+    // Before the lock and the logger look for their folder: files an earlier
+    // version kept in the roaming profile move to this computer's folder.
+    AgentFolder folder;
+    folder.settle();
+    folder.report(AppLogger::instance());
     SingleInstance instance;  // the per-user application-support directory
     std::unique_ptr<AppServices> services;
     std::unique_ptr<RootWindow> window;
