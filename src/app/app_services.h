@@ -25,6 +25,7 @@ class ErrorReporter;
 class SecureStore;
 class SessionController;
 class UpdateController;
+class UpdateRecordStore;
 class WindowsBridgeController;
 class WindowsBridgeStore;
 struct SessionOptions;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<JobQueueStore> m_jobQueueStore;
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
     std::unique_ptr<PrinterCacheStore> m_printerCache;
+    std::unique_ptr<UpdateRecordStore> m_updateRecord;
     std::shared_ptr<JobCycleGate> m_jobCycleGate;
     std::unique_ptr<SessionController> m_session;
     std::unique_ptr<LocaleStore> m_localeStore;
