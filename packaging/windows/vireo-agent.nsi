@@ -263,8 +263,11 @@ Section "Vireo"
   ; identity (the Run value, the shortcut, the user's firewall rules).
   ${GetRoot} "$INSTDIR" $0
   SectionGetSize 0 $1
+  ; A drive that cannot be asked (a network path) is not held against it.
+  ClearErrors
   ${DriveSpace} "$0\" "/D=F /S=K" $2
-  ${If} $2 < $1
+  ${IfNot} ${Errors}
+  ${AndIf} $2 < $1
     DetailPrint "$(NoSpace)"
     SetErrorLevel 1
     Abort
