@@ -151,7 +151,7 @@ void TrayController::showNotification(const QString& title, const QString& messa
 }
 
 void TrayController::showNotice(const QString& title, const QString& message) {
-    if (!m_initialised) return;
+    if (!m_initialised || !trayAvailable()) return;
     if (m_hooks.notify) {
         m_hooks.notify(title, message);
     } else {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
 
 #include "core/services/app_logger.h"
 #include "core/services/job_runner.h"
