@@ -33,7 +33,8 @@
 ;      is a per-user installation, and it must run as the shop's user
 ;
 ; The uninstaller asks, when it has a window, whether to also remove this
-; computer's pairing and the agent's data; a silent uninstall keeps them.
+; computer's pairing and the agent's data; a silent uninstall keeps them,
+; unless "/REMOVEDATA" asks for it (a technician retiring the computer).
 
 ; 64-bit, as the program it installs (tests/windows/installer-test runs it
 ; under a Wine that runs 64-bit programs only).
@@ -342,23 +343,30 @@ FunctionEnd
 Section "Uninstall"
   SetShellVarContext current
   StrCpy $R0 0
-  MessageBox MB_YESNO|MB_ICONQUESTION "$(RemoveData)" /SD IDNO IDNO keepData
+  ${un.GetParameters} $R1
+  ClearErrors
+  ${un.GetOptions} $R1 "/REMOVEDATA" $R2
+  ${IfNot} ${Errors}
     StrCpy $R0 1
-    ; The agent forgets its credential itself, wherever its store keeps
-    ; it, and tells the TPV so the token stops working; a running agent
-    ; carries the command out, otherwise the program does with no window.
-    ${If} ${FileExists} "$INSTDIR\${PROGRAM}"
-      DetailPrint "$(Unpairing)"
-      ClearErrors
-      ExecWait '"$INSTDIR\${PROGRAM}" --unpair' $0
-      ; 0 unpaired; 6 was not paired (app/exit_code.h).
-      ${If} ${Errors}
-      ${OrIf} $0 <> 0
-      ${AndIf} $0 <> 6
-        DetailPrint "$(UnpairFailed)"
-      ${EndIf}
+  ${Else}
+    MessageBox MB_YESNO|MB_ICONQUESTION "$(RemoveData)" /SD IDNO IDNO +2
+    StrCpy $R0 1
+  ${EndIf}
+  ; The agent forgets its credential itself, wherever its store keeps it,
+  ; and tells the TPV so the token stops working; a running agent carries
+  ; the command out, otherwise the program does with no window.
+  ${If} $R0 == 1
+  ${AndIf} ${FileExists} "$INSTDIR\${PROGRAM}"
+    DetailPrint "$(Unpairing)"
+    ClearErrors
+    ExecWait '"$INSTDIR\${PROGRAM}" --unpair' $0
+    ; 0 unpaired; 6 was not paired (app/exit_code.h).
+    ${If} ${Errors}
+    ${OrIf} $0 <> 0
+    ${AndIf} $0 <> 6
+      DetailPrint "$(UnpairFailed)"
     ${EndIf}
-  keepData:
+  ${EndIf}
   !insertmacro CloseRunningAgent
 
   !include "${UNFILES}"
