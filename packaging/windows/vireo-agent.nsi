@@ -13,8 +13,9 @@
 ;
 ; A silent run is the agent's own update: the agent ended to let it work, so
 ; whatever the outcome (installed, refused, failed) the installed agent is
-; started again with --background before the installer ends. An interactive
-; run keeps its finish page, which offers to open the agent.
+; started again with --background before the installer ends; never as
+; SYSTEM (exit code 3 below), which starts nothing. An interactive run keeps
+; its finish page, which offers to open the agent.
 ;
 ; Nothing is removed or replaced before every file there can be: the free
 ; space on the drive and the chance to open each file of the install folder
@@ -338,8 +339,8 @@ FunctionEnd
 ; What the installer put there goes. The agent's data (settings, pairing,
 ; logs, the pending job, in %LOCALAPPDATA%\Vireo and %APPDATA%\Vireo) and its
 ; credential stay unless the user, asked in the uninstaller's window, wants
-; them gone: a silent uninstall (or a No) lets a reinstallation find the
-; agent paired.
+; them gone, or "/REMOVEDATA" asks for it: a silent uninstall (or a No)
+; lets a reinstallation find the agent paired.
 Section "Uninstall"
   SetShellVarContext current
   StrCpy $R0 0
