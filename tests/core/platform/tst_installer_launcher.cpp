@@ -1,7 +1,9 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <optional>
 
@@ -17,6 +19,33 @@ std::filesystem::path fsPath(const QString& path) { return std::filesystem::path
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// This program copied into a download folder stands in for the installer:
+// with the variable set it writes its arguments and folder there, then runs
+// a while as an installer does; without it, QtTest refuses "/SILENT" at once
+// with exit code 1, as an installer refusing in its first checks.
+const char* const kStandInRecord = "VIREO_STAND_IN_INSTALLER_RECORD";
+
+int runStandIn(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QFile record(qEnvironmentVariable(kStandInRecord));
+    if (!record.open(QIODevice::WriteOnly)) return 3;
+    record.write((QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')) + QLatin1Char('\n') +
+                  QDir::currentPath() + QLatin1Char('\n'))
+                     .toUtf8());
+    record.close();
+    QThread::msleep(1500);
+    return 0;
+}
+
+// A copy of this program as a download's installer, in a folder like one.
+QString standInInstaller(const QTemporaryDir& temp) {
+    const QString folder = temp.filePath(QStringLiteral("vireo_update-Stand1"));
+    const QString path = folder + QStringLiteral("/vireo_update_1.5.0.exe");
+    if (!QDir().mkpath(folder) || !QFile::copy(QCoreApplication::applicationFilePath(), path)) return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 QStringList entriesOf(const QString& path) {
@@ -82,6 +111,45 @@ private Q_SLOTS:
         QVERIFY(!missing.failure().empty());
     }
 
+    // The held installer starts (the loader may read what nobody may
+    // change), from its own folder, with the self-update's arguments.
+    void heldInstallerStartsFromItsFolder() {
+        QTemporaryDir temp;
+        const QString installer = standInInstaller(temp);
+        QVERIFY(!installer.isEmpty());
+        const QString record = temp.filePath(QStringLiteral("ran.txt"));
+        qputenv(kStandInRecord, record.toUtf8());
+        InstallerStart started;
+        {
+            const HeldInstaller held(fsPath(installer));
+            QVERIFY(held.isOpen());
+            started = startInstaller(fsPath(installer));
+        }
+        qunsetenv(kStandInRecord);
+        QCOMPARE(int(started.outcome), int(InstallerStartOutcome::started));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 10000);
+        QFile ran(record);
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(ran.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("/SILENT /NORESTART"));
+        QCOMPARE(QDir(lines.value(1)).canonicalPath(), QFileInfo(installer).canonicalPath());
+        // It goes on running after the start returns; it ends on its own.
+        QTest::qWait(2000);
+    }
+
+#ifdef Q_OS_WIN
+    // An installer that ends at once with an error was not started.
+    void installerEndingAtOnceIsNotStarted() {
+        QTemporaryDir temp;
+        const QString installer = standInInstaller(temp);
+        QVERIFY(!installer.isEmpty());
+        const InstallerStart started = startInstaller(fsPath(installer));
+        QCOMPARE(int(started.outcome), int(InstallerStartOutcome::failed));
+        QVERIFY2(QString::fromStdString(started.failure).endsWith(QStringLiteral("empezar con el código 1")),
+                 started.failure.c_str());
+    }
+#endif
+
     // Earlier downloads go, whatever they hold; nothing else in the
     // temporary directory is touched, and a link is not followed.
     void oldInstallersAreRemoved() {
@@ -134,5 +202,11 @@ private Q_SLOTS:
 #endif
 };
 
-QTEST_GUILESS_MAIN(TestInstallerLauncher)
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kStandInRecord)) return runStandIn(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestInstallerLauncher test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_installer_launcher.moc"
