@@ -22,6 +22,7 @@
 #include "core/storage/job_queue_store.h"
 #include "core/storage/locale_store.h"
 #include "core/storage/printer_cache_store.h"
+#include "core/storage/update_record_store.h"
 #include "core/storage/windows_bridge_store.h"
 
 namespace vireo {
@@ -63,9 +64,10 @@ UpdateController& AppServices::updates() {
     if (!m_updates) {
         const UpdateServer server{m_settings.updateOrigin, m_settings.updateUser, m_settings.updatePassword,
                                    m_settings.updateCaFile};
+        m_updateRecord = std::make_unique<UpdateRecordStore>();
         m_updates = std::make_unique<UpdateController>(
             std::make_unique<UpdateChecker>(server, QCoreApplication::applicationVersion(), UpdateChecker::Options{}),
-            m_logger, m_jobCycleGate);
+            m_logger, m_jobCycleGate, m_updateRecord.get());
     }
     return *m_updates;
 }

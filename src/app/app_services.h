@@ -26,6 +26,7 @@ class ErrorReporter;
 class SecureStore;
 class SessionController;
 class UpdateController;
+class UpdateRecordStore;
 class WindowsBridgeController;
 class WindowsBridgeStore;
 struct SessionOptions;
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<JobQueueStore> m_jobQueueStore;
     std::unique_ptr<ActivityLogStore> m_activityLogStore;
     std::unique_ptr<PrinterCacheStore> m_printerCache;
+    std::unique_ptr<UpdateRecordStore> m_updateRecord;
     std::shared_ptr<JobCycleGate> m_jobCycleGate;
     std::unique_ptr<DirectPrinter> m_directPrinter;
     std::unique_ptr<SessionController> m_session;

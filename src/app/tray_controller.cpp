@@ -150,6 +150,15 @@ void TrayController::showNotification(const QString& title, const QString& messa
     }
 }
 
+void TrayController::showNotice(const QString& title, const QString& message) {
+    if (!m_initialised || !trayAvailable()) return;
+    if (m_hooks.notify) {
+        m_hooks.notify(title, message);
+    } else {
+        m_tray->showMessage(title, message, QSystemTrayIcon::Information);
+    }
+}
+
 QString TrayController::iconPathFor(TrayStatus status) {
     if (const auto cached = m_iconPaths.constFind(int(status)); cached != m_iconPaths.constEnd()) return *cached;
     const QString asset = QStringLiteral(":/assets/tray/") + assetName(status) + QStringLiteral(".ico");

@@ -69,6 +69,9 @@ public:
     FailureAlerts* failureAlerts() const { return m_alerts; }
 
     void showWindow();
+    // A notice that is news rather than a problem (what became of an
+    // update); nothing without a notification area.
+    void showNotice(const QString& title, const QString& message);
     // "Salir": quits, after the confirmation when a job record is pending,
     // closing whatever dialog the window has open.
     QCoro::Task<void> requestQuit();

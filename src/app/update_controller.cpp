@@ -1,5 +1,8 @@
 #include "app/update_controller.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+
 #include "core/services/app_logger.h"
 #include "core/services/job_runner.h"
 #include "core/utils/error_info.h"
@@ -11,9 +14,28 @@ const QString kTag = QStringLiteral("UpdateController");
 
 }  // namespace
 
+QString updateOutcomeTitle(const UpdateOutcome& outcome) {
+    return outcome.completed ? UpdateController::tr("Vireo se ha actualizado")
+                             : UpdateController::tr("La actualización no se completó");
+}
+
+QString updateOutcomeText(const UpdateOutcome& outcome) {
+    if (outcome.completed) {
+        return UpdateController::tr("Actualizado a la versión %1.").arg(outcome.runningVersion);
+    }
+    return UpdateController::tr("La actualización a la versión %1 no se completó; sigue en marcha la versión %2.")
+        .arg(outcome.attempt.toVersion, outcome.runningVersion);
+}
+
 UpdateController::UpdateController(std::unique_ptr<UpdateChecker> checker, AppLogger& logger,
-                                   std::shared_ptr<JobCycleGate> jobCycles, QObject* parent)
-    : QObject(parent), m_checker(std::move(checker)), m_logger(logger), m_jobCycles(std::move(jobCycles)) {}
+                                   std::shared_ptr<JobCycleGate> jobCycles, UpdateRecordStore* record,
+                                   QObject* parent)
+    : QObject(parent),
+      m_checker(std::move(checker)),
+      m_logger(logger),
+      m_jobCycles(std::move(jobCycles)),
+      m_record(record),
+      m_runningVersion(QCoreApplication::applicationVersion()) {}
 
 UpdateController::~UpdateController() = default;
 
@@ -43,7 +65,7 @@ QCoro::Task<void> UpdateController::installNow() {
     beginInstall();
     const std::function<void(double)> onProgress = [this](double fraction) { setProgress(fraction); };
     // The installer ends the agent: it waits for the ticket being printed.
-    const UpdateChecker::BeforeStart beforeStart = [this, version = info.version] { return closeJobCycles(version); };
+    const UpdateChecker::BeforeStart beforeStart = [this, version = info.version] { return prepareStart(version); };
     std::optional<UpdateInstallError> failure;
     try {
         co_await m_checker->downloadAndInstall(info, onProgress, beforeStart);
@@ -61,12 +83,20 @@ QCoro::Task<void> UpdateController::installNow() {
                                 QStringLiteral(": ") + error.text);
         failure = UpdateInstallError::other;
     }
+    if (failure) forgetStart();
     // The agent goes on: so does printing.
     if (failure && m_closedJobCycles) {
         m_jobCycles->reopen();
         m_closedJobCycles = false;
     }
     endInstall(failure);
+}
+
+QCoro::Task<void> UpdateController::prepareStart(QString version) {
+    co_await closeJobCycles(version);
+    // Recorded last, once the job cycle is over: a record means an
+    // installer was about to start.
+    recordStart(version);
 }
 
 QCoro::Task<void> UpdateController::closeJobCycles(QString version) {
@@ -76,6 +106,51 @@ QCoro::Task<void> UpdateController::closeJobCycles(QString version) {
         m_logger.info(kTag, QStringLiteral("esperando a que termine el trabajo en curso para instalar v") + version);
     }
     co_await m_jobCycles->closeForShutdown();
+}
+
+void UpdateController::recordStart(const QString& version) {
+    if (m_record == nullptr) return;
+    try {
+        m_record->recordStart({m_runningVersion, version, QDateTime::currentDateTimeUtc()});
+    } catch (...) {
+        // The update goes ahead; only its report at the next start is lost.
+        m_logger.warn(kTag, QStringLiteral("no se pudo anotar el inicio de la actualización a v") + version +
+                                QStringLiteral(": ") + ErrorInfo::from(std::current_exception()).text);
+    }
+}
+
+void UpdateController::forgetStart() {
+    if (m_record == nullptr) return;
+    try {
+        m_record->forget();
+    } catch (...) {
+        m_logger.warn(kTag, QStringLiteral("no se pudo borrar la anotación de la actualización: ") +
+                                ErrorInfo::from(std::current_exception()).text);
+    }
+}
+
+void UpdateController::reviewLastUpdate(const QString& runningVersion) {
+    m_runningVersion = runningVersion;
+    if (m_record == nullptr) return;
+    std::optional<UpdateOutcome> outcome;
+    try {
+        outcome = m_record->take(runningVersion);
+    } catch (...) {
+        m_logger.warn(kTag, QStringLiteral("no se pudo leer la anotación de la última actualización: ") +
+                                ErrorInfo::from(std::current_exception()).text);
+        return;
+    }
+    if (!outcome) return;
+    const QString started = outcome->attempt.startedAt.toLocalTime().toString(Qt::ISODate);
+    if (outcome->completed) {
+        m_logger.info(kTag, QStringLiteral("actualizado a v%1 (desde v%2, instalador iniciado %3)")
+                                .arg(runningVersion, outcome->attempt.fromVersion, started));
+    } else {
+        m_logger.warn(kTag, QStringLiteral("la actualización a v%1 iniciada %2 no se completó; sigue v%3")
+                                .arg(outcome->attempt.toVersion, started, runningVersion));
+    }
+    m_state.lastUpdate = outcome;
+    Q_EMIT stateChanged();
 }
 
 void UpdateController::setAvailable(const UpdateInfo& info) {

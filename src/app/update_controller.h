@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/services/update_checker.h"
+#include "core/storage/update_record_store.h"
 
 namespace vireo {
 
@@ -21,7 +22,13 @@ struct UpdateState {
     bool downloading = false;
     double progress = 0.0;  // readers clamp it to 0..1 all the same
     std::optional<UpdateInstallError> installError;
+    // What became of the update the previous run started, when there was one.
+    std::optional<UpdateOutcome> lastUpdate;
 };
+
+// What the operator is told of the last update, in the interface language.
+QString updateOutcomeTitle(const UpdateOutcome& outcome);
+QString updateOutcomeText(const UpdateOutcome& outcome);
 
 // Holds the update state of the application and runs the checks and the
 // installation. One per application.
@@ -31,8 +38,11 @@ class UpdateController final : public QObject {
 public:
     // With `jobCycles`, the installer starts only once no job cycle runs, and
     // none starts after it; without it (tests of the dialog) it starts at once.
+    // With `record`, an installer about to start is recorded there, for the
+    // next start to say what became of it.
     UpdateController(std::unique_ptr<UpdateChecker> checker, AppLogger& logger,
-                     std::shared_ptr<JobCycleGate> jobCycles = nullptr, QObject* parent = nullptr);
+                     std::shared_ptr<JobCycleGate> jobCycles = nullptr, UpdateRecordStore* record = nullptr,
+                     QObject* parent = nullptr);
     ~UpdateController() override;
 
     const UpdateState& state() const { return m_state; }
@@ -46,6 +56,10 @@ public:
     // ended, starts it; on success the application ends. A failure is kept in
     // installError, the update stays available and job cycles run again.
     QCoro::Task<void> installNow();
+    // At start: reads and forgets the record of the update the previous run
+    // started, logs what became of it ("updated to X", "did not complete")
+    // and keeps it in lastUpdate. Never throws.
+    void reviewLastUpdate(const QString& runningVersion);
 
 Q_SIGNALS:
     void stateChanged();
@@ -55,11 +69,16 @@ private:
     void setProgress(double fraction);
     void beginInstall();
     void endInstall(std::optional<UpdateInstallError> error);
+    QCoro::Task<void> prepareStart(QString version);
     QCoro::Task<void> closeJobCycles(QString version);
+    void recordStart(const QString& version);
+    void forgetStart();
 
     std::unique_ptr<UpdateChecker> m_checker;
     AppLogger& m_logger;
     std::shared_ptr<JobCycleGate> m_jobCycles;
+    UpdateRecordStore* m_record;
+    QString m_runningVersion;
     bool m_closedJobCycles = false;
     UpdateState m_state;
 };

@@ -1547,6 +1547,25 @@
     </message>
 </context>
 <context>
+    <name>vireo::UpdateController</name>
+    <message>
+        <source>Vireo se ha actualizado</source>
+        <translation>Vireo s'ha actualitzat</translation>
+    </message>
+    <message>
+        <source>La actualización no se completó</source>
+        <translation>L'actualització no s'ha completat</translation>
+    </message>
+    <message>
+        <source>Actualizado a la versión %1.</source>
+        <translation>Actualitzat a la versió %1.</translation>
+    </message>
+    <message>
+        <source>La actualización a la versión %1 no se completó; sigue en marcha la versión %2.</source>
+        <translation>L'actualització a la versió %1 no s'ha completat; continua en marxa la versió %2.</translation>
+    </message>
+</context>
+<context>
     <name>vireo::UpdateDialog</name>
     <message>
         <source>La descarga no pasó la verificación de integridad. Probá de nuevo.</source>

@@ -61,6 +61,7 @@ struct Desk {
     std::unique_ptr<TrayController> tray;
     int ended = 0;
     std::function<void()> atEnd;  // runs as the application is ended
+    QStringList notified;         // "title: message" of each desktop notification
 
     // With `settle`, waits for the start-up reading of the credential to end;
     // with `background`, starts as at login, without showing the window.
@@ -80,6 +81,9 @@ struct Desk {
         };
         hooks.iconDirectory = dir.filePath(QStringLiteral("icons"));
         hooks.trayAvailable = trayAvailable;
+        hooks.notify = [this](const QString& title, const QString& message) {
+            notified << title + QStringLiteral(": ") + message;
+        };
         QDir().mkpath(hooks.iconDirectory);
         tray = std::make_unique<TrayController>(*session, queue, *window, logger, hooks);
         window->setTray(tray.get());
@@ -184,6 +188,27 @@ class TestTrayController final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // What became of the last update is news for the notification area, in
+    // the interface language; without one nothing is shown there (the
+    // settings screen's update card says it).
+    void updateNoticeInTheNotificationArea_data() {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::newRow("with a notification area") << true;
+        QTest::newRow("without") << false;
+    }
+    void updateNoticeInTheNotificationArea() {
+        QFETCH(bool, trayAvailable);
+        Desk d;
+        const UpdateOutcome failed{{QStringLiteral("1.4.2"), QStringLiteral("1.5.0"), QDateTime::currentDateTimeUtc()},
+                                   QStringLiteral("1.4.2"),
+                                   false};
+        QVERIFY(d.open(trayAvailable, true, true));
+        d.tray->showNotice(updateOutcomeTitle(failed), updateOutcomeText(failed));
+        const QStringList expected{QStringLiteral("La actualización no se completó: La actualización a la versión "
+                                                  "1.5.0 no se completó; sigue en marcha la versión 1.4.2.")};
+        QCOMPARE(d.notified, trayAvailable ? expected : QStringList());
+    }
+
     void initTestCase() { loadFonts(); }
 
     void statusMapping_data() {

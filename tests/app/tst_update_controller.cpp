@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +24,11 @@ struct Rig {
     AppLogger logger{logs.path()};
     ScriptedChecker* checker = new ScriptedChecker;
     std::shared_ptr<JobCycleGate> jobCycles = std::make_shared<JobCycleGate>();
-    UpdateController controller{std::unique_ptr<UpdateChecker>(checker), logger, jobCycles};
+    QTemporaryDir data;
+    UpdateRecordStore record{data.path()};
+    UpdateController controller{std::unique_ptr<UpdateChecker>(checker), logger, jobCycles, &record};
+
+    bool recorded() const { return QFile::exists(data.filePath(QStringLiteral("update_started.json"))); }
 
     QStringList lines() const { return test::logLines(logs.path()); }
     bool logged(const QString& text) const {
@@ -128,6 +134,17 @@ private Q_SLOTS:
         if (error >= 0) QCOMPARE(int(*state.installError), error);
         if (!line.isEmpty()) QTRY_VERIFY(rig.logged(line));
         QCOMPARE(rig.checker->started, started);
+        // Only an installer that started leaves a record for the next start
+        // (a declined elevation is recorded just before and forgotten).
+        QCOMPARE(rig.recorded(), started == 1);
+        if (started == 1) {
+            const std::optional<UpdateOutcome> next = UpdateRecordStore(rig.data.path()).take(QStringLiteral("1.5.0"));
+            QVERIFY(next);
+            QCOMPARE(next->attempt.fromVersion, QCoreApplication::applicationVersion());
+            QCOMPARE(next->attempt.toVersion, QStringLiteral("1.5.0"));
+            QVERIFY(qAbs(next->attempt.startedAt.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+            QVERIFY(next->completed);
+        }
         // Job cycles stay shut once the installer runs (the agent is ending);
         // after a failure the agent goes on printing.
         QCOMPARE(rig.jobCycles->tryEnter(), started == 0);
@@ -144,6 +161,49 @@ private Q_SLOTS:
             QCOMPARE(rig.checker->started, 1);
             QVERIFY(!rig.jobCycles->tryEnter());
         }
+    }
+
+    // The next start logs what became of the update, keeps it for the
+    // screens to show and forgets the record.
+    void reviewsTheLastUpdate_data() {
+        QTest::addColumn<bool>("recordedBefore");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("updated") << true << QStringLiteral("1.5.0")
+                                 << "[INFO] UpdateController: actualizado a v1.5.0 (desde v1.4.2, instalador iniciado "
+                                 << QStringLiteral("Actualizado a la versión 1.5.0.");
+        QTest::newRow("did not complete")
+            << true << QStringLiteral("1.4.2") << "[WARN] UpdateController: la actualización a v1.5.0 iniciada "
+            << QStringLiteral("La actualización a la versión 1.5.0 no se completó; sigue en marcha la versión 1.4.2.");
+        QTest::newRow("no update started") << false << QStringLiteral("1.5.0") << QString() << QString();
+    }
+    void reviewsTheLastUpdate() {
+        QFETCH(bool, recordedBefore);
+        QFETCH(QString, running);
+        QFETCH(QString, line);
+        QFETCH(QString, text);
+        Rig rig;
+        if (recordedBefore) {
+            rig.record.recordStart({QStringLiteral("1.4.2"), QStringLiteral("1.5.0"), QDateTime::currentDateTimeUtc()});
+        }
+        QSignalSpy changes(&rig.controller, &UpdateController::stateChanged);
+        rig.controller.reviewLastUpdate(running);
+        QVERIFY(!rig.recorded());
+        const std::optional<UpdateOutcome>& last = rig.controller.state().lastUpdate;
+        QCOMPARE(last.has_value(), recordedBefore);
+        QCOMPARE(changes.size(), recordedBefore ? 1 : 0);
+        if (recordedBefore) {
+            QCOMPARE(updateOutcomeText(*last), text);
+            QTRY_COMPARE(rig.lines().filter(line).size(), 1);
+        }
+        // Told once: a second look finds nothing new, and what this run
+        // knows stays for the screens.
+        rig.controller.reviewLastUpdate(running);
+        QCOMPARE(changes.size(), recordedBefore ? 1 : 0);
+        QCOMPARE(rig.controller.state().lastUpdate.has_value(), recordedBefore);
+        QTest::qWait(50);
+        QCOMPARE(rig.lines().size(), recordedBefore ? 1 : 0);
     }
 
     // A ticket being printed is never cut by the installer: it starts once

@@ -85,6 +85,8 @@ struct UpdateSite {
 struct Desk : test::SessionDesk {
     LocaleStore localeStore{secure};
     std::unique_ptr<LocaleController> locale;
+    QTemporaryDir recordDir;
+    UpdateRecordStore updateRecord{recordDir.path()};
     std::unique_ptr<UpdateController> updates;
     std::unique_ptr<SettingsScreen> screen;
     QStringList opened;       // folders the logs card asked to open
@@ -102,7 +104,8 @@ struct Desk : test::SessionDesk {
         UpdateChecker::Options options;
         options.manifestTimeout = std::chrono::milliseconds(3000);
         updates = std::make_unique<UpdateController>(
-            std::make_unique<UpdateChecker>(server, QStringLiteral("1.4.2"), options), logger);
+            std::make_unique<UpdateChecker>(server, QStringLiteral("1.4.2"), options), logger, nullptr,
+            &updateRecord);
         SettingsScreen::Services services{*session, busy, logger, *locale, *updates};
         services.openFolder = [this](const QString& folder) {
             opened << folder;
@@ -695,6 +698,31 @@ private Q_SLOTS:
         QVERIFY(button->hasAction());
         QCOMPARE(toastText(), toast);
         QCOMPARE(d.updates->state().available.has_value(), available);
+    }
+
+    // What became of the update the previous run started is on the update
+    // card, in the colour of its outcome, from the moment the start finds it.
+    void theUpdateCardTellsWhatBecameOfTheLastUpdate_data() {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("updated") << QStringLiteral("1.5.0") << QStringLiteral("Actualizado a la versión 1.5.0.");
+        QTest::newRow("did not complete")
+            << QStringLiteral("1.4.2")
+            << QStringLiteral("La actualización a la versión 1.5.0 no se completó; sigue en marcha la versión 1.4.2.");
+    }
+    void theUpdateCardTellsWhatBecameOfTheLastUpdate() {
+        QFETCH(QString, running);
+        QFETCH(QString, text);
+        Desk d;
+        QVERIFY(d.startSession(nullptr));
+        d.open();
+        auto* line = d.find<QLabel>(QStringLiteral("lastUpdate"));
+        QVERIFY(line != nullptr);
+        QVERIFY(line->isHidden());
+        d.updateRecord.recordStart({QStringLiteral("1.4.2"), QStringLiteral("1.5.0"), QDateTime::currentDateTimeUtc()});
+        d.updates->reviewLastUpdate(running);
+        QVERIFY(!line->isHidden());
+        QCOMPARE(line->text(), text);
     }
 
     // The switch shows whether logging in starts this program, and a tap

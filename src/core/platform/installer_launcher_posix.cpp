@@ -2,6 +2,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "core/platform/installer_launcher.h"
 
 namespace vireo {
@@ -15,10 +21,20 @@ InstallerStart startInstaller(const std::filesystem::path& installer) {
     // QProcess detaches with a double fork in a new session and reports a
     // failed exec back to us.
     const QStringList arguments{QStringLiteral("/SILENT"), QStringLiteral("/NORESTART")};
-    if (!QProcess::startDetached(QString::fromStdString(installer.string()), arguments)) {
+    if (!QProcess::startDetached(QString::fromStdString(installer.string()), arguments,
+                                 QString::fromStdString(installer.parent_path().string()))) {
         return {InstallerStartOutcome::failed, "no se pudo ejecutar " + installer.string()};
     }
     return {};
+}
+
+HeldInstaller::HeldInstaller(const std::filesystem::path& installer) {
+    m_descriptor = ::open(installer.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_descriptor < 0) m_failure = installer.string() + ": " + std::strerror(errno);
+}
+
+HeldInstaller::~HeldInstaller() {
+    if (m_descriptor >= 0) ::close(m_descriptor);
 }
 
 }  // namespace vireo

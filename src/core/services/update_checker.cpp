@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -77,6 +78,21 @@ bool matchesSha256(const QString& filePath, const QString& expected) {
 bool sha256Matches(const QByteArray& digest, const QString& expected) {
     if (expected.isEmpty()) return false;
     return QString::fromLatin1(digest.toHex()) == expected.toLower();
+}
+
+QStringList removeOldInstallers(const QString& temporaryDirectory) {
+    QStringList stayed;
+    const QDir folder(temporaryDirectory);
+    const QFileInfoList entries =
+        folder.entryInfoList({QStringLiteral("vireo_update-*")},
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively()
+                                                                  : QFile::remove(path);
+        if (!removed) stayed << path;
+    }
+    return stayed;
 }
 
 namespace {
@@ -196,6 +212,9 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
                               .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
     }
     const qint64 limit = info.size > 0 ? info.size : m_options.maxDownloadBytes;
+    // An installer that ran (or a download that was cut off by a crash) is
+    // not needed again; one still running stays.
+    removeOldInstallers(m_options.temporaryDirectory);
 
     // A folder made for this download alone, under a name nobody could have
     // prepared: no one else can put, swap or link a file where the installer
@@ -215,8 +234,6 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         throw UpdateError(QStringLiteral("no se pudo crear %1: %2").arg(destination, file.errorString()));
     }
-    // Hashed as it is written: what is verified is what was written.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 written = 0;
 
     const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
@@ -255,7 +272,6 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
             refusal = QStringLiteral("no se pudo escribir %1: %2").arg(destination, file.errorString());
             return false;
         }
-        hash.addData(chunk);
         written += chunk.size();
         return true;
     };
@@ -293,12 +309,27 @@ QCoro::Task<void> UpdateChecker::downloadAndInstall(UpdateInfo info, std::functi
     }
     file.close();
 
+    // Verified through the handle that is held until the installer has
+    // started: nothing can change the file between its check and its start.
+    // Declared after the folder, so closed before the folder is removed.
+    const std::filesystem::path installer(destination.toStdU16String());
+    const HeldInstaller held(installer);
+    if (!held.isOpen()) {
+        throw UpdateError(QStringLiteral("no se pudo abrir %1 para verificarlo: %2")
+                              .arg(destination, QString::fromStdString(held.failure())));
+    }
+    QFile reader;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!reader.open(held.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !hash.addData(&reader)) {
+        throw UpdateError(QStringLiteral("no se pudo leer %1: %2").arg(destination, reader.errorString()));
+    }
+    reader.close();
     if (!sha256Matches(hash.result(), info.sha256)) {
         throw UpdateVerificationException(
             QStringLiteral("el instalador descargado no coincide con el sha256 del manifiesto (v%1)").arg(info.version));
     }
     if (beforeStart) co_await beforeStart();
-    const InstallerStart started = m_options.startInstaller(std::filesystem::path(destination.toStdU16String()));
+    const InstallerStart started = m_options.startInstaller(installer);
     switch (started.outcome) {
         case InstallerStartOutcome::started: break;
         case InstallerStartOutcome::declined:

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <chrono>
@@ -43,6 +44,12 @@ bool isSafeVersionForFileName(const QString& version);
 bool matchesSha256(const QString& filePath, const QString& expected);
 // A computed SHA-256 against the manifest's hexadecimal digest, by the same rule.
 bool sha256Matches(const QByteArray& digest, const QString& expected);
+
+// Removes what earlier downloads left in `temporaryDirectory`: the folders
+// "vireo_update-*" each download makes. A link of that name is removed,
+// never followed; a folder still in use (its installer running) or not ours
+// to remove stays for a later time. Gives the paths that stayed.
+QStringList removeOldInstallers(const QString& temporaryDirectory);
 
 // The update server could not be used: refused settings, network, HTTP status,
 // disk. The text says which, without the credentials.
@@ -113,9 +120,11 @@ public:
     // Absent when nothing is configured or nothing newer is offered; throws
     // UpdateError, FormatError or SchemaError otherwise.
     virtual QCoro::Task<std::optional<UpdateInfo>> checkForUpdate() const;
-    // Downloads the installer as vireo_update_<version>.exe into a folder of
-    // its own in the temporary directory (only the user may enter it),
-    // verifies it, awaits `beforeStart`, starts it and ends the application.
+    // Removes the installers of earlier updates, then downloads the installer
+    // as vireo_update_<version>.exe into a folder of its own in the temporary
+    // directory (only the user may enter it), verifies it while holding it
+    // open against changes (see HeldInstaller), awaits `beforeStart`, starts
+    // it from there and ends the application.
     // Throws UpdateVerificationException on a digest mismatch,
     // UpdateInstallBlocked when the operator declines the installer's
     // elevation, UpdateError or SchemaError for anything else; after any

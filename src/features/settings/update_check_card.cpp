@@ -1,12 +1,15 @@
 #include "features/settings/update_check_card.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/update_controller.h"
 #include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
+#include "theme/colors.h"
+#include "theme/typography.h"
 #include "widgets/toast.h"
 #include "widgets/vireo_button.h"
 #include "widgets/vireo_card.h"
@@ -51,6 +54,13 @@ UpdateCheckCard::UpdateCheckCard(UpdateController& updates, QWidget* parent) : Q
     m_check->setObjectName(QStringLiteral("updateCheck"));
     m_header = new VireoCardHeader(QString(), m_check, card);
     card->body()->addWidget(m_header);
+    // What became of the update the previous run started, until the agent
+    // ends: the operator who finds the agent restarted sees why here.
+    m_lastUpdate = new QLabel(card);
+    m_lastUpdate->setObjectName(QStringLiteral("lastUpdate"));
+    m_lastUpdate->setWordWrap(true);
+    card->body()->addWidget(m_lastUpdate);
+    connect(&m_updates, &UpdateController::stateChanged, this, &UpdateCheckCard::refresh);
     refresh();
 }
 
@@ -76,6 +86,12 @@ QCoro::Task<void> UpdateCheckCard::check() {
 void UpdateCheckCard::refresh() {
     m_header->setTitle(tr("Buscar actualizaciones"));
     m_check->setText(m_checking ? tr("Buscando…") : tr("Buscar ahora"));
+    const std::optional<UpdateOutcome>& last = m_updates.state().lastUpdate;
+    m_lastUpdate->setVisible(last.has_value());
+    if (last) {
+        m_lastUpdate->setText(updateOutcomeText(*last));
+        typography::body(13.5, 600, last->completed ? colors::success : colors::warning).applyTo(m_lastUpdate);
+    }
     if (m_checking) {
         m_check->setAction({});
     } else {

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+class QLabel;
+
 namespace vireo {
 
 class UpdateController;
@@ -11,7 +13,8 @@ class VireoCardHeader;
 
 // The operator's own look for a newer version. A finding is published by the
 // update controller, and the window's update dialog follows from there; the
-// card only says when there is nothing new or the check failed.
+// card says when there is nothing new or the check failed, and what became
+// of the update the previous run started.
 class UpdateCheckCard final : public QWidget {
     Q_OBJECT
 
@@ -32,6 +35,7 @@ private:
     bool m_checking = false;
     VireoCardHeader* m_header;
     VireoButton* m_check;
+    QLabel* m_lastUpdate;
 };
 
 }  // namespace vireo

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -147,6 +148,15 @@ QCoro::Task<void> startUp(CommandLine command, SingleInstance& instance,
     if (command.reportStartup) {
         reportStartup(*window, services->session());
     }
+    // What became of an update the previous run started: logged, kept for
+    // the update card of the settings screen, and told in the notification
+    // area. The installers of earlier updates are not needed any more.
+    UpdateController& updates = services->updates();
+    updates.reviewLastUpdate(QCoreApplication::applicationVersion());
+    if (const std::optional<UpdateOutcome>& last = updates.state().lastUpdate) {
+        tray->showNotice(updateOutcomeTitle(*last), updateOutcomeText(*last));
+    }
+    removeOldInstallers(QDir::tempPath());
     // Everything that observes the session is in place: the bootstrap begins.
     services->session().start();
     // A printer the operator shared on the network serves again after a

@@ -411,6 +411,9 @@ private Q_SLOTS:
         }
         QCOMPARE(contentsOf(victim), QByteArray("not an installer"));
         QCOMPARE(QFileInfo(oldName).symLinkTarget(), victim);
+        // The second download cleared the first one's folder away.
+        QVERIFY(!QFileInfo::exists(QFileInfo(started[0].first).absolutePath()));
+        QVERIFY(QFileInfo::exists(started[1].first));
     }
 
     // The installer starts only once what the caller awaits before it is done.
