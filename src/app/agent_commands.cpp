@@ -17,7 +17,7 @@
 #include "core/storage/printer_cache_store.h"
 #include "core/storage/windows_bridge_store.h"
 #include "core/utils/errors.h"
-#include "core/utils/latch.h"
+#include "core/utils/waits.h"
 #include "core/utils/origin.h"
 
 namespace vireo {
@@ -166,22 +166,15 @@ QCoro::Task<void> AgentCommands::settle() {
     // A command waits for what the session is doing by itself (reading the
     // stored pairing, the first configuration fetch, a pairing from the
     // window) and then works on where it ended.
-    const QPointer<AgentCommands> alive(this);
     SessionController& session = m_sources.session;
-    while (alive && (session.state().status == SessionStatus::bootstrapping ||
-                     session.state().status == SessionStatus::loadingConfig ||
-                     session.state().status == SessionStatus::pairing)) {
-        // A latch, not QCoro's signal awaiter: that one can resume this
-        // coroutine again from a second emission queued meanwhile, wherever
-        // it is suspended by then.
-        Latch changed;
-        const auto next = connect(&session, &SessionController::stateChanged, this, [&changed] { changed.fire(); });
-        const auto gone = connect(this, &QObject::destroyed, [&changed] { changed.fire(); });
-        co_await changed.wait();
-        if (!alive) co_return;
-        disconnect(next);
-        disconnect(gone);
-    }
+    co_await waitUntil(
+        &session, &SessionController::stateChanged,
+        [&session] {
+            const SessionStatus status = session.state().status;
+            return status != SessionStatus::bootstrapping && status != SessionStatus::loadingConfig &&
+                   status != SessionStatus::pairing;
+        },
+        QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 QCoro::Task<AgentCommands::Answer> AgentCommands::run(CommandLine command) {

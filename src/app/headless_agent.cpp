@@ -1,6 +1,6 @@
 #include "app/headless_agent.h"
 
-#include <QCoroSignal>
+#include <QDeadlineTimer>
 
 #include "app/locale_controller.h"
 #include "app/session_controller.h"
@@ -11,6 +11,7 @@
 #include "core/storage/job_queue_store.h"
 #include "core/storage/locale_store.h"
 #include "core/storage/printer_cache_store.h"
+#include "core/utils/waits.h"
 #include "core/storage/windows_bridge_store.h"
 
 namespace vireo {
@@ -44,7 +45,8 @@ HeadlessAgent::~HeadlessAgent() {
 }
 
 QCoro::Task<void> HeadlessAgent::loadLocale() {
-    if (!m_locale->isLoaded()) co_await qCoro(m_locale.get(), &LocaleController::loaded);
+    co_await waitUntil(m_locale.get(), &LocaleController::loaded, [this] { return m_locale->isLoaded(); },
+                       QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 QCoro::Task<AgentCommands::Answer> HeadlessAgent::run(CommandLine command) {

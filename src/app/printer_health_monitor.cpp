@@ -8,6 +8,7 @@
 #include "app/session_controller.h"
 #include "core/services/job_runner.h"
 #include "core/utils/unhandled.h"
+#include "core/utils/waits.h"
 
 namespace vireo {
 
@@ -26,9 +27,8 @@ PrinterHealthMonitor::PrinterHealthMonitor(SessionController& session, std::shar
     connect(&m_session, &SessionController::stateChanged, this, [this] { probeRound(true); });
 }
 
-PrinterHealthMonitor::~PrinterHealthMonitor() {
-    for (const std::shared_ptr<Latch>& settled : m_settled) settled->fire();
-}
+// A wait in askNow() ends with the monitor (its sender).
+PrinterHealthMonitor::~PrinterHealthMonitor() = default;
 
 void PrinterHealthMonitor::addViewer(const QObject* viewer) {
     if (viewer == nullptr || m_viewers.contains(viewer)) return;
@@ -58,14 +58,8 @@ QCoro::Task<void> PrinterHealthMonitor::askNow(const QObject* asker, std::chrono
     const QPointer<PrinterHealthMonitor> self(this);
     const bool wasViewing = m_viewers.contains(asker);
     addViewer(asker);
-    auto settled = std::make_shared<Latch>();
-    if (m_inFlight.isEmpty()) {
-        settled->fire();
-    } else {
-        m_settled.push_back(settled);
-        QTimer::singleShot(within, this, [settled] { settled->fire(); });
-    }
-    co_await settled->wait();
+    co_await waitUntil(this, &PrinterHealthMonitor::questionsSettled, [this] { return m_inFlight.isEmpty(); },
+                       QDeadlineTimer(within));
     if (self && !wasViewing) removeViewer(asker);
 }
 
@@ -129,9 +123,7 @@ QCoro::Task<void> PrinterHealthMonitor::probeOne(Printer printer) {
     m_inFlight.remove(printer.id);
     const std::optional<PrinterHealth> before = health(printer);
     m_known.insert(printer.id, Known{endpoint, answer, QDateTime::currentDateTime()});
-    if (m_inFlight.isEmpty()) {
-        for (const std::shared_ptr<Latch>& settled : std::exchange(m_settled, {})) settled->fire();
-    }
+    if (m_inFlight.isEmpty()) Q_EMIT questionsSettled();
     if (before != answer) Q_EMIT healthChanged(printer.id);
 }
 

@@ -18,7 +18,6 @@
 #include "core/models/printer.h"
 #include "core/models/printer_health.h"
 #include "core/network/printer_status_probe.h"
-#include "core/utils/latch.h"
 
 namespace vireo {
 
@@ -69,6 +68,8 @@ public:
 
 Q_SIGNALS:
     void healthChanged(qint64 printerId);
+    // The last question in flight ended.
+    void questionsSettled();
 
 private:
     struct Known {
@@ -90,8 +91,6 @@ private:
     QSet<qint64> m_inFlight;
     QHash<qint64, Known> m_known;
     QHash<qint64, QElapsedTimer> m_lastAsked;
-    // Fired when the last question in flight ends.
-    std::vector<std::shared_ptr<Latch>> m_settled;
 };
 
 }  // namespace vireo

@@ -11,7 +11,7 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/printer_cache_store.h"
 #include "core/utils/errors.h"
-#include "core/utils/latch.h"
+#include "core/utils/waits.h"
 #include "core/utils/origin.h"
 #include "core/utils/unhandled.h"
 
@@ -402,13 +402,10 @@ QCoro::Task<void> SessionController::unpair() {
     if (m_starting > 0) {
         // A runner still settling what an earlier run left: its start ends
         // (and finds this session over) before the token goes.
-        Latch settled;
-        const auto ended = connect(this, &SessionController::runnerStartsEnded, this, [&settled] { settled.fire(); });
-        const auto gone = connect(this, &QObject::destroyed, [&settled] { settled.fire(); });
-        co_await settled.wait();
-        if (!alive) co_return;
-        disconnect(ended);
-        disconnect(gone);
+        const bool ended = co_await waitUntil(this, &SessionController::runnerStartsEnded,
+                                              [this] { return m_starting == 0; },
+                                              QDeadlineTimer(QDeadlineTimer::Forever));
+        if (!ended) co_return;  // the session went meanwhile
     }
     m_client.reset();
     m_repository.reset();

@@ -15,7 +15,7 @@
 #include "core/storage/job_queue_store.h"
 #include "core/utils/error_info.h"
 #include "core/utils/file_io.h"
-#include "core/utils/latch.h"
+#include "core/utils/waits.h"
 #include "core/utils/paths.h"
 #include "core/utils/unhandled.h"
 
@@ -25,13 +25,6 @@ namespace {
 const QString kTag = QStringLiteral("TrayController");
 
 QString assetName(TrayStatus status) { return QStringLiteral("tray_") + trayStatusName(status); }
-
-// Resumes on the next turn of the event loop, after everything already queued.
-QCoro::Task<void> nextTurn() {
-    Latch turn;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&turn] { turn.fire(); }, Qt::QueuedConnection);
-    co_await turn.wait();
-}
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/utils/latch.h"
+#include "core/utils/waits.h"
 #include "theme/theme.h"
 #include "widgets/input_shield.h"
 
@@ -87,23 +87,15 @@ VireoButton* KitDialog::addButton(const QString& label, VireoButton::Variant var
 }
 
 QCoro::Task<int> KitDialog::ask() {
-    Latch answered;
     int result = QDialog::Rejected;
-    const QMetaObject::Connection onAnswer = connect(
-        this, &QDialog::finished, this,
-        [&answered, &result](int code) {
-            result = code;
-            answered.fire();
-        },
-        Qt::SingleShotConnection);
+    // The answer's connection belongs to this frame: the dialog may outlive
+    // the wait (deleted later) and a later finished must not reach it.
+    QObject answer;
+    connect(this, &QDialog::finished, &answer, [&result](int code) { result = code; }, Qt::SingleShotConnection);
+    open();
     // A dialog deleted with its window never answers: the wait ends all the
     // same, with no answer, instead of staying suspended for good.
-    const QMetaObject::Connection onGone = connect(this, &QObject::destroyed, [&answered] { answered.fire(); });
-    open();
-    co_await answered.wait();
-    // The dialog may be gone by now; the connections must not outlive the wait.
-    QObject::disconnect(onAnswer);
-    QObject::disconnect(onGone);
+    co_await nextSignal(this, &QDialog::finished, QDeadlineTimer(QDeadlineTimer::Forever));
     co_return result;
 }
 

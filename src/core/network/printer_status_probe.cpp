@@ -2,13 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
 
 #include "core/utils/delete_later.h"
-#include "core/utils/latch.h"
+#include "core/network/socket_events.h"
+#include "core/utils/waits.h"
 
 namespace vireo {
 namespace {
@@ -57,44 +57,18 @@ QCoro::Task<PrinterHealth> PrinterStatusProbe::probe(QString host, qint64 port) 
     // Deleted later so that a close in progress is not cut short.
     std::unique_ptr<QTcpSocket, DeleteLater> socket(new QTcpSocket());
     QTcpSocket* raw = socket.get();
-    bool connected = false;
-    bool broken = false;
-    bool timedOut = false;
-    Latch* wake = nullptr;
-    const auto nudge = [&] {
-        if (wake != nullptr) wake->fire();
-    };
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(raw, &QTcpSocket::connected, raw, [&] {
-        connected = true;
-        nudge();
-    });
-    QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [&] {
-        broken = true;
-        nudge();
-    });
-    QObject::connect(raw, &QTcpSocket::disconnected, raw, [&] {
-        broken = true;
-        nudge();
-    });
-    QObject::connect(raw, &QTcpSocket::readyRead, raw, nudge);
-    QObject::connect(&timer, &QTimer::timeout, raw, [&] {
-        timedOut = true;
-        nudge();
-    });
+    SocketEvents events(*raw);
+    const auto broken = [raw] { return raw->state() != QAbstractSocket::ConnectedState; };
 
-    {
-        Latch latch;
-        wake = &latch;
-        timer.start(timeouts.connect);
-        raw->connectToHost(host, static_cast<quint16>(port));
-        co_await latch.wait();
-        wake = nullptr;
-        timer.stop();
-    }
-    if (!connected) {
-        QObject::disconnect(raw, nullptr, nullptr, nullptr);  // the handlers refer to this frame
+    raw->connectToHost(host, static_cast<quint16>(port));
+    const bool settled = co_await waitUntil(
+        &events, &SocketEvents::changed,
+        [raw] {
+            return raw->state() == QAbstractSocket::ConnectedState ||
+                   raw->state() == QAbstractSocket::UnconnectedState;
+        },
+        QDeadlineTimer(timeouts.connect));
+    if (!settled || raw->state() != QAbstractSocket::ConnectedState) {
         raw->abort();
         co_return PrinterHealth::noAnswer;
     }
@@ -106,26 +80,19 @@ QCoro::Task<PrinterHealth> PrinterStatusProbe::probe(QString host, qint64 port) 
     PrinterStatusBytes answers;
     std::optional<quint8>* const slots[] = {&answers.printer, &answers.offlineCause, &answers.paperSensor};
     const char requests[] = {1, 2, 4};
-    for (int i = 0; i < 3 && !broken; ++i) {
+    for (int i = 0; i < 3 && !broken(); ++i) {
         const auto left = timeouts.hold - std::chrono::milliseconds(held.elapsed());
         if (left <= std::chrono::milliseconds::zero()) break;
         const char request[] = {kDle, kEot, requests[i]};
         if (raw->write(request, sizeof request) != qint64(sizeof request)) break;
-        timedOut = false;
-        timer.start(std::min(timeouts.answer, left));
-        while (raw->bytesAvailable() == 0 && !broken && !timedOut) {
-            Latch latch;
-            wake = &latch;
-            co_await latch.wait();
-            wake = nullptr;
-        }
-        timer.stop();
+        co_await waitUntil(
+            &events, &SocketEvents::changed, [&] { return raw->bytesAvailable() > 0 || broken(); },
+            QDeadlineTimer(std::min(timeouts.answer, left)));
         char answer = 0;
         if (raw->bytesAvailable() == 0 || raw->read(&answer, 1) != 1) break;  // silent: ask no more
         *slots[i] = static_cast<quint8>(answer);
     }
-    QObject::disconnect(raw, nullptr, nullptr, nullptr);  // the handlers refer to this frame
-    if (broken) {
+    if (broken()) {
         raw->abort();
     } else {
         raw->disconnectFromHost();

@@ -11,6 +11,7 @@ SocketEvents::SocketEvents(QAbstractSocket& socket) {
     connect(&socket, &QAbstractSocket::stateChanged, this, notify);
     connect(&socket, &QAbstractSocket::readChannelFinished, this, notify);
     connect(&socket, &QAbstractSocket::disconnected, this, notify);
+    connect(&socket, &QIODevice::readyRead, this, notify);
 }
 
 }  // namespace vireo

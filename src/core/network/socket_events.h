@@ -7,8 +7,8 @@ class QAbstractSocket;
 namespace vireo {
 
 // One signal for everything that can end a wait on a socket (bytes taken,
-// an error, the peer's close, any change of state), so that a step of a
-// write awaits a single signal with its time-out.
+// bytes arrived, an error, the peer's close, any change of state), so that a
+// step of a write or a question awaits a single signal with its time-out.
 class SocketEvents final : public QObject {
     Q_OBJECT
 

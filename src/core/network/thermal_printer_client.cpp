@@ -1,6 +1,5 @@
 #include "core/network/thermal_printer_client.h"
 
-#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTcpSocket>
@@ -14,12 +13,12 @@
 #include "core/platform/tcp_receive.h"
 #include "core/utils/delete_later.h"
 #include "core/utils/errors.h"
-#include "core/utils/latch.h"
+#include "core/utils/waits.h"
 
 namespace vireo {
 namespace {
 
-constexpr std::chrono::milliseconds kAcknowledgePoll{2};
+constexpr std::chrono::milliseconds kAcknowledgePace{2};
 // Worded like the socket's own error texts, which fill the same field.
 const QString kPeerClosed = QStringLiteral("The remote host closed the connection");
 const QString kPeerReset = QStringLiteral("The printer reset the connection after taking the ticket");
@@ -27,44 +26,20 @@ const QString kPeerReset = QStringLiteral("The printer reset the connection afte
 // How a step of a write ended.
 enum class Step { done, broken, timedOut };
 
-std::chrono::milliseconds left(const QDeadlineTimer& deadline) {
-    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-}
-
-// Waits for the sender's next signal, up to the deadline; false when the
-// deadline came first. (Not QCoro's signal-with-timeout: its resumption runs
-// inside a receiver that the resumed code then deletes.)
-template <typename Sender, typename Signal>
-QCoro::Task<bool> nextSignal(Sender* sender, Signal signal, QDeadlineTimer deadline) {
-    Latch woken;
-    bool happened = false;
-    const QMetaObject::Connection onSignal = QObject::connect(sender, signal, sender, [&] {
-        happened = true;
-        woken.fire();
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&woken] { woken.fire(); });
-    timer.start(left(deadline));
-    co_await woken.wait();
-    QObject::disconnect(onSignal);  // the handler refers to this frame
-    co_return happened;
-}
-
-// The next thing that happens on the socket.
-QCoro::Task<bool> nextEvent(SocketEvents& events, const QDeadlineTimer& deadline) {
-    return nextSignal(&events, &SocketEvents::changed, deadline);
-}
-
 QCoro::Task<Step> connectTo(QTcpSocket& socket, SocketEvents& events, const QString& host, quint16 port,
                             QDeadlineTimer deadline) {
     socket.connectToHost(host, port);
-    while (true) {
-        if (socket.state() == QAbstractSocket::ConnectedState) co_return Step::done;
-        if (socket.state() == QAbstractSocket::UnconnectedState) co_return Step::broken;
-        const bool happened = co_await nextEvent(events, deadline);
-        if (!happened) co_return Step::timedOut;
-    }
+    // A refused connection ends at once (the state goes back to unconnected),
+    // not when the allowance runs out.
+    const bool settled = co_await waitUntil(
+        &events, &SocketEvents::changed,
+        [&socket] {
+            return socket.state() == QAbstractSocket::ConnectedState ||
+                   socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        deadline);
+    if (!settled) co_return Step::timedOut;
+    co_return socket.state() == QAbstractSocket::ConnectedState ? Step::done : Step::broken;
 }
 
 // What writing the copies came to: how many bytes the operating system
@@ -98,13 +73,9 @@ QCoro::Task<Written> writeCopies(QTcpSocket& socket, SocketEvents& events, const
             written.failure = socket.errorString();
             break;
         }
-        while (socket.bytesToWrite() > 0 && !brokenOff()) {
-            const bool happened = co_await nextEvent(events, deadline);
-            if (!happened) {
-                written.step = Step::timedOut;
-                break;
-            }
-        }
+        const bool taken = co_await waitUntil(
+            &events, &SocketEvents::changed, [&] { return socket.bytesToWrite() == 0 || brokenOff(); }, deadline);
+        if (!taken) written.step = Step::timedOut;
         if (written.step != Step::done) break;
     }
     QObject::disconnect(counted);
@@ -115,14 +86,20 @@ QCoro::Task<Written> writeCopies(QTcpSocket& socket, SocketEvents& events, const
 // the connection would lose it all. Where the platform tells, waits (within
 // the same allowance) until the printer's stack acknowledged every byte, so
 // that a reset is seen before "sent" is said.
-QCoro::Task<Step> waitAcknowledged(QTcpSocket& socket, qint64 written, QDeadlineTimer deadline) {
-    while (socket.state() == QAbstractSocket::ConnectedState) {
+QCoro::Task<Step> waitAcknowledged(QTcpSocket& socket, SocketEvents& events, qint64 written,
+                                   QDeadlineTimer deadline) {
+    // The system tells no one when the peer acknowledges: the count is asked
+    // again at a short pace, and at once when anything happens on the socket.
+    QTimer pace;
+    pace.start(kAcknowledgePace);
+    QObject::connect(&pace, &QTimer::timeout, &events, &SocketEvents::changed);
+    const auto settled = [&] {
+        if (socket.state() != QAbstractSocket::ConnectedState) return true;
         const std::optional<std::int64_t> outstanding = tcpUnacknowledgedBytes(socket.socketDescriptor(), written);
-        if (!outstanding || *outstanding == 0) co_return Step::done;
-        if (deadline.hasExpired()) co_return Step::timedOut;
-        co_await QCoro::sleepFor(kAcknowledgePoll);
-    }
-    co_return Step::broken;
+        return !outstanding || *outstanding == 0;
+    };
+    if (!co_await waitUntil(&events, &SocketEvents::changed, settled, deadline)) co_return Step::timedOut;
+    co_return socket.state() == QAbstractSocket::ConnectedState ? Step::done : Step::broken;
 }
 
 // How the printer ended the connection once it had every byte.
@@ -217,7 +194,7 @@ QCoro::Task<PhysicalWriteResult> ThermalPrinterClient::writeRaw(QString bytesB64
     const QDeadlineTimer flush(m_flushTimeout);
     Written written = co_await writeCopies(*socket, events, bytes, copies, flush);
     if (written.step == Step::done) {
-        written.step = co_await waitAcknowledged(*socket, written.accepted, flush);
+        written.step = co_await waitAcknowledged(*socket, events, written.accepted, flush);
         if (written.step == Step::broken) written.failure = kPeerClosed;
     }
     if (written.step == Step::done &&

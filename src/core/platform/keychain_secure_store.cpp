@@ -1,7 +1,9 @@
 #include "core/platform/keychain_secure_store.h"
 
-#include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <qt6keychain/keychain.h>
+
+#include "core/utils/waits.h"
 
 namespace vireo {
 namespace {
@@ -14,8 +16,13 @@ namespace {
 template <typename JobType>
 QCoro::Task<void> run(JobType& job) {
     job.setAutoDelete(false);
+    // Heard from before the start: a job may end within start().
+    bool finished = false;
+    QObject watch;
+    QObject::connect(&job, &QKeychain::Job::finished, &watch, [&finished] { finished = true; });
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    co_await waitUntil(&job, &QKeychain::Job::finished, [&finished] { return finished; },
+                       QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 }  // namespace

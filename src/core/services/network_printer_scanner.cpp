@@ -12,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/network/socket_events.h"
 #include "core/utils/delete_later.h"
 #include "core/utils/installation_settings.h"
 #include "core/utils/latch.h"
 #include "core/utils/unhandled.h"
+#include "core/utils/waits.h"
 
 namespace vireo {
 namespace {
@@ -51,17 +53,12 @@ QList<InterfaceAddress> systemInterfaceAddresses() {
 // (DLE EOT 1, which it answers with one byte and never prints) and says
 // whether anything came back before the time-out.
 QCoro::Task<bool> answersStatus(QTcpSocket& socket, std::chrono::milliseconds timeout) {
-    Latch settled;
-    QTimer timer;
-    timer.setSingleShot(true);
-    const auto answered = QObject::connect(&socket, &QTcpSocket::readyRead, &timer, [&settled] { settled.fire(); });
-    const auto gone = QObject::connect(&socket, &QTcpSocket::disconnected, &timer, [&settled] { settled.fire(); });
-    const auto failed = QObject::connect(&socket, &QTcpSocket::errorOccurred, &timer, [&settled] { settled.fire(); });
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&settled] { settled.fire(); });
-    timer.start(timeout);
+    SocketEvents events(socket);
     socket.write(QByteArray("\x10\x04\x01", 3));
-    co_await settled.wait();
-    for (const auto& connection : {answered, gone, failed}) QObject::disconnect(connection);  // they refer to this frame
+    co_await waitUntil(
+        &events, &SocketEvents::changed,
+        [&socket] { return socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState; },
+        QDeadlineTimer(timeout));
     co_return socket.bytesAvailable() > 0;
 }
 
@@ -73,22 +70,16 @@ QCoro::Task<std::optional<PrinterCandidate>> probe(QString host, int port, Netwo
     // Deleted later: the socket may still be inside one of its own signals.
     std::unique_ptr<QTcpSocket, DeleteLater> socket(new QTcpSocket());
     QTcpSocket* raw = socket.get();
-    bool connected = false;
-    Latch settled;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(raw, &QTcpSocket::connected, raw, [&] {
-        connected = true;
-        settled.fire();
-    });
-    QObject::connect(raw, &QTcpSocket::errorOccurred, raw, [&] { settled.fire(); });
-    QObject::connect(&timer, &QTimer::timeout, raw, [&] { settled.fire(); });
-    timer.start(settings.probeTimeout);
+    SocketEvents events(*raw);
     raw->connectToHost(host, static_cast<quint16>(port));
-    co_await settled.wait();
-    timer.stop();
-    QObject::disconnect(raw, nullptr, nullptr, nullptr);  // the handlers refer to this frame
-    if (!connected) {
+    co_await waitUntil(
+        &events, &SocketEvents::changed,
+        [raw] {
+            return raw->state() == QAbstractSocket::ConnectedState ||
+                   raw->state() == QAbstractSocket::UnconnectedState;
+        },
+        QDeadlineTimer(settings.probeTimeout));
+    if (raw->state() != QAbstractSocket::ConnectedState) {
         raw->abort();
         co_return std::nullopt;
     }

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/utils/latch.h"
+#include "core/utils/waits.h"
 
 namespace vireo {
 
@@ -54,9 +54,7 @@ QCoro::Task<void> finishFor(QObject* owner, QCoro::Task<T> task, Then then, Fail
     // On a later turn of the event loop: what follows never runs inside the
     // destructor of an object whose end woke the awaited work (a view's
     // teardown resumes its waiters).
-    Latch nextTurn;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&nextTurn] { nextTurn.fire(); }, Qt::QueuedConnection);
-    co_await nextTurn.wait();
+    co_await nextTurn();
     if (failure) {
         if constexpr (!std::is_same_v<Failed, void (*)()>) {
             if (guard) failed();

@@ -13,7 +13,6 @@
 #include "app/session_controller.h"
 #include "app/tray_controller.h"
 #include "app/update_controller.h"
-#include "core/utils/latch.h"
 #include "core/utils/unhandled.h"
 #include "features/pairing/pairing_screen.h"
 #include "features/shell/app_shell.h"
@@ -192,20 +191,8 @@ QCoro::Task<bool> RootWindow::confirmQuit() {
     setKitRole(quit, "dangerLink");
     connect(quit, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->buttonRow()->addWidget(quit);
-    dialog->open();
     // Closing it any other way (escape, a click outside) answers no.
-    // Heard once: the dialog outlives this frame until its deferred
-    // deletion, and a later finished must not reach the locals below.
-    Latch answered;
-    int result = QDialog::Rejected;
-    QObject::connect(
-        dialog, &QDialog::finished, dialog,
-        [&answered, &result](int code) {
-            result = code;
-            answered.fire();
-        },
-        Qt::SingleShotConnection);
-    co_await answered.wait();
+    const int result = co_await dialog->ask();
     co_return result == QDialog::Accepted;
 }
 
