@@ -12,6 +12,12 @@ constexpr int kMaxCssWidth = 4000;
 constexpr int kMaxCssHeight = 12000;
 constexpr int kMaxDevicePixels = 16000;
 
+// A measured length in whole CSS pixels; nothing for a measure gone wrong.
+int cssLength(double measured) {
+    if (!std::isfinite(measured) || measured <= 0) return 0;
+    return static_cast<int>(std::ceil(std::min(measured, 1e6)));
+}
+
 }  // namespace
 
 bool allowsNavigation(bool pageLoadPending, const QString& uri) {
@@ -25,9 +31,9 @@ PageBounds pageBounds(int askedCssWidth, double pixelRatio, double contentCssWid
     const int maxCss = static_cast<int>(std::floor(kMaxDevicePixels / ratio));
     PageBounds bounds;
     const int asked = std::clamp(askedCssWidth, kMinCssWidth, kMaxCssWidth);
-    const int content = std::isfinite(contentCssWidth) ? static_cast<int>(std::ceil(contentCssWidth)) : 0;
-    bounds.cssWidth = std::min({std::max(asked, std::min(content, kMaxCssWidth)), maxCss});
-    const int height = std::isfinite(contentCssHeight) ? static_cast<int>(std::ceil(contentCssHeight)) : 0;
+    const int content = cssLength(contentCssWidth);
+    bounds.cssWidth = std::min(std::max(asked, std::min(content, kMaxCssWidth)), maxCss);
+    const int height = cssLength(contentCssHeight);
     const int heightCap = std::min(kMaxCssHeight, maxCss);
     bounds.cut = height > heightCap;
     bounds.cssHeight = std::clamp(height, 1, heightCap);
