@@ -753,6 +753,14 @@
         <source>El motor de la vista previa no respondió a tiempo.</source>
         <translation>El motor de la vista prèvia no ha respost a temps.</translation>
     </message>
+    <message>
+        <source>Este equipo no tiene el runtime de la vista previa.</source>
+        <translation>Aquest equip no té el runtime de la vista prèvia.</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa no está disponible en este equipo.</source>
+        <translation>El motor de la vista prèvia no està disponible en aquest equip.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::FailureAlerts</name>
@@ -815,6 +823,21 @@
     <message>
         <source>No se pudo imprimir en %1</source>
         <translation>No s'ha pogut imprimir a %1</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::FallbackPreviewWebview</name>
+    <message>
+        <source>Vista previa no disponible: falta el runtime WebView2 de Windows. Suele venir ya instalado con Windows 10/11; si no, se instala junto con Microsoft Edge.</source>
+        <translation>Vista prèvia no disponible: falta el runtime WebView2 de Windows. Sol venir ja instal·lat amb Windows 10/11; si no, s'instal·la juntament amb Microsoft Edge.</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa no respondió: se muestra el texto del ticket. Se volverá a intentar al actualizar la vista previa.</source>
+        <translation>El motor de la vista prèvia no ha respost: es mostra el text del tiquet. Es tornarà a provar en actualitzar la vista prèvia.</translation>
+    </message>
+    <message>
+        <source>La vista previa ya está cerrada.</source>
+        <translation>La vista prèvia ja està tancada.</translation>
     </message>
 </context>
 <context>

@@ -753,6 +753,14 @@
         <source>El motor de la vista previa no respondió a tiempo.</source>
         <translation>El motor de la vista previa no respondió a tiempo.</translation>
     </message>
+    <message>
+        <source>Este equipo no tiene el runtime de la vista previa.</source>
+        <translation>Este equipo no tiene el runtime de la vista previa.</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa no está disponible en este equipo.</source>
+        <translation>El motor de la vista previa no está disponible en este equipo.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::FailureAlerts</name>
@@ -815,6 +823,21 @@
     <message>
         <source>No se pudo imprimir en %1</source>
         <translation>No se pudo imprimir en %1</translation>
+    </message>
+</context>
+<context>
+    <name>vireo::FallbackPreviewWebview</name>
+    <message>
+        <source>Vista previa no disponible: falta el runtime WebView2 de Windows. Suele venir ya instalado con Windows 10/11; si no, se instala junto con Microsoft Edge.</source>
+        <translation>Vista previa no disponible: falta el runtime WebView2 de Windows. Suele venir ya instalado con Windows 10/11; si no, se instala junto con Microsoft Edge.</translation>
+    </message>
+    <message>
+        <source>El motor de la vista previa no respondió: se muestra el texto del ticket. Se volverá a intentar al actualizar la vista previa.</source>
+        <translation>El motor de la vista previa no respondió: se muestra el texto del ticket. Se volverá a intentar al actualizar la vista previa.</translation>
+    </message>
+    <message>
+        <source>La vista previa ya está cerrada.</source>
+        <translation>La vista previa ya está cerrada.</translation>
     </message>
 </context>
 <context>

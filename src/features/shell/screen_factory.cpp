@@ -8,10 +8,15 @@
 #include "features/printers/printers_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/templates/templates_screen.h"
-#ifdef Q_OS_WIN
-#include "features/templates/text_preview_webview.h"
-#else
 #include "features/templates/engine_preview_webview.h"
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "core/utils/paths.h"
+#include "features/templates/fallback_preview_webview.h"
+#include "features/templates/text_preview_webview.h"
 #endif
 
 namespace vireo {
@@ -31,9 +36,20 @@ ScreenFactory productScreens(AppServices& services) {
                                            parent);
             case AppScreen::templates: {
 #ifdef Q_OS_WIN
-                // The Windows build has no web engine: the preview draws the
-                // server's plain-text rendering of the ticket instead.
-                PreviewWebviewFactory makeWebview = [] { return std::make_unique<TextPreviewWebview>(); };
+                // The renderer on the computer's WebView2 runtime, in a program
+                // of its own started with the screen and ended when it is
+                // left; the server's plain text where it cannot draw. A build
+                // without the renderer shows the text only.
+                PreviewWebviewFactory makeWebview = []() -> std::unique_ptr<PreviewWebview> {
+                    const QString renderer = EnginePreviewWebview::defaultRendererProgram();
+                    if (!QFileInfo(renderer).isFile()) return std::make_unique<TextPreviewWebview>();
+                    // The engine's profile lives in the agent's own folder on this computer.
+                    const QStringList arguments{QStringLiteral("--user-data-folder"),
+                                                QDir::toNativeSeparators(appSupportDirectory() +
+                                                                         QStringLiteral("/preview"))};
+                    return std::make_unique<FallbackPreviewWebview>(std::make_unique<EnginePreviewWebview>(
+                        renderer, EnginePreviewWebview::defaultTimeout, arguments));
+                };
 #else
                 // The engine runs in a program of its own, started with the
                 // screen and ended when it is left.

@@ -74,8 +74,11 @@ QString EnginePreviewWebview::defaultRendererProgram() {
 }
 
 EnginePreviewWebview::EnginePreviewWebview(QString rendererProgram, std::chrono::milliseconds timeout,
-                                           QObject* parent)
-    : PreviewWebview(parent), m_program(std::move(rendererProgram)), m_timeout(timeout) {
+                                           QStringList arguments, QObject* parent)
+    : PreviewWebview(parent),
+      m_program(std::move(rendererProgram)),
+      m_arguments(std::move(arguments)),
+      m_timeout(timeout) {
     m_resizeSettle.setSingleShot(true);
     m_resizeSettle.setInterval(resizeSettleMs);
     connect(&m_resizeSettle, &QTimer::timeout, this, &EnginePreviewWebview::sendNext);
@@ -189,9 +192,11 @@ QCoro::Task<void> EnginePreviewWebview::loadHtml(QString html) {
 
 void EnginePreviewWebview::startRenderer() {
     m_state = EngineState::starting;
+    m_runtimeMissing = false;
     auto* process = new QProcess(this);
     m_process = process;
     process->setProgram(m_program);
+    process->setArguments(m_arguments);
     process->setProcessEnvironment(rendererEnvironment());
     // The engine's own chatter is of no use to the agent.
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -255,6 +260,16 @@ void EnginePreviewWebview::handleAnswer(const QByteArray& line) {
             sendNext();
             notifyWaiters();
         }
+        return;
+    }
+    if (type == QStringLiteral("unavailable")) {
+        // Nothing to draw with on this computer: the renderer ends by itself.
+        m_runtimeMissing = answer.value(QStringLiteral("reason")).toString() == QStringLiteral("runtime");
+        stopRenderer();
+        m_endedText = m_runtimeMissing ? tr("Este equipo no tiene el runtime de la vista previa.")
+                                       : tr("El motor de la vista previa no está disponible en este equipo.");
+        ++m_ends;
+        notifyWaiters();
         return;
     }
     if (type != QStringLiteral("page") || !m_inFlight ||

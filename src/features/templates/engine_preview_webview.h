@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <QDeadlineTimer>
@@ -30,7 +31,9 @@ class PreviewPageView;
 // resumes without error (from the event loop, right away) and its page is
 // never shown. Calls waiting when dispose() is called also resume without
 // error; calls made after it throw. A renderer that ended or stopped
-// answering is started again by the next loadHtml.
+// answering is started again by the next loadHtml. A renderer that answers
+// that the computer has no engine to draw with (the Windows runtime missing)
+// ends; the calls waiting throw, and runtimeMissing() says why.
 class EnginePreviewWebview final : public PreviewWebview {
     Q_OBJECT
 
@@ -40,10 +43,11 @@ public:
     // The renderer installed next to the running program.
     static QString defaultRendererProgram();
 
-    // `timeout` bounds the renderer's start and each page's drawing.
+    // `timeout` bounds the renderer's start and each page's drawing;
+    // `arguments` are the renderer's command line.
     explicit EnginePreviewWebview(QString rendererProgram = defaultRendererProgram(),
                                   std::chrono::milliseconds timeout = defaultTimeout,
-                                  QObject* parent = nullptr);
+                                  QStringList arguments = {}, QObject* parent = nullptr);
     ~EnginePreviewWebview() override;
 
     bool hasController() const override;
@@ -58,6 +62,9 @@ public:
     QImage shownImage() const { return m_shownImage; }
     // The renderer's process id while it runs, else 0.
     qint64 rendererProcessId() const;
+    // Whether the last renderer said this computer has no runtime to draw
+    // with (until a renderer starts again).
+    bool runtimeMissing() const { return m_runtimeMissing; }
 
 Q_SIGNALS:
     // A page was drawn and is now shown.
@@ -99,7 +106,9 @@ private:
     QString closedText() const;
 
     QString m_program;
+    QStringList m_arguments;
     std::chrono::milliseconds m_timeout;
+    bool m_runtimeMissing = false;
     QPointer<PreviewPageView> m_view;
     QProcess* m_process = nullptr;
     EngineState m_state = EngineState::stopped;

@@ -45,6 +45,10 @@ public:
     // Shows the ticket's plain text at `widthChars` characters a line (absent:
     // the usual width). A view that draws pages throws PreviewEngineError.
     virtual QCoro::Task<void> loadText(QString text, std::optional<qint64> widthChars);
+    // Shows one answer of the server: its page, or its text at `widthChars`
+    // for a view that draws text. A view that can do either (a renderer with
+    // the text as its fallback) chooses itself.
+    virtual QCoro::Task<void> loadPage(QString html, QString text, std::optional<qint64> widthChars);
     // The element that shows the page, filling the space it is given. It is
     // owned by this object; a holder takes it out of its layout, never deletes it.
     virtual QWidget* view() = 0;

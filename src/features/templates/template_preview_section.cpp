@@ -216,8 +216,7 @@ int TemplatePreviewSection::previewBoxHeight(int windowHeight) {
 
 QCoro::Task<void> TemplatePreviewSection::drawAnswer() {
     // Without an engine the view draws the server's plain text instead of its page.
-    if (m_webview->drawsText()) return m_webview->loadText(m_text, m_widthChars);
-    return m_webview->loadHtml(wrapPreviewHtml(m_html.value_or(QString())));
+    return m_webview->loadPage(wrapPreviewHtml(m_html.value_or(QString())), m_text, m_widthChars);
 }
 
 QString TemplatePreviewSection::unavailableText() const {
