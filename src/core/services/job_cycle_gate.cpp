@@ -1,5 +1,7 @@
 #include "core/services/job_cycle_gate.h"
 
+#include "core/utils/waits.h"
+
 namespace vireo {
 
 bool JobCycleGate::tryEnter() {
@@ -10,13 +12,9 @@ bool JobCycleGate::tryEnter() {
 
 void JobCycleGate::leave() {
     m_busy = false;
-    // Resumed on a later turn of the event loop, never inside the ending
-    // cycle (this runs as its coroutine unwinds).
-    QList<std::coroutine_handle<>> waiters;
-    waiters.swap(m_idleWaiters);
-    for (const std::coroutine_handle<> waiter : waiters) {
-        QMetaObject::invokeMethod(&m_resumer, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-    }
+    // Its waiters resume on a later turn of the event loop, never inside the
+    // ending cycle (this runs as its coroutine unwinds).
+    m_left.notify();
 }
 
 QCoro::Task<void> JobCycleGate::closeForShutdown() {
@@ -25,7 +23,9 @@ QCoro::Task<void> JobCycleGate::closeForShutdown() {
 }
 
 QCoro::Task<void> JobCycleGate::whenIdle() {
-    while (m_busy) co_await IdleAwaiter{this};
+    // Another cycle may start before a waiter resumes: it waits for that one too.
+    co_await waitUntil(&m_left, &Notifier::notified, [this] { return !m_busy; },
+                       QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 }  // namespace vireo

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QList>
-#include <QObject>
-
-#include <coroutine>
 
 #include "core/services/printer_lines.h"
+#include "core/utils/notifier.h"
 
 namespace vireo {
 
@@ -33,18 +30,9 @@ public:
     PrinterLines& printerLines() { return m_printerLines; }
 
 private:
-    struct IdleAwaiter {
-        JobCycleGate* gate;
-        bool await_ready() const noexcept { return !gate->m_busy; }
-        void await_suspend(std::coroutine_handle<> waiter) const { gate->m_idleWaiters.append(waiter); }
-        void await_resume() const noexcept {}
-    };
-
     bool m_busy = false;
     bool m_closed = false;
-    QList<std::coroutine_handle<>> m_idleWaiters;
     PrinterLines m_printerLines;
-    // Context of the queued resumptions: dropped if the gate goes first.
-    QObject m_resumer;
+    Notifier m_left;  // a cycle ended
 };
 }  // namespace vireo

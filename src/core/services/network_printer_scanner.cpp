@@ -15,7 +15,7 @@
 #include "core/network/socket_events.h"
 #include "core/utils/delete_later.h"
 #include "core/utils/installation_settings.h"
-#include "core/utils/latch.h"
+#include "core/utils/notifier.h"
 #include "core/utils/unhandled.h"
 #include "core/utils/waits.h"
 
@@ -252,19 +252,14 @@ QCoro::Task<std::optional<QString>> NetworkPrinterScanner::reverseLookup(QString
     if (parsed.isNull()) co_return std::nullopt;
     // The answer's receiver lives in this frame, so an answer that comes after
     // the time-out reaches nobody.
-    QObject receiver;
+    Notifier receiver;
     std::optional<QHostInfo> answer;
-    Latch settled;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &receiver, [&] { settled.fire(); });
-    timer.start(timeout);
     const int id = QHostInfo::lookupHost(parsed.toString(), &receiver, [&](const QHostInfo& info) {
         answer = info;
-        settled.fire();
+        receiver.notify();
     });
-    co_await settled.wait();
-    timer.stop();
+    co_await waitUntil(&receiver, &Notifier::notified, [&answer] { return answer.has_value(); },
+                       QDeadlineTimer(timeout));
     if (!answer) {
         QHostInfo::abortHostLookup(id);
         co_return std::nullopt;

@@ -1,5 +1,7 @@
 #include "core/services/printer_lines.h"
 
+#include "core/utils/waits.h"
+
 namespace vireo {
 
 PrinterLines::PrinterLines() = default;
@@ -25,23 +27,28 @@ QCoro::Task<void> PrinterLines::take(PrinterEndpoint endpoint) {
         m_taken.insert(key);
         co_return;
     }
-    // A named awaiter: GCC 12 destroys a temporary one holding a string twice.
-    HandOver handOver{this, key};
-    co_await handOver;
+    ++m_waiting[key];
+    // In the order they came: each waiter is woken in the order it began to
+    // wait, and the first to resume takes the line handed over.
+    // Named, and holding only references: GCC 12 destroys a temporary with
+    // a destructor twice when it sits in a co_await expression.
+    const auto offered = [this, &key] { return m_offered.remove(key); };
+    const bool handedOver =
+        co_await waitUntil(&m_released, &Notifier::notified, offered, QDeadlineTimer(QDeadlineTimer::Forever));
+    if (!handedOver) co_return;  // the lines went first
+    if (--m_waiting[key] == 0) m_waiting.remove(key);
 }
 
 void PrinterLines::release(const PrinterEndpoint& endpoint) {
     const QString key = keyOf(endpoint);
-    const auto waiting = m_waiters.find(key);
-    if (waiting == m_waiters.end() || waiting->isEmpty()) {
+    if (m_waiting.value(key) == 0) {
         m_taken.remove(key);
         return;
     }
-    // Handed to the first waiter, resumed on a later turn of the event loop
-    // (never inside the releasing code); the line stays taken meanwhile.
-    const std::coroutine_handle<> next = waiting->takeFirst();
-    if (waiting->isEmpty()) m_waiters.erase(waiting);
-    QMetaObject::invokeMethod(&m_resumer, [next] { next.resume(); }, Qt::QueuedConnection);
+    // Handed to a waiter, resumed on a later turn of the event loop (never
+    // inside the releasing code); the line stays taken meanwhile.
+    m_offered.insert(key);
+    m_released.notify();
 }
 
 bool PrinterLines::isTaken(const PrinterEndpoint& endpoint) const { return m_taken.contains(keyOf(endpoint)); }

@@ -7,9 +7,8 @@
 #include <QObject>
 #include <QString>
 
-#include <coroutine>
-
 #include "core/models/printer.h"
+#include "core/utils/notifier.h"
 
 namespace vireo {
 
@@ -33,22 +32,15 @@ public:
     bool isTaken(const PrinterEndpoint& endpoint) const;
 
 private:
-    // Resumed by release() with the line handed over, still marked taken, so
-    // that nothing slips in between.
-    struct HandOver {
-        PrinterLines* lines;
-        QString key;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiter) const { lines->m_waiters[key].append(waiter); }
-        void await_resume() const noexcept {}
-    };
-
     static QString keyOf(const PrinterEndpoint& endpoint);
 
     QSet<QString> m_taken;
-    QHash<QString, QList<std::coroutine_handle<>>> m_waiters;
-    // Context of the queued resumptions: dropped if the lines go first.
-    QObject m_resumer;
+    // Writes waiting per line. A line released while some wait is handed
+    // over (`m_offered`), still marked taken, so that nothing slips in
+    // between: the first waiter to resume takes it.
+    QHash<QString, int> m_waiting;
+    QSet<QString> m_offered;
+    Notifier m_released;
 };
 
 // Holds a taken line until it goes out of scope.

@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QtMath>
 
+#include "core/utils/waits.h"
 #include "features/templates/preview_page_view.h"
 
 #include <algorithm>
@@ -82,13 +83,10 @@ EnginePreviewWebview::EnginePreviewWebview(QString rendererProgram, std::chrono:
     m_resizeSettle.setSingleShot(true);
     m_resizeSettle.setInterval(resizeSettleMs);
     connect(&m_resizeSettle, &QTimer::timeout, this, &EnginePreviewWebview::sendNext);
-    m_wakeTimer.setSingleShot(true);
-    connect(&m_wakeTimer, &QTimer::timeout, this, &EnginePreviewWebview::resumeWaiters);
 }
 
 EnginePreviewWebview::~EnginePreviewWebview() {
     dispose();
-    resumeWaiters();
     delete m_view.data();
 }
 
@@ -141,7 +139,7 @@ QCoro::Task<void> EnginePreviewWebview::ensureStarted() {
             abandonRenderer();
             throw PreviewEngineError(m_endedText.toStdString());
         }
-        co_await Wake{this, deadline};
+        co_await nextSignal(&m_changed, &Notifier::notified, deadline);
         if (self.isNull()) {
             co_return;
         }
@@ -183,7 +181,7 @@ QCoro::Task<void> EnginePreviewWebview::loadHtml(QString html) {
             abandonRenderer();
             throw PreviewEngineError(m_endedText.toStdString());
         }
-        co_await Wake{this, deadline};
+        co_await nextSignal(&m_changed, &Notifier::notified, deadline);
         if (self.isNull()) {
             co_return;
         }
@@ -377,9 +375,9 @@ void EnginePreviewWebview::dispose() {
     m_state = EngineState::disposed;
     m_resizeSettle.stop();
     stopRenderer();
-    // At once, not from the event loop: this may be the destructor, and the
-    // waiting calls must end before the object does.
-    resumeWaiters();
+    // The waiting calls look again on the next turn and end (when this is
+    // the destructor, they find the object gone).
+    m_changed.notify();
 }
 
 void EnginePreviewWebview::notifyWaiters(bool pageWasShown) {
@@ -393,30 +391,10 @@ void EnginePreviewWebview::notifyWaiters(bool pageWasShown) {
                 Q_EMIT pageShown();
             }
             if (!self.isNull()) {
-                resumeWaiters();
+                m_changed.notify();
             }
         },
         Qt::QueuedConnection);
-}
-
-void EnginePreviewWebview::Wake::await_suspend(std::coroutine_handle<> waiter) {
-    owner->m_waiters.push_back(Waiter{.handle = waiter, .deadline = deadline});
-    qint64 nearest = deadline.remainingTime();
-    for (const Waiter& other : owner->m_waiters) {
-        nearest = std::min(nearest, other.deadline.remainingTime());
-    }
-    owner->m_wakeTimer.start(static_cast<int>(std::max<qint64>(1, nearest)));
-}
-
-void EnginePreviewWebview::resumeWaiters() {
-    // Every waiting call looks again at what it waits for and waits anew if
-    // need be. They are taken out first: a resumed call may wait again, or
-    // end this object, in which case the others see it gone.
-    m_wakeTimer.stop();
-    const std::vector<Waiter> waiters = std::exchange(m_waiters, {});
-    for (const Waiter& waiter : waiters) {
-        waiter.handle.resume();
-    }
 }
 
 }  // namespace vireo

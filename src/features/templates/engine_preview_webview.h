@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/utils/notifier.h"
 #include "features/templates/preview_webview.h"
 
 class QProcess;
@@ -73,18 +74,6 @@ Q_SIGNALS:
 private:
     enum class EngineState { stopped, starting, ready, disposed };
 
-    // Suspends a call until something changes or its deadline passes.
-    struct Wake {
-        EnginePreviewWebview* owner = nullptr;
-        QDeadlineTimer deadline = {};
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiter);
-        void await_resume() const noexcept {}
-    };
-    struct Waiter {
-        std::coroutine_handle<> handle = {};
-        QDeadlineTimer deadline = {};
-    };
 
     struct InFlight {
         qint64 id = 0;
@@ -102,7 +91,6 @@ private:
     void abandonRenderer();
     void sendNext();
     void notifyWaiters(bool pageWasShown = false);
-    void resumeWaiters();
     QString closedText() const;
 
     QString m_program;
@@ -113,9 +101,9 @@ private:
     QProcess* m_process = nullptr;
     EngineState m_state = EngineState::stopped;
     QTimer m_resizeSettle;
-    // The calls waiting for the renderer, and the timer of the nearest deadline.
-    std::vector<Waiter> m_waiters;
-    QTimer m_wakeTimer;
+    // Told whenever what a waiting call waits for may have changed; the
+    // calls wait for it up to their deadlines, and end with this object.
+    Notifier m_changed;
     // Why the last renderer ended, and how many have ended so far.
     QString m_endedText;
     int m_ends = 0;
