@@ -1001,6 +1001,101 @@
     </message>
 </context>
 <context>
+    <name>vireo::PrintPolicyCard</name>
+    <message>
+        <source>Sin predeterminada</source>
+        <translation>Sense predeterminada</translation>
+    </message>
+    <message>
+        <source>Usar predeterminada</source>
+        <translation>Fer servir la predeterminada</translation>
+    </message>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impressores</translation>
+    </message>
+    <message>
+        <source>Impresora predeterminada</source>
+        <translation>Impressora predeterminada</translation>
+    </message>
+    <message>
+        <source>Se usa para cualquier caja sin una asignación propia más abajo.</source>
+        <translation>S'utilitza per a qualsevol caixa sense una assignació pròpia més avall.</translation>
+    </message>
+    <message>
+        <source>Todavía no hay impresoras activas. Añade una primero en "Impresoras".</source>
+        <translation>Encara no hi ha impressores actives. Afegeix-ne una primer a "Impressores".</translation>
+    </message>
+    <message>
+        <source>Canal por defecto</source>
+        <translation>Canal per defecte</translation>
+    </message>
+    <message>
+        <source>Imprimir en papel</source>
+        <translation>Imprimir en paper</translation>
+    </message>
+    <message>
+        <source>Impresora por caja</source>
+        <translation>Impressora per caixa</translation>
+    </message>
+    <message>
+        <source>Solo hace falta para las cajas que necesitan una impresora distinta a la predeterminada.</source>
+        <translation>Només cal per a les caixes que necessiten una impressora diferent de la predeterminada.</translation>
+    </message>
+    <message>
+        <source>Este centro no tiene cajas configuradas.</source>
+        <translation>Aquest centre no té caixes configurades.</translation>
+    </message>
+    <message>
+        <source>Cajón y tickets</source>
+        <translation>Calaix i tiquets</translation>
+    </message>
+    <message>
+        <source>Abrir cajón al pagar en efectivo</source>
+        <translation>Obrir el calaix en pagar en efectiu</translation>
+    </message>
+    <message>
+        <source>Abrir cajón al pagar con tarjeta</source>
+        <translation>Obrir el calaix en pagar amb targeta</translation>
+    </message>
+    <message>
+        <source>Tickets parciales</source>
+        <translation>Tiquets parcials</translation>
+    </message>
+    <message>
+        <source>Siempre imprimir</source>
+        <translation>Imprimir sempre</translation>
+    </message>
+    <message>
+        <source>El TPV preguntará al cobrar</source>
+        <translation>El TPV ho preguntarà en cobrar</translation>
+    </message>
+    <message>
+        <source>Nunca imprimir</source>
+        <translation>No imprimir mai</translation>
+    </message>
+    <message>
+        <source>Idioma del ticket</source>
+        <translation>Idioma del tiquet</translation>
+    </message>
+    <message>
+        <source>Solo las etiquetas que pone el TPV (fecha, mesa, total…). Cabeceras, pies y catálogo los traduce quien los escribe.</source>
+        <translation>Només les etiquetes que posa el TPV (data, taula, total…). Les capçaleres, els peus i el catàleg els tradueix qui els escriu.</translation>
+    </message>
+    <message>
+        <source>Idioma de la interfaz</source>
+        <translation>Idioma de la interfície</translation>
+    </message>
+    <message>
+        <source>El idioma en el que ves los botones y pantallas de este programa. No cambia el idioma del ticket impreso.</source>
+        <translation>L'idioma en què veus els botons i les pantalles d'aquest programa. No canvia l'idioma del tiquet imprès.</translation>
+    </message>
+    <message>
+        <source>Castellano</source>
+        <translation>Castellà</translation>
+    </message>
+</context>
+<context>
     <name>vireo::PrinterFormDrawer</name>
     <message>
         <source>Este campo es obligatorio.</source>
@@ -1257,104 +1352,12 @@
         <translation>Quina impressora utilitza cada caixa i com es gestiona el calaix i els tiquets parcials.</translation>
     </message>
     <message>
-        <source>Impresoras</source>
-        <translation>Impressores</translation>
-    </message>
-    <message>
-        <source>Impresora predeterminada</source>
-        <translation>Impressora predeterminada</translation>
-    </message>
-    <message>
-        <source>Se usa para cualquier caja sin una asignación propia más abajo.</source>
-        <translation>S'utilitza per a qualsevol caixa sense una assignació pròpia més avall.</translation>
-    </message>
-    <message>
-        <source>Todavía no hay impresoras activas. Añade una primero en "Impresoras".</source>
-        <translation>Encara no hi ha impressores actives. Afegeix-ne una primer a "Impressores".</translation>
-    </message>
-    <message>
-        <source>Canal por defecto</source>
-        <translation>Canal per defecte</translation>
-    </message>
-    <message>
-        <source>Imprimir en papel</source>
-        <translation>Imprimir en paper</translation>
-    </message>
-    <message>
-        <source>Impresora por caja</source>
-        <translation>Impressora per caixa</translation>
-    </message>
-    <message>
-        <source>Solo hace falta para las cajas que necesitan una impresora distinta a la predeterminada.</source>
-        <translation>Només cal per a les caixes que necessiten una impressora diferent de la predeterminada.</translation>
-    </message>
-    <message>
-        <source>Este centro no tiene cajas configuradas.</source>
-        <translation>Aquest centre no té caixes configurades.</translation>
-    </message>
-    <message>
-        <source>Cajón y tickets</source>
-        <translation>Calaix i tiquets</translation>
-    </message>
-    <message>
-        <source>Abrir cajón al pagar en efectivo</source>
-        <translation>Obrir el calaix en pagar en efectiu</translation>
-    </message>
-    <message>
-        <source>Abrir cajón al pagar con tarjeta</source>
-        <translation>Obrir el calaix en pagar amb targeta</translation>
-    </message>
-    <message>
-        <source>Tickets parciales</source>
-        <translation>Tiquets parcials</translation>
-    </message>
-    <message>
-        <source>Siempre imprimir</source>
-        <translation>Imprimir sempre</translation>
-    </message>
-    <message>
-        <source>El TPV preguntará al cobrar</source>
-        <translation>El TPV ho preguntarà en cobrar</translation>
-    </message>
-    <message>
-        <source>Nunca imprimir</source>
-        <translation>No imprimir mai</translation>
-    </message>
-    <message>
-        <source>Idioma del ticket</source>
-        <translation>Idioma del tiquet</translation>
-    </message>
-    <message>
-        <source>Solo las etiquetas que pone el TPV (fecha, mesa, total…). Cabeceras, pies y catálogo los traduce quien los escribe.</source>
-        <translation>Només les etiquetes que posa el TPV (data, taula, total…). Les capçaleres, els peus i el catàleg els tradueix qui els escriu.</translation>
-    </message>
-    <message>
-        <source>Idioma de la interfaz</source>
-        <translation>Idioma de la interfície</translation>
-    </message>
-    <message>
-        <source>El idioma en el que ves los botones y pantallas de este programa. No cambia el idioma del ticket impreso.</source>
-        <translation>L'idioma en què veus els botons i les pantalles d'aquest programa. No canvia l'idioma del tiquet imprès.</translation>
-    </message>
-    <message>
-        <source>Castellano</source>
-        <translation>Castellà</translation>
-    </message>
-    <message>
         <source>Diagnóstico</source>
         <translation>Diagnòstic</translation>
     </message>
     <message>
         <source>Registro diario de lo que hizo este equipo — vive en los datos del usuario, no junto al programa instalado.</source>
         <translation>Registre diari del que ha fet aquest equip — es troba a les dades de l'usuari, no al costat del programa instal·lat.</translation>
-    </message>
-    <message>
-        <source>Sin predeterminada</source>
-        <translation>Sense predeterminada</translation>
-    </message>
-    <message>
-        <source>Usar predeterminada</source>
-        <translation>Fer servir la predeterminada</translation>
     </message>
     <message>
         <source>Guardando…</source>

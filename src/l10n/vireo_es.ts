@@ -1001,6 +1001,101 @@
     </message>
 </context>
 <context>
+    <name>vireo::PrintPolicyCard</name>
+    <message>
+        <source>Sin predeterminada</source>
+        <translation>Sin predeterminada</translation>
+    </message>
+    <message>
+        <source>Usar predeterminada</source>
+        <translation>Usar predeterminada</translation>
+    </message>
+    <message>
+        <source>Impresoras</source>
+        <translation>Impresoras</translation>
+    </message>
+    <message>
+        <source>Impresora predeterminada</source>
+        <translation>Impresora predeterminada</translation>
+    </message>
+    <message>
+        <source>Se usa para cualquier caja sin una asignación propia más abajo.</source>
+        <translation>Se usa para cualquier caja sin una asignación propia más abajo.</translation>
+    </message>
+    <message>
+        <source>Todavía no hay impresoras activas. Añade una primero en "Impresoras".</source>
+        <translation>Todavía no hay impresoras activas. Añade una primero en "Impresoras".</translation>
+    </message>
+    <message>
+        <source>Canal por defecto</source>
+        <translation>Canal por defecto</translation>
+    </message>
+    <message>
+        <source>Imprimir en papel</source>
+        <translation>Imprimir en papel</translation>
+    </message>
+    <message>
+        <source>Impresora por caja</source>
+        <translation>Impresora por caja</translation>
+    </message>
+    <message>
+        <source>Solo hace falta para las cajas que necesitan una impresora distinta a la predeterminada.</source>
+        <translation>Solo hace falta para las cajas que necesitan una impresora distinta a la predeterminada.</translation>
+    </message>
+    <message>
+        <source>Este centro no tiene cajas configuradas.</source>
+        <translation>Este centro no tiene cajas configuradas.</translation>
+    </message>
+    <message>
+        <source>Cajón y tickets</source>
+        <translation>Cajón y tickets</translation>
+    </message>
+    <message>
+        <source>Abrir cajón al pagar en efectivo</source>
+        <translation>Abrir cajón al pagar en efectivo</translation>
+    </message>
+    <message>
+        <source>Abrir cajón al pagar con tarjeta</source>
+        <translation>Abrir cajón al pagar con tarjeta</translation>
+    </message>
+    <message>
+        <source>Tickets parciales</source>
+        <translation>Tickets parciales</translation>
+    </message>
+    <message>
+        <source>Siempre imprimir</source>
+        <translation>Siempre imprimir</translation>
+    </message>
+    <message>
+        <source>El TPV preguntará al cobrar</source>
+        <translation>El TPV preguntará al cobrar</translation>
+    </message>
+    <message>
+        <source>Nunca imprimir</source>
+        <translation>Nunca imprimir</translation>
+    </message>
+    <message>
+        <source>Idioma del ticket</source>
+        <translation>Idioma del ticket</translation>
+    </message>
+    <message>
+        <source>Solo las etiquetas que pone el TPV (fecha, mesa, total…). Cabeceras, pies y catálogo los traduce quien los escribe.</source>
+        <translation>Solo las etiquetas que pone el TPV (fecha, mesa, total…). Cabeceras, pies y catálogo los traduce quien los escribe.</translation>
+    </message>
+    <message>
+        <source>Idioma de la interfaz</source>
+        <translation>Idioma de la interfaz</translation>
+    </message>
+    <message>
+        <source>El idioma en el que ves los botones y pantallas de este programa. No cambia el idioma del ticket impreso.</source>
+        <translation>El idioma en el que ves los botones y pantallas de este programa. No cambia el idioma del ticket impreso.</translation>
+    </message>
+    <message>
+        <source>Castellano</source>
+        <translation>Castellano</translation>
+    </message>
+</context>
+<context>
     <name>vireo::PrinterFormDrawer</name>
     <message>
         <source>Este campo es obligatorio.</source>
@@ -1257,104 +1352,12 @@
         <translation>Qué impresora usa cada caja y cómo se maneja el cajón y los tickets parciales.</translation>
     </message>
     <message>
-        <source>Impresoras</source>
-        <translation>Impresoras</translation>
-    </message>
-    <message>
-        <source>Impresora predeterminada</source>
-        <translation>Impresora predeterminada</translation>
-    </message>
-    <message>
-        <source>Se usa para cualquier caja sin una asignación propia más abajo.</source>
-        <translation>Se usa para cualquier caja sin una asignación propia más abajo.</translation>
-    </message>
-    <message>
-        <source>Todavía no hay impresoras activas. Añade una primero en "Impresoras".</source>
-        <translation>Todavía no hay impresoras activas. Añade una primero en "Impresoras".</translation>
-    </message>
-    <message>
-        <source>Canal por defecto</source>
-        <translation>Canal por defecto</translation>
-    </message>
-    <message>
-        <source>Imprimir en papel</source>
-        <translation>Imprimir en papel</translation>
-    </message>
-    <message>
-        <source>Impresora por caja</source>
-        <translation>Impresora por caja</translation>
-    </message>
-    <message>
-        <source>Solo hace falta para las cajas que necesitan una impresora distinta a la predeterminada.</source>
-        <translation>Solo hace falta para las cajas que necesitan una impresora distinta a la predeterminada.</translation>
-    </message>
-    <message>
-        <source>Este centro no tiene cajas configuradas.</source>
-        <translation>Este centro no tiene cajas configuradas.</translation>
-    </message>
-    <message>
-        <source>Cajón y tickets</source>
-        <translation>Cajón y tickets</translation>
-    </message>
-    <message>
-        <source>Abrir cajón al pagar en efectivo</source>
-        <translation>Abrir cajón al pagar en efectivo</translation>
-    </message>
-    <message>
-        <source>Abrir cajón al pagar con tarjeta</source>
-        <translation>Abrir cajón al pagar con tarjeta</translation>
-    </message>
-    <message>
-        <source>Tickets parciales</source>
-        <translation>Tickets parciales</translation>
-    </message>
-    <message>
-        <source>Siempre imprimir</source>
-        <translation>Siempre imprimir</translation>
-    </message>
-    <message>
-        <source>El TPV preguntará al cobrar</source>
-        <translation>El TPV preguntará al cobrar</translation>
-    </message>
-    <message>
-        <source>Nunca imprimir</source>
-        <translation>Nunca imprimir</translation>
-    </message>
-    <message>
-        <source>Idioma del ticket</source>
-        <translation>Idioma del ticket</translation>
-    </message>
-    <message>
-        <source>Solo las etiquetas que pone el TPV (fecha, mesa, total…). Cabeceras, pies y catálogo los traduce quien los escribe.</source>
-        <translation>Solo las etiquetas que pone el TPV (fecha, mesa, total…). Cabeceras, pies y catálogo los traduce quien los escribe.</translation>
-    </message>
-    <message>
-        <source>Idioma de la interfaz</source>
-        <translation>Idioma de la interfaz</translation>
-    </message>
-    <message>
-        <source>El idioma en el que ves los botones y pantallas de este programa. No cambia el idioma del ticket impreso.</source>
-        <translation>El idioma en el que ves los botones y pantallas de este programa. No cambia el idioma del ticket impreso.</translation>
-    </message>
-    <message>
-        <source>Castellano</source>
-        <translation>Castellano</translation>
-    </message>
-    <message>
         <source>Diagnóstico</source>
         <translation>Diagnóstico</translation>
     </message>
     <message>
         <source>Registro diario de lo que hizo este equipo — vive en los datos del usuario, no junto al programa instalado.</source>
         <translation>Registro diario de lo que hizo este equipo — vive en los datos del usuario, no junto al programa instalado.</translation>
-    </message>
-    <message>
-        <source>Sin predeterminada</source>
-        <translation>Sin predeterminada</translation>
-    </message>
-    <message>
-        <source>Usar predeterminada</source>
-        <translation>Usar predeterminada</translation>
     </message>
     <message>
         <source>Guardando…</source>

@@ -809,6 +809,22 @@ private Q_SLOTS:
         QVERIFY(d.find<QWidget>(QStringLiteral("interfaceLocaleLabel"))->mapTo(d.screen.get(), QPoint()).y() >
                 d.find<QWidget>(QStringLiteral("ticketLocale-es"))->mapTo(d.screen.get(), QPoint()).y());
     }
+
+    // A language change only changes texts: an edit not yet saved stays in
+    // the draft and on the screen.
+    void languageChangeKeepsTheUnsavedEdit() {
+        tpvsim::TpvSim sim(centre("tok-j"));
+        QVERIFY(sim.start(kHost));
+        Desk d;
+        QVERIFY(d.startSession("tok-j"));
+        d.open();
+        d.click(QStringLiteral("partial-never"));
+        QCOMPARE(d.screen->draft()->partialReceipt, PartialReceiptPolicy::never);
+        test::await(d.locale->setLocale(QStringLiteral("ca")));
+        QCOMPARE(d.find<VireoChip>(QStringLiteral("partial-never"))->text(), QStringLiteral("No imprimir mai"));
+        QCOMPARE(d.screen->draft()->partialReceipt, PartialReceiptPolicy::never);
+        QVERIFY(d.chipSelected(QStringLiteral("partial-never")));
+    }
 };
 
 QTEST_MAIN(TestSettingsScreen)

@@ -20,17 +20,15 @@ namespace vireo {
 
 class AppLogger;
 class BusyController;
-class ChipChoice;
 class LocaleController;
 class LogsFolderCard;
-class PrinterPicker;
+class PrintPolicyCard;
 class SessionController;
 class Spinner;
 class StartAtLoginCard;
 class UpdateCheckCard;
 class UpdateController;
 class VireoButton;
-class VireoSwitch;
 
 // The centre's print policies (default printer, a printer per register, the
 // output channel, the cash drawer, partial receipts, the ticket language),
@@ -80,11 +78,6 @@ private:
     // The configuration changed on the server (or arrived).
     void followConfig();
     void saved(const ConfigWriteResult& result);
-    QWidget* buildPrintersCard(QWidget* page);
-    QWidget* buildDrawerCard(QWidget* page);
-    QWidget* buildLanguageCard(QWidget* page);
-    QLabel* sectionLabel(QWidget* parent, const char* name);
-    QLabel* note(QWidget* parent, const char* name);
     // A heading of the lower part (this computer's own) with its note.
     void addHeading(QWidget* page, QLabel*& title, QLabel*& explanation, const char* titleName,
                     const char* noteName);
@@ -92,11 +85,7 @@ private:
     // Shows the draft (made from the configuration when there is none yet)
     // against the configuration's printers and registers.
     void refresh();
-    void rebuildRegisterRows();
-    void placeLanguages();
     void applyCompact();
-    // Edits a copy of the draft and shows it.
-    void change(const std::function<void(PrintSettingsDraft&)>& edit);
     void setSaving(bool saving);
 
     Services m_services;
@@ -110,35 +99,7 @@ private:
     QVBoxLayout* m_column;
     QLabel* m_title;
     QLabel* m_subtitle;
-    QLabel* m_printersSection;
-    QLabel* m_defaultLabel;
-    QLabel* m_defaultNote;
-    PrinterPicker* m_defaultPicker;
-    QLabel* m_noPrinters;
-    QLabel* m_channelLabel;
-    ChipChoice* m_channel;
-    QWidget* m_perRegister;
-    QLabel* m_perRegisterLabel;
-    QLabel* m_perRegisterNote;
-    QLabel* m_noRegisters;
-    QWidget* m_registerRows;
-    QLabel* m_drawerSection;
-    QLabel* m_cashLabel;
-    VireoSwitch* m_cash;
-    QLabel* m_cardLabel;
-    VireoSwitch* m_card;
-    QLabel* m_partialLabel;
-    ChipChoice* m_partial;
-    QLabel* m_languageSection;
-    QWidget* m_languages;
-    QWidget* m_ticketLanguage;
-    QLabel* m_ticketLabel;
-    QLabel* m_ticketNote;
-    ChipChoice* m_ticketLocale;
-    QWidget* m_interfaceLanguage;
-    QLabel* m_interfaceLabel;
-    QLabel* m_interfaceNote;
-    ChipChoice* m_interfaceLocale;
+    PrintPolicyCard* m_policy;
     QWidget* m_saveRow;
     VireoButton* m_save;
     QLabel* m_startSection;
