@@ -17,7 +17,7 @@
 #include "core/network/hardware_repository.h"
 #include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
-#include "features/shell/config_write_notice.h"
+#include "features/common/config_write_notice.h"
 #include "features/common/health_viewing.h"
 #include "features/printers/network_scan_dialog.h"
 #include "features/printers/printer_form_drawer.h"

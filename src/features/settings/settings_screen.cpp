@@ -14,7 +14,7 @@
 #include "core/network/hardware_repository.h"
 #include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
-#include "features/shell/config_write_notice.h"
+#include "features/common/config_write_notice.h"
 #include "features/settings/logs_folder_card.h"
 #include "features/settings/print_policy_card.h"
 #include "features/settings/start_at_login_card.h"

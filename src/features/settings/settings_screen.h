@@ -10,7 +10,7 @@
 #include "core/models/drafts.h"
 #include "app/config_write.h"
 #include "core/platform/autostart.h"
-#include "features/shell/config_draft.h"
+#include "features/common/config_draft.h"
 
 class QBoxLayout;
 class QLabel;

@@ -15,7 +15,7 @@
 #include "core/network/hardware_repository.h"
 #include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
-#include "features/shell/config_write_notice.h"
+#include "features/common/config_write_notice.h"
 #include "features/templates/template_form_card.h"
 #include "features/templates/template_preview_section.h"
 #include "theme/theme.h"

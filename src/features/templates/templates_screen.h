@@ -11,7 +11,7 @@
 #include "core/models/drafts.h"
 #include "core/models/print_template.h"
 #include "core/models/printer.h"
-#include "features/shell/config_draft.h"
+#include "features/common/config_draft.h"
 #include "features/templates/preview_webview.h"
 
 class QBoxLayout;

@@ -1,4 +1,4 @@
-#include "features/shell/config_write_notice.h"
+#include "features/common/config_write_notice.h"
 
 #include <QCoreApplication>
 
