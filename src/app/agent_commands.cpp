@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "app/printer_health_monitor.h"
+#include "app/windows_bridge_controller.h"
+#include "core/platform/raw_spooler.h"
 #include "app/session_controller.h"
 #include "core/models/pending_job_record.h"
 #include "core/services/app_logger.h"
@@ -392,6 +394,23 @@ QCoro::Task<Json> AgentCommands::bridgeStatus() {
     } else {
         co_return Json(nullptr);
     }
+    // Whether the printer can take the tickets at all, said beside the share.
+    const QString printer = textOf(bridge, "printer");
+    RawSupport raw = RawSupport::unknown;
+    if (running && running->rawSupport.contains(printer)) {
+        raw = running->rawSupportOf(printer);
+    } else if (!printer.isEmpty() && m_sources.spooler) {
+        try {
+            for (const InstalledPrinter& installed : m_sources.spooler->listInstalledPrinters()) {
+                if (QString::fromStdString(installed.name) == printer) raw = installed.raw;
+            }
+        } catch (const std::exception&) {
+            // A spooler that cannot be asked says nothing of the driver.
+        }
+    }
+    bridge["raw"] = rawSupportName(raw);
+    const QString note = WindowsBridgeController::rawSupportNote(raw);
+    bridge["raw_note"] = note.isEmpty() ? Json(nullptr) : Json(text(note));
     co_return bridge;
 }
 
@@ -515,6 +534,9 @@ QString AgentCommands::statusText(const Json& status) {
             why = AgentCommands::tr("sin compartir");
         }
         lines << AgentCommands::tr("Impresora USB compartida: %1 · %2").arg(shared, why);
+        // Once is enough: a refused share's error already says it.
+        const QString note = textOf(bridge, "raw_note");
+        if (!note.isEmpty() && !why.contains(note)) lines << QStringLiteral("  ") + AgentCommands::tr("Nota: %1").arg(note);
     }
     const Json pending = status.value("pending_job", Json(nullptr));
     if (pending.is_null()) {

@@ -91,10 +91,33 @@ QCoro::Task<void> WindowsBridgeController::restoreSharedPrinter() {
     co_await start(share->printerName, port, false);
 }
 
+QString WindowsBridgeController::rawSupportNote(RawSupport support) {
+    switch (support) {
+        case RawSupport::refuses:
+            return tr("el controlador de esta impresora no acepta datos directos (RAW): los tickets saldrían en "
+                      "blanco o con caracteres sin sentido. Instala el controlador del fabricante de la impresora "
+                      "o el controlador «Generic / Text Only» de Windows y vuelve a elegirla.");
+        case RawSupport::filters:
+            return tr("esta cola de CUPS tiene un controlador propio; el agente le envía los tickets como datos "
+                      "directos (RAW), sin pasar por él, así que se imprimen igual.");
+        case RawSupport::accepts:
+        case RawSupport::unknown: break;
+    }
+    return {};
+}
+
 QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, bool persist) {
     if (port < 1 || port > 65535) {
         // Refused before anything changed: a printer being shared goes on.
         showError(tr("No se pudo abrir el puerto %1: %2").arg(port).arg(tr("puerto fuera de rango")));
+        co_return;
+    }
+    if (m_state.rawSupportOf(printerName) == RawSupport::refuses) {
+        // Every ticket would come out blank or as garbage: better no share
+        // than one that seems to work. A stored share stays stored, for the
+        // day the driver is changed.
+        m_logger.warn(kTag, QStringLiteral("no se comparte \"%1\": su controlador no acepta datos RAW").arg(printerName));
+        showError(tr("No se puede compartir \"%1\": %2").arg(printerName, rawSupportNote(RawSupport::refuses)));
         co_return;
     }
     const QPointer<WindowsBridgeController> alive(this);
@@ -174,8 +197,16 @@ void WindowsBridgeController::showError(const QString& message) {
 void WindowsBridgeController::refreshPrinters() {
     try {
         QStringList names;
-        for (const std::string& name : m_spooler->listInstalledPrinters()) names.append(QString::fromStdString(name));
-        change([&names](WindowsBridgeState& next) { next.availablePrinters = std::move(names); });
+        QHash<QString, RawSupport> support;
+        for (const InstalledPrinter& printer : m_spooler->listInstalledPrinters()) {
+            const QString name = QString::fromStdString(printer.name);
+            names.append(name);
+            support.insert(name, printer.raw);
+        }
+        change([&names, &support](WindowsBridgeState& next) {
+            next.availablePrinters = std::move(names);
+            next.rawSupport = std::move(support);
+        });
     } catch (...) {
         showError(tr("No se pudo listar impresoras de Windows: %1").arg(textForm(std::current_exception())));
     }

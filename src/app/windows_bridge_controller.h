@@ -43,7 +43,14 @@ public:
 
     const WindowsBridgeState& state() const { return m_state; }
 
-    // Stops an earlier share first. Only `persist` shares are stored.
+    // What the operator is told of a printer whose driver does not simply
+    // take raw documents (a sentence to follow a colon); empty for one that
+    // does or cannot say.
+    static QString rawSupportNote(RawSupport support);
+
+    // Stops an earlier share first. Only `persist` shares are stored. A
+    // printer whose driver refuses raw documents is not shared: the state
+    // says why and a share being served goes on.
     QCoro::Task<void> start(QString printerName, int port = kDefaultPort, bool persist = true);
     // Stops sharing and forgets the stored share.
     QCoro::Task<void> stop();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+#include "core/platform/raw_support.h"
 
 namespace vireo {
 
@@ -11,10 +14,15 @@ namespace vireo {
 struct WindowsBridgeState {
     // The installed printers, as last listed.
     QStringList availablePrinters;
+    // What each listed printer's driver says of raw documents.
+    QHash<QString, RawSupport> rawSupport;
     // Both absent while idle.
     std::optional<QString> servingPrinter;
     std::optional<int> port;
     std::optional<QString> errorMessage;
+
+    // Unknown for a printer that was not listed.
+    RawSupport rawSupportOf(const QString& printer) const { return rawSupport.value(printer, RawSupport::unknown); }
 
     bool operator==(const WindowsBridgeState&) const = default;
 };

@@ -568,6 +568,10 @@
         <source>Versión: %1 (se presenta al TPV como %2)</source>
         <translation>Versió: %1 (es presenta al TPV com a %2)</translation>
     </message>
+    <message>
+        <source>Nota: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
 </context>
 <context>
     <name>vireo::AppShell</name>
@@ -1619,6 +1623,22 @@
         <source>Detener</source>
         <translation>Aturar</translation>
     </message>
+    <message>
+        <source>%1 — no acepta RAW</source>
+        <translation>%1 — no accepta RAW</translation>
+    </message>
+    <message>
+        <source>%1 — con controlador</source>
+        <translation>%1 — amb controlador</translation>
+    </message>
+    <message>
+        <source>No se puede compartir: %1</source>
+        <translation>No es pot compartir: %1</translation>
+    </message>
+    <message>
+        <source>Nota: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
 </context>
 <context>
     <name>vireo::WindowsBridgeController</name>
@@ -1653,6 +1673,18 @@
     <message>
         <source>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</source>
         <translation>Es comparteix, però no s'ha pogut recordar per al proper inici: %1</translation>
+    </message>
+    <message>
+        <source>el controlador de esta impresora no acepta datos directos (RAW): los tickets saldrían en blanco o con caracteres sin sentido. Instala el controlador del fabricante de la impresora o el controlador «Generic / Text Only» de Windows y vuelve a elegirla.</source>
+        <translation>el controlador d'aquesta impressora no accepta dades directes (RAW): els tiquets sortirien en blanc o amb caràcters sense sentit. Instal·la el controlador del fabricant de la impressora o el controlador «Generic / Text Only» del Windows i torna-la a triar.</translation>
+    </message>
+    <message>
+        <source>esta cola de CUPS tiene un controlador propio; el agente le envía los tickets como datos directos (RAW), sin pasar por él, así que se imprimen igual.</source>
+        <translation>aquesta cua de CUPS té un controlador propi; l'agent li envia els tiquets com a dades directes (RAW), sense passar-hi, així que s'imprimeixen igual.</translation>
+    </message>
+    <message>
+        <source>No se puede compartir "%1": %2</source>
+        <translation>No es pot compartir "%1": %2</translation>
     </message>
 </context>
 <context>

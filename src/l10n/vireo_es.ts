@@ -568,6 +568,10 @@
         <source>Versión: %1 (se presenta al TPV como %2)</source>
         <translation>Versión: %1 (se presenta al TPV como %2)</translation>
     </message>
+    <message>
+        <source>Nota: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
 </context>
 <context>
     <name>vireo::AppShell</name>
@@ -1619,6 +1623,22 @@
         <source>Detener</source>
         <translation>Detener</translation>
     </message>
+    <message>
+        <source>%1 — no acepta RAW</source>
+        <translation>%1 — no acepta RAW</translation>
+    </message>
+    <message>
+        <source>%1 — con controlador</source>
+        <translation>%1 — con controlador</translation>
+    </message>
+    <message>
+        <source>No se puede compartir: %1</source>
+        <translation>No se puede compartir: %1</translation>
+    </message>
+    <message>
+        <source>Nota: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
 </context>
 <context>
     <name>vireo::WindowsBridgeController</name>
@@ -1653,6 +1673,18 @@
     <message>
         <source>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</source>
         <translation>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</translation>
+    </message>
+    <message>
+        <source>el controlador de esta impresora no acepta datos directos (RAW): los tickets saldrían en blanco o con caracteres sin sentido. Instala el controlador del fabricante de la impresora o el controlador «Generic / Text Only» de Windows y vuelve a elegirla.</source>
+        <translation>el controlador de esta impresora no acepta datos directos (RAW): los tickets saldrían en blanco o con caracteres sin sentido. Instala el controlador del fabricante de la impresora o el controlador «Generic / Text Only» de Windows y vuelve a elegirla.</translation>
+    </message>
+    <message>
+        <source>esta cola de CUPS tiene un controlador propio; el agente le envía los tickets como datos directos (RAW), sin pasar por él, así que se imprimen igual.</source>
+        <translation>esta cola de CUPS tiene un controlador propio; el agente le envía los tickets como datos directos (RAW), sin pasar por él, así que se imprimen igual.</translation>
+    </message>
+    <message>
+        <source>No se puede compartir "%1": %2</source>
+        <translation>No se puede compartir "%1": %2</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,8 @@
 
 using namespace vireo;
 
+Q_DECLARE_METATYPE(vireo::RawSupport)
+
 namespace {
 
 // A port nothing listens on right now, high enough to be no service's.
@@ -40,9 +42,9 @@ bool portIsFree(quint16 port) {
 // A spooler that cannot be asked for its printers.
 class UnreachableSpooler final : public RawSpooler {
 public:
-    std::vector<std::string> listInstalledPrinters() override {
+    std::vector<InstalledPrinter> listInstalledPrinters() override {
         if (failing) throw std::runtime_error("spooler detenido");
-        return {"Caja"};
+        return {{"Caja", RawSupport::accepts}};
     }
     bool sendRawBytes(const std::string&, std::string_view) override { return false; }
     bool failing = false;
@@ -79,6 +81,8 @@ struct Fixture {
 
 WindowsBridgeState expectedState(QStringList printers, const QString& serving, int port, const QString& error) {
     WindowsBridgeState state;
+    // The fake's printers all take raw documents unless a test says otherwise.
+    for (const QString& printer : printers) state.rawSupport.insert(printer, RawSupport::accepts);
     state.availablePrinters = std::move(printers);
     if (!serving.isEmpty()) {
         state.servingPrinter = serving;
@@ -231,6 +235,58 @@ private Q_SLOTS:
         test::await(controller->start(QStringLiteral("Caja"), other));
         QCOMPARE(controller->state().port, std::optional<int>(other));
         QVERIFY(portIsFree(port));
+    }
+
+    // A driver that cannot take raw documents is never shared, whether the
+    // operator chooses it or a stored share names it: the card says why, a
+    // share already served goes on, and a stored share is kept for the day
+    // the driver is changed. A driver that filters is only marked.
+    void rawSupportDecidesWhetherToShare_data() {
+        QTest::addColumn<RawSupport>("raw");
+        QTest::addColumn<bool>("fromStore");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("operator, XPS driver") << RawSupport::refuses << false << false;
+        QTest::newRow("stored share, XPS driver") << RawSupport::refuses << true << false;
+        QTest::newRow("operator, CUPS queue with a driver") << RawSupport::filters << false << true;
+        QTest::newRow("stored share, driver that cannot say") << RawSupport::unknown << true << true;
+    }
+    void rawSupportDecidesWhetherToShare() {
+        QFETCH(RawSupport, raw);
+        QFETCH(bool, fromStore);
+        QFETCH(bool, shared);
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja"), QStringLiteral("Cocina")};
+        f.spooler->raw.insert(QStringLiteral("Caja"), raw);
+        const quint16 port = freePort();
+        const QString storedText = QStringLiteral(R"({"printer_name":"Caja","port":%1})").arg(port);
+        if (fromStore) f.secure.values.insert(WindowsBridgeStore::kKey, storedText);
+        auto controller = f.create();
+        QCOMPARE(controller->state().rawSupportOf(QStringLiteral("Caja")), raw);
+        const quint16 before = freePort();
+        if (!fromStore) {
+            QTest::qWait(50);  // the restore finds nothing
+            test::await(controller->start(QStringLiteral("Cocina"), before));
+            test::await(controller->start(QStringLiteral("Caja"), port));
+        }
+        if (shared) {
+            QTRY_COMPARE(controller->state().servingPrinter, std::optional<QString>(QStringLiteral("Caja")));
+            QVERIFY(!controller->state().errorMessage);
+            QVERIFY(!portIsFree(port));
+            return;
+        }
+        QTRY_VERIFY(controller->state().errorMessage.has_value());
+        QCOMPARE(*controller->state().errorMessage,
+                 QStringLiteral("No se puede compartir \"Caja\": ") + WindowsBridgeController::rawSupportNote(raw));
+        QVERIFY(controller->state().errorMessage->contains(QStringLiteral("no acepta datos directos (RAW)")));
+        QVERIFY(portIsFree(port));
+        if (fromStore) {
+            QVERIFY(!controller->state().servingPrinter);
+            QCOMPARE(f.stored(), std::optional<QString>(storedText));
+        } else {
+            QCOMPARE(controller->state().servingPrinter, std::optional<QString>(QStringLiteral("Cocina")));
+            QVERIFY(!portIsFree(before));
+            QCOMPARE(f.stored(), std::optional<QString>(QStringLiteral(R"({"printer_name":"Cocina","port":9100})")));
+        }
     }
 
     void failingStartIsShownNotRaisedNorStored() {

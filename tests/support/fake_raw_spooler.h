@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,9 +19,11 @@ namespace vireo::test {
 
 // A spooler that keeps what it is asked to print. Printers listed in
 // `refused` are unknown to it: sending to them is recorded as an attempt and
-// answered false, as a real spooler answers a name it does not know. The
-// bridge asks it from a thread of its own: what it records is read through
-// `documents()`; `installed` and `refused` are set before it is used. While
+// answered false, as a real spooler answers a name it does not know. What
+// each driver says of raw documents is in `raw` (accepts when not there).
+// The bridge asks it from a thread of its own: what it records is read
+// through `documents()`; `installed`, `raw` and `refused` are set before it
+// is used. While
 // `hold()` is on, a document waits in `sendRawBytes` (a spooler that hangs)
 // until `release()`.
 class FakeRawSpooler final : public RawSpooler {
@@ -32,6 +35,7 @@ public:
     };
 
     QStringList installed;
+    QHash<QString, RawSupport> raw;
     QStringList refused;
 
     QList<Document> documents() const {
@@ -55,10 +59,10 @@ public:
         m_released.notify_all();
     }
 
-    std::vector<std::string> listInstalledPrinters() override {
-        std::vector<std::string> names;
-        for (const QString& name : installed) names.push_back(name.toStdString());
-        return names;
+    std::vector<InstalledPrinter> listInstalledPrinters() override {
+        std::vector<InstalledPrinter> printers;
+        for (const QString& name : installed) printers.push_back({name.toStdString(), raw.value(name, RawSupport::accepts)});
+        return printers;
     }
 
     bool sendRawBytes(const std::string& printerName, std::string_view bytes) override {

@@ -2,6 +2,9 @@
 
 #include <cups/cups.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "core/platform/raw_spooler.h"
@@ -21,10 +24,11 @@ struct CupsCalls {
     decltype(&cupsWriteRequestData) writeRequestData = nullptr;
     decltype(&cupsFinishDocument) finishDocument = nullptr;
     decltype(&cupsCancelJob2) cancelJob2 = nullptr;
+    decltype(&cupsGetOption) getOption = nullptr;
 
     bool complete() const {
         return getDests2 && freeDests && createJob && startDocument && writeRequestData && finishDocument &&
-               cancelJob2;
+               cancelJob2 && getOption;
     }
 };
 
@@ -46,27 +50,47 @@ const CupsCalls* cups() {
         resolve(library, "cupsWriteRequestData", found.writeRequestData);
         resolve(library, "cupsFinishDocument", found.finishDocument);
         resolve(library, "cupsCancelJob2", found.cancelJob2);
+        resolve(library, "cupsGetOption", found.getOption);
         return found;
     }();
     return calls.complete() ? &calls : nullptr;
 }
 
+std::optional<std::string> option(const CupsCalls& calls, const cups_dest_t& dest, const char* name) {
+    const char* value = calls.getOption(name, dest.num_options, dest.options);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+// A printer-type that is not a number reads as not given.
+std::optional<std::uint32_t> number(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text->c_str(), &end, 10);
+    if (end == nullptr || *end != '\0') return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
 }  // namespace
 
-std::vector<std::string> SystemRawSpooler::listInstalledPrinters() {
+std::vector<InstalledPrinter> SystemRawSpooler::listInstalledPrinters() {
     const CupsCalls* calls = cups();
     if (calls == nullptr) throw std::runtime_error("no se encontró la biblioteca de CUPS (libcups2)");
     cups_dest_t* dests = nullptr;
     const int count = calls->getDests2(CUPS_HTTP_DEFAULT, &dests);
-    std::vector<std::string> names;
+    std::vector<InstalledPrinter> printers;
     for (int index = 0; index < count; ++index) {
+        const cups_dest_t& dest = dests[index];
         // An instance is the same queue with other saved options: listing it
         // would show one printer twice.
-        if (dests[index].instance != nullptr) continue;
-        if (dests[index].name != nullptr && dests[index].name[0] != '\0') names.emplace_back(dests[index].name);
+        if (dest.instance != nullptr) continue;
+        if (dest.name == nullptr || dest.name[0] == '\0') continue;
+        const CupsQueueFacts facts{option(*calls, dest, "printer-make-and-model"),
+                                   number(option(*calls, dest, "printer-type"))};
+        printers.push_back({dest.name, rawSupportOf(facts)});
     }
     calls->freeDests(count, dests);
-    return names;
+    return printers;
 }
 
 bool SystemRawSpooler::sendRawBytes(const std::string& printerName, std::string_view bytes) {

@@ -26,6 +26,18 @@ namespace {
 constexpr QChar kRefreshGlyph(0xE5D5);  // refresh
 constexpr int kPrinterNameChars = 14;   // the drop-down's narrowest; longer names end in an ellipsis
 
+// A printer's line in the choice, marked when its driver does not simply
+// take raw documents.
+QString choiceText(const QString& name, RawSupport raw) {
+    switch (raw) {
+        case RawSupport::refuses: return WindowsBridgeCard::tr("%1 — no acepta RAW").arg(name);
+        case RawSupport::filters: return WindowsBridgeCard::tr("%1 — con controlador").arg(name);
+        case RawSupport::accepts:
+        case RawSupport::unknown: break;
+    }
+    return name;
+}
+
 bool isLinkLocal(const QHostAddress& address) { return address.isInSubnet(QHostAddress(QStringLiteral("169.254.0.0")), 16); }
 
 }  // namespace
@@ -92,7 +104,7 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     list->setTextElideMode(Qt::ElideRight);
     m_printers->setView(list);
     connect(m_printers, &QComboBox::activated, this, [this](int index) {
-        const QString name = m_printers->itemText(index);
+        const QString name = m_printers->itemData(index).toString();
         if (!name.isEmpty()) m_selected = name;
         refresh();
     });
@@ -101,6 +113,25 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     m_start->setObjectName(QStringLiteral("bridgeStart"));
     choice->addWidget(m_start);
     idle->addWidget(m_choice);
+    // Why the chosen printer cannot be shared, or what to know about it.
+    auto* rawBox = new QFrame(m_idle);
+    rawBox->setObjectName(QStringLiteral("bridgeRawBox"));
+    setKitRole(rawBox, "warningBox");
+    m_rawBox = rawBox;
+    auto* rawLine = new QVBoxLayout(rawBox);
+    rawLine->setContentsMargins(14, 10, 14, 10);
+    m_rawRefused = new QLabel(rawBox);
+    m_rawRefused->setObjectName(QStringLiteral("bridgeRawRefused"));
+    m_rawRefused->setWordWrap(true);
+    typography::body(13, 400, colors::text).applyTo(m_rawRefused);
+    rawLine->addWidget(m_rawRefused);
+    idle->addSpacing(8);
+    idle->addWidget(m_rawBox);
+    m_rawNote = new QLabel(m_idle);
+    m_rawNote->setObjectName(QStringLiteral("bridgeRawNote"));
+    m_rawNote->setWordWrap(true);
+    typography::body(12.5, 400, colors::textMuted).applyTo(m_rawNote);
+    idle->addWidget(m_rawNote);
     column->addWidget(m_idle);
 
     // Serving: in a light green box, what is shared and where.
@@ -186,15 +217,26 @@ void WindowsBridgeCard::refresh() {
         // printer that is no longer installed gives way to the first again.
         if (!printers.isEmpty() && (!m_selected || !printers.contains(*m_selected))) m_selected = printers.first();
         if (printers.isEmpty()) m_selected.reset();
-        QStringList shown;
-        for (int i = 0; i < m_printers->count(); ++i) shown.append(m_printers->itemText(i));
-        if (shown != printers) {
+        // The marks are written again each time: the language may have changed.
+        if (m_printers->count() != printers.size()) {
             m_printers->clear();
-            m_printers->addItems(printers);
+            for (const QString& name : printers) m_printers->addItem(name, name);
+        }
+        for (int i = 0; i < printers.size(); ++i) {
+            m_printers->setItemData(i, printers[i]);
+            m_printers->setItemText(i, choiceText(printers[i], state.rawSupportOf(printers[i])));
         }
         if (m_selected) m_printers->setCurrentIndex(printers.indexOf(*m_selected));
+        const RawSupport raw = m_selected ? state.rawSupportOf(*m_selected) : RawSupport::unknown;
+        const bool refused = raw == RawSupport::refuses;
+        m_rawBox->setVisible(refused);
+        m_rawRefused->setText(refused ? tr("No se puede compartir: %1").arg(WindowsBridgeController::rawSupportNote(raw))
+                                      : QString());
+        m_rawNote->setVisible(raw == RawSupport::filters);
+        m_rawNote->setText(raw == RawSupport::filters ? tr("Nota: %1").arg(WindowsBridgeController::rawSupportNote(raw))
+                                                      : QString());
         m_start->setText(tr("Empezar a compartir"));
-        if (m_selected) {
+        if (m_selected && !refused) {
             m_start->setAction([this] { startSharing(); });
         } else {
             m_start->setAction({});
