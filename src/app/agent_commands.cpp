@@ -73,6 +73,7 @@ const char* healthName(PrinterHealth health) {
         case PrinterHealth::error: return "error";
         case PrinterHealth::noAnswer: return "no_answer";
         case PrinterHealth::notSupported: return "no_status";
+        case PrinterHealth::paused: return "paused";
     }
     return "not_checked";
 }
@@ -85,6 +86,7 @@ QString healthLabel(const QString& name) {
     if (name == QLatin1String("error")) return AgentCommands::tr("en error");
     if (name == QLatin1String("no_answer")) return AgentCommands::tr("no responde");
     if (name == QLatin1String("no_status")) return AgentCommands::tr("no da su estado");
+    if (name == QLatin1String("paused")) return AgentCommands::tr("en pausa");
     return AgentCommands::tr("sin comprobar");
 }
 
@@ -411,6 +413,10 @@ QCoro::Task<Json> AgentCommands::bridgeStatus() {
     bridge["raw"] = rawSupportName(raw);
     const QString note = WindowsBridgeController::rawSupportNote(raw);
     bridge["raw_note"] = note.isEmpty() ? Json(nullptr) : Json(text(note));
+    // What the spooler last said of the printer being shared.
+    const bool told = running && running->servingPrinter && running->printerState;
+    bridge["printer_state"] = told ? Json(healthName(running->printerState->health)) : Json(nullptr);
+    bridge["jobs_in_error"] = told ? Json(running->printerState->jobsInError) : Json(nullptr);
     co_return bridge;
 }
 
@@ -526,6 +532,10 @@ QString AgentCommands::statusText(const Json& status) {
         QString why;
         if (state == QLatin1String("serving")) {
             why = AgentCommands::tr("compartiendo");
+            const QString printerState = textOf(bridge, "printer_state");
+            if (!printerState.isEmpty() && printerState != QLatin1String("ready")) {
+                why += QStringLiteral(" · ") + healthLabel(printerState);
+            }
         } else if (state == QLatin1String("agent_not_running")) {
             why = AgentCommands::tr("sin compartir: el agente no está en marcha");
         } else if (!textOf(bridge, "error").isEmpty()) {
@@ -537,6 +547,14 @@ QString AgentCommands::statusText(const Json& status) {
         // Once is enough: a refused share's error already says it.
         const QString note = textOf(bridge, "raw_note");
         if (!note.isEmpty() && !why.contains(note)) lines << QStringLiteral("  ") + AgentCommands::tr("Nota: %1").arg(note);
+        const Json stuckValue = bridge.value("jobs_in_error", Json(nullptr));
+        const int stuck = stuckValue.is_number_integer() ? stuckValue.get<int>() : 0;
+        if (stuck > 0) {
+            lines << QStringLiteral("  ") +
+                         AgentCommands::tr("%n documentos en error en la cola del sistema: nada de lo que va detrás "
+                                           "se imprime hasta que se borren o se reinicien.",
+                                           "", stuck);
+        }
     }
     const Json pending = status.value("pending_job", Json(nullptr));
     if (pending.is_null()) {

@@ -16,6 +16,7 @@ namespace vireo {
 class AppLogger;
 class RawSpooler;
 class WindowsBridgeStore;
+class SpoolerStateWatch;
 class WindowsPrintBridge;
 
 // Owns the one print bridge and publishes what it shares. The operator's
@@ -35,10 +36,14 @@ public:
     // says why the share is not active.
     static constexpr std::chrono::milliseconds kRestoreRetry{10000};
     static constexpr int kRestoreAttempts = 18;
+    // While a printer is shared, the spooler is asked how it is every
+    // `stateInterval` (off the interface thread); never while idle.
+    static constexpr std::chrono::milliseconds kStateInterval{20000};
     explicit WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
                                      AppLogger& logger, QObject* parent = nullptr,
                                      std::chrono::milliseconds restoreRetry = kRestoreRetry,
-                                     int restoreAttempts = kRestoreAttempts, BridgeSources sources = {});
+                                     int restoreAttempts = kRestoreAttempts, BridgeSources sources = {},
+                                     std::chrono::milliseconds stateInterval = kStateInterval);
     ~WindowsBridgeController() override;
 
     const WindowsBridgeState& state() const { return m_state; }
@@ -67,10 +72,12 @@ private:
     // A copy of the state, with no error, edited, becomes the state.
     void change(const std::function<void(WindowsBridgeState&)>& edit);
     void showError(const QString& message);
+    void showPrinterState(const QString& printerName, const std::optional<SpoolerPrinterState>& state);
 
     WindowsBridgeStore& m_store;
     AppLogger& m_logger;
     WindowsPrintBridge* m_bridge;
+    SpoolerStateWatch* m_watch;
     std::shared_ptr<RawSpooler> m_spooler;
     WindowsBridgeState m_state;
     std::chrono::milliseconds m_restoreRetry;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/platform/raw_support.h"
+#include "core/platform/spooler_printer_state.h"
 
 namespace vireo {
 
@@ -20,6 +21,9 @@ struct WindowsBridgeState {
     std::optional<QString> servingPrinter;
     std::optional<int> port;
     std::optional<QString> errorMessage;
+    // The shared printer as the spooler last told it; absent while idle,
+    // before the first answer, and when the spooler could not say.
+    std::optional<SpoolerPrinterState> printerState;
 
     // Unknown for a printer that was not listed.
     RawSupport rawSupportOf(const QString& printer) const { return rawSupport.value(printer, RawSupport::unknown); }

@@ -252,6 +252,10 @@
         <source>Sin estado</source>
         <translation>Sense estat</translation>
     </message>
+    <message>
+        <source>En pausa</source>
+        <translation>En pausa</translation>
+    </message>
 </context>
 <context>
     <name>TestPrintAction</name>
@@ -571,6 +575,14 @@
     <message>
         <source>Nota: %1</source>
         <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>en pausa</source>
+        <translation>en pausa</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
+        <translation><numerusform>%n document en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborri o es reiniciï.</numerusform><numerusform>%n documents en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborrin o es reiniciïn.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -1638,6 +1650,30 @@
     <message>
         <source>Nota: %1</source>
         <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>La impresora está en pausa en el sistema: reanúdala para que salgan los tickets.</source>
+        <translation>La impressora està en pausa al sistema: reprèn-la perquè surtin els tiquets.</translation>
+    </message>
+    <message>
+        <source>El sistema tiene la impresora sin conexión: comprueba que esté encendida y conectada por USB.</source>
+        <translation>El sistema té la impressora sense connexió: comprova que estigui encesa i connectada per USB.</translation>
+    </message>
+    <message>
+        <source>La impresora se ha quedado sin papel.</source>
+        <translation>La impressora s'ha quedat sense paper.</translation>
+    </message>
+    <message>
+        <source>La impresora tiene la tapa abierta.</source>
+        <translation>La impressora té la tapa oberta.</translation>
+    </message>
+    <message>
+        <source>La impresora está en error: revísala.</source>
+        <translation>La impressora està en error: revisa-la.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
+        <translation><numerusform>%n document en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborri o es reiniciï.</numerusform><numerusform>%n documents en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborrin o es reiniciïn.</numerusform></translation>
     </message>
 </context>
 <context>

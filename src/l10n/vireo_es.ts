@@ -252,6 +252,10 @@
         <source>Sin estado</source>
         <translation>Sin estado</translation>
     </message>
+    <message>
+        <source>En pausa</source>
+        <translation>En pausa</translation>
+    </message>
 </context>
 <context>
     <name>TestPrintAction</name>
@@ -571,6 +575,14 @@
     <message>
         <source>Nota: %1</source>
         <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>en pausa</source>
+        <translation>en pausa</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
+        <translation><numerusform>%n documento en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borre o se reinicie.</numerusform><numerusform>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -1638,6 +1650,30 @@
     <message>
         <source>Nota: %1</source>
         <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>La impresora está en pausa en el sistema: reanúdala para que salgan los tickets.</source>
+        <translation>La impresora está en pausa en el sistema: reanúdala para que salgan los tickets.</translation>
+    </message>
+    <message>
+        <source>El sistema tiene la impresora sin conexión: comprueba que esté encendida y conectada por USB.</source>
+        <translation>El sistema tiene la impresora sin conexión: comprueba que esté encendida y conectada por USB.</translation>
+    </message>
+    <message>
+        <source>La impresora se ha quedado sin papel.</source>
+        <translation>La impresora se ha quedado sin papel.</translation>
+    </message>
+    <message>
+        <source>La impresora tiene la tapa abierta.</source>
+        <translation>La impresora tiene la tapa abierta.</translation>
+    </message>
+    <message>
+        <source>La impresora está en error: revísala.</source>
+        <translation>La impresora está en error: revísala.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
+        <translation><numerusform>%n documento en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borre o se reinicie.</numerusform><numerusform>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</numerusform></translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,7 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
 #include "support/await.h"
+#include "support/catalan.h"
 #include "support/fake_raw_spooler.h"
 #include "support/session_desk.h"
 #include "theme/theme.h"
@@ -242,7 +243,8 @@ private Q_SLOTS:
         QVERIFY(status["printers"][0]["checked_at"].is_string());
         QVERIFY(status["printers"][1]["health"] == "no_answer");
         QVERIFY(status["bridge"] == Json({{"printer", "USB Caja"}, {"port", 9100}, {"state", "serving"},
-                                          {"error", nullptr}, {"raw", "unknown"}, {"raw_note", nullptr}}));
+                                          {"error", nullptr}, {"raw", "unknown"}, {"raw_note", nullptr},
+                                          {"printer_state", nullptr}, {"jobs_in_error", nullptr}}));
         QVERIFY(status["tpv"]["generation"].is_number_integer() && status["tpv"]["min_agent_version"] == "1.0.0");
         QVERIFY(status["agent_version"] == "1.0.0");
         const QString text = AgentCommands::statusText(status);
@@ -346,6 +348,35 @@ private Q_SLOTS:
         const QString text = AgentCommands::statusText(status);
         QVERIFY2(text.contains(line + (line.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"))),
                  qPrintable(text));
+    }
+
+    // What the spooler says of the printer being shared is in the status,
+    // as a network printer's health is.
+    void aStatusSaysHowTheSharedPrinterIs() {
+        const test::Spanish spanish;  // its file has the forms of a count
+        QVERIFY(spanish.loaded());
+        HealthDesk d;
+        SessionController session(d.credentials, d.logger);
+        ActivityLogStore activity(d.dir.filePath(QStringLiteral("activity.json")));
+        WindowsBridgeState running;
+        running.servingPrinter = QStringLiteral("USB Caja");
+        running.port = 9100;
+        running.printerState = SpoolerPrinterState{PrinterHealth::paused, 1};
+        AgentCommands commands(AgentCommands::Sources{session, d.queue, activity, d.logger, {}, nullptr,
+                                                      [&running] { return std::optional(running); }, nullptr,
+                                                      &d.printerCache, nullptr});
+        Json status = test::await(commands.status());
+        QVERIFY(status["bridge"]["printer_state"] == "paused" && status["bridge"]["jobs_in_error"] == 1);
+        QString text = AgentCommands::statusText(status);
+        QVERIFY2(text.contains(QStringLiteral("USB Caja en el puerto 9100 · compartiendo · en pausa\n  1 documento en "
+                                              "error en la cola del sistema: nada de lo que va detrás se imprime "
+                                              "hasta que se borre o se reinicie.\n")),
+                 qPrintable(text));
+        running.printerState = SpoolerPrinterState{};
+        status = test::await(commands.status());
+        QVERIFY(status["bridge"]["printer_state"] == "ready" && status["bridge"]["jobs_in_error"] == 0);
+        text = AgentCommands::statusText(status);
+        QVERIFY2(text.contains(QStringLiteral("USB Caja en el puerto 9100 · compartiendo\n")), qPrintable(text));
     }
 
     void ownBridge_data() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "app/windows_bridge_controller.h"
 #include "core/services/app_logger.h"
@@ -17,6 +18,16 @@
 using namespace vireo;
 
 Q_DECLARE_METATYPE(vireo::RawSupport)
+
+namespace QTest {
+// How a failed comparison of printer states reads.
+template <>
+inline char* toString(const std::optional<vireo::SpoolerPrinterState>& state) {
+    if (!state) return qstrdup("none");
+    return qstrdup(QByteArray("health ").append(QByteArray::number(int(state->health))).append(", jobs in error ")
+                       .append(QByteArray::number(state->jobsInError)).constData());
+}
+}  // namespace QTest
 
 namespace {
 
@@ -59,10 +70,12 @@ struct Fixture {
     WindowsBridgeStore store{secure};
     std::shared_ptr<test::FakeRawSpooler> spooler = std::make_shared<test::FakeRawSpooler>();
 
-    // A missing printer is looked for three times, 20 ms apart.
-    std::unique_ptr<WindowsBridgeController> create() {
+    // A missing printer is looked for three times, 20 ms apart; the shared
+    // printer's state is asked every `stateInterval`.
+    std::unique_ptr<WindowsBridgeController> create(std::chrono::milliseconds stateInterval = std::chrono::seconds(20)) {
         return std::make_unique<WindowsBridgeController>(spooler, store, logger, nullptr,
-                                                         std::chrono::milliseconds(20), 3);
+                                                         std::chrono::milliseconds(20), 3, BridgeSources{},
+                                                         stateInterval);
     }
     std::optional<QString> stored() const {
         if (!secure.values.contains(WindowsBridgeStore::kKey)) return std::nullopt;
@@ -78,6 +91,14 @@ struct Fixture {
         return lines;
     }
 };
+
+// The state without the shared printer's own, which arrives on its own time
+// from the spooler: what the tests of sharing compare.
+WindowsBridgeState sharing(const WindowsBridgeController& controller) {
+    WindowsBridgeState state = controller.state();
+    state.printerState.reset();
+    return state;
+}
 
 WindowsBridgeState expectedState(QStringList printers, const QString& serving, int port, const QString& error) {
     WindowsBridgeState state;
@@ -142,7 +163,7 @@ private Q_SLOTS:
         // The printers are listed before anything else happens.
         QCOMPARE(controller->state().availablePrinters, f.spooler->installed);
         const WindowsBridgeState expected = expectedState(f.spooler->installed, serving, port, error);
-        QTRY_VERIFY(controller->state() == expected);
+        QTRY_VERIFY(sharing(*controller) == expected);
         QTest::qWait(100);  // nothing more happens afterwards
         QCOMPARE(controller->state().servingPrinter, expected.servingPrinter);
         QCOMPARE(controller->state().port, expected.port);
@@ -211,6 +232,49 @@ private Q_SLOTS:
         QCOMPARE(controller->state().servingPrinter, std::optional(QStringLiteral("Caja")));
     }
 
+    // The spooler is asked how the shared printer is only while it is
+    // shared, off the interface thread; an answer that changes the state
+    // keeps an error the operator has not read, and idle asks nothing.
+    void sharedPrintersStateIsFollowedWhileShared() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        f.spooler->refused = {QStringLiteral("Caja")};
+        auto controller = f.create(std::chrono::milliseconds(40));
+        QTest::qWait(200);
+        QCOMPARE(f.spooler->stateQuestions(), 0);  // nothing shared, nothing asked
+
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        QTRY_COMPARE(controller->state().printerState, std::optional(SpoolerPrinterState{}));
+        QVERIFY(!f.spooler->stateAskedOn(std::this_thread::get_id()));
+
+        // A refused document's error, then the printer paused with a job held.
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(5000));
+        client.write("Ticket 7\n");
+        QVERIFY(client.waitForBytesWritten(5000));
+        client.disconnectFromHost();
+        QTRY_VERIFY(controller->state().errorMessage.has_value());
+        const SpoolerPrinterState paused{PrinterHealth::paused, 1};
+        f.spooler->setState(QStringLiteral("Caja"), paused);
+        QTRY_COMPARE(controller->state().printerState, std::optional(paused));
+        QVERIFY(controller->state().errorMessage.has_value());
+        QTRY_VERIFY(f.controllerLines().contains(
+            QStringLiteral("[INFO] WindowsBridgeController: \"Caja\" según el sistema: en pausa (1 trabajos en error)")));
+        // A spooler that cannot say leaves nothing shown rather than an old answer.
+        f.spooler->setState(QStringLiteral("Caja"), std::nullopt);
+        QTRY_VERIFY(!controller->state().printerState.has_value());
+        QVERIFY(f.spooler->stateQuestions() >= 3);
+
+        test::await(controller->stop());
+        QVERIFY(!controller->state().printerState);
+        QTest::qWait(100);  // a question in flight at the stop
+        const int asked = f.spooler->stateQuestions();
+        QTest::qWait(300);
+        QCOMPARE(f.spooler->stateQuestions(), asked);
+    }
+
     void operatorStartIsStoredAndLogged() {
         Fixture f;
         f.spooler->installed = {QStringLiteral("Caja")};
@@ -221,7 +285,7 @@ private Q_SLOTS:
         const quint16 port = freePort();
         test::await(controller->start(QStringLiteral("Caja"), port));
 
-        QCOMPARE(controller->state(), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
+        QCOMPARE(sharing(*controller), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
         QVERIFY(changes >= 1);
         QVERIFY(!portIsFree(port));
         // The port written is always the usual raw printing port.
@@ -312,7 +376,7 @@ private Q_SLOTS:
         // The next successful start drops the shown error.
         holder.close();
         test::await(controller->start(QStringLiteral("Caja"), port));
-        QCOMPARE(controller->state(), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
+        QCOMPARE(sharing(*controller), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
     }
 
     // What the card says is what is true: a start whose bind fails while
@@ -337,7 +401,7 @@ private Q_SLOTS:
 
         f.secure.failWrites = true;
         test::await(controller->start(QStringLiteral("Caja"), port));
-        QCOMPARE(controller->state(),
+        QCOMPARE(sharing(*controller),
                  expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port,
                                QStringLiteral("Compartiendo, pero no se pudo recordar para el próximo arranque: "
                                               "la colección está bloqueada")));
@@ -355,7 +419,7 @@ private Q_SLOTS:
 
         test::await(controller->stop());
 
-        QCOMPARE(controller->state(), expectedState(f.spooler->installed, {}, 0, {}));
+        QCOMPARE(sharing(*controller), expectedState(f.spooler->installed, {}, 0, {}));
         QVERIFY(!f.stored());
         QVERIFY(portIsFree(port));
         // The next run of the application shares nothing.
@@ -400,7 +464,7 @@ private Q_SLOTS:
         controller->refreshPrinters();
 
         QCOMPARE(changes, 1);
-        QCOMPARE(controller->state(), expectedState(f.spooler->installed, {}, 0, {}));
+        QCOMPARE(sharing(*controller), expectedState(f.spooler->installed, {}, 0, {}));
     }
 
     void failedListingKeepsTheListAndShowsWhy() {

@@ -14,6 +14,7 @@
 #include "support/catalan.h"
 #include "support/fake_raw_spooler.h"
 #include "support/in_memory_secure_store.h"
+#include "widgets/printer_health_chip.h"
 #include "widgets/vireo_button.h"
 
 using namespace vireo;
@@ -194,6 +195,32 @@ private Q_SLOTS:
         Q_EMIT f.printers()->activated(2);
         QVERIFY(!f.shown("bridgeRawBox") && !f.shown("bridgeRawNote"));
         QVERIFY(f.button("bridgeStart")->hasAction());
+    }
+
+    // While serving, the spooler's word on the printer is shown as a
+    // network printer's health is, with what to do; a printer that is fine
+    // shows nothing more than the share.
+    void showsWhatTheSpoolerSaysOfTheSharedPrinter() {
+        Fixture f({QStringLiteral("Caja USB")});
+        f.spooler->setState(QStringLiteral("Caja USB"), SpoolerPrinterState{PrinterHealth::paused, 2});
+        f.button("bridgeStart")->click();
+        QTRY_VERIFY(f.shown("bridgePrinterStateNote"));
+        const auto* chip = f.card->findChild<PrinterHealthChip*>(QStringLiteral("bridgePrinterState"));
+        QVERIFY(chip != nullptr);
+        QCOMPARE(chip->text(), QStringLiteral("En pausa"));
+        QCOMPARE(f.text("bridgePrinterStateNote"),
+                 QStringLiteral("La impresora está en pausa en el sistema: reanúdala para que salgan los tickets. "
+                                "2 documentos en error en la cola del sistema: nada de lo que va detrás se imprime "
+                                "hasta que se borren o se reinicien."));
+        SpoolerPrinterState fine;
+        f.spooler->setState(QStringLiteral("Caja USB"), fine);
+        // The next answer comes in 20 s; a stop and a new share ask at once.
+        f.button("bridgeStop")->click();
+        QTRY_VERIFY(!f.shown("bridgeRunning"));
+        f.button("bridgeStart")->click();
+        QTRY_COMPARE(f.controller->state().printerState, std::optional(fine));
+        QVERIFY(!f.shown("bridgePrinterStateNote"));
+        QVERIFY(chip->text().isEmpty());
     }
 
     void speaksCatalan() {

@@ -102,6 +102,27 @@ private Q_SLOTS:
         QCOMPARE(printer->raw, raw);
     }
 
+    // The queue's state as CUPS tells it: paused by cupsdisable, and
+    // ready again once enabled; an unknown queue cannot be asked.
+    void pausedQueueReadsAsPaused() {
+        SystemRawSpooler spooler;
+        std::optional<SpoolerPrinterState> state = spooler.printerState(kQueue.toStdString());
+        QVERIFY(state.has_value());
+        QCOMPARE(state->health, PrinterHealth::ready);
+        const QString paused = m_cups.pause(kQueue);
+        QVERIFY2(paused.isEmpty(), qPrintable(paused));
+        state = spooler.printerState(kQueue.toStdString());
+        const QString resumed = m_cups.resume(kQueue);
+        QVERIFY2(resumed.isEmpty(), qPrintable(resumed));
+        QVERIFY(state.has_value());
+        QCOMPARE(state->health, PrinterHealth::paused);
+        QCOMPARE(state->jobsInError, 0);
+        state = spooler.printerState(kQueue.toStdString());
+        QVERIFY(state.has_value());
+        QCOMPARE(state->health, PrinterHealth::ready);
+        QVERIFY(!spooler.printerState("no-such-queue").has_value());
+    }
+
     void unknownQueueIsRefused() { QVERIFY(!SystemRawSpooler().sendRawBytes("no-such-queue", "\x1b@")); }
 
     void bridgeDeliversBytesUnchanged_data() {

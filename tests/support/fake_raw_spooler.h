@@ -9,8 +9,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/platform/raw_spooler.h"
@@ -37,6 +40,29 @@ public:
     QStringList installed;
     QHash<QString, RawSupport> raw;
     QStringList refused;
+
+    // What printerState() answers for `printer` (none: cannot be asked);
+    // changed while the bridge runs.
+    void setState(const QString& printer, std::optional<SpoolerPrinterState> state) {
+        const std::lock_guard lock(m_mutex);
+        m_states.insert(printer, state);
+    }
+    // How often the printers' state was asked, and from which threads.
+    int stateQuestions() const {
+        const std::lock_guard lock(m_mutex);
+        return m_stateQuestions;
+    }
+    bool stateAskedOn(std::thread::id thread) const {
+        const std::lock_guard lock(m_mutex);
+        return m_stateThreads.contains(thread);
+    }
+
+    std::optional<SpoolerPrinterState> printerState(const std::string& printerName) override {
+        const std::lock_guard lock(m_mutex);
+        ++m_stateQuestions;
+        m_stateThreads.insert(std::this_thread::get_id());
+        return m_states.value(QString::fromStdString(printerName), SpoolerPrinterState{});
+    }
 
     QList<Document> documents() const {
         const std::lock_guard lock(m_mutex);
@@ -90,6 +116,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     QList<Document> m_documents;
+    QHash<QString, std::optional<SpoolerPrinterState>> m_states;
+    int m_stateQuestions = 0;
+    std::set<std::thread::id> m_stateThreads;
     bool m_held = false;
     int m_waiting = 0;
 };

@@ -99,19 +99,23 @@ QString PrivateCups::start() {
     return QFileInfo::exists(socketPath()) ? QString() : QStringLiteral("no socket: ") + log();
 }
 
-QString PrivateCups::lpadmin(const QStringList& arguments) const {
-    QProcess lpadmin;
-    lpadmin.setProcessChannelMode(QProcess::MergedChannels);
+QString PrivateCups::runTool(const QString& program, const QStringList& arguments) const {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), socketPath());
-    lpadmin.setProcessEnvironment(environment);
-    lpadmin.start(adminPath(), arguments);
-    if (!lpadmin.waitForFinished(20000)) return QStringLiteral("lpadmin did not finish");
-    if (lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0) {
-        return QString::fromUtf8(lpadmin.readAll());
-    }
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(20000)) return program + QStringLiteral(" did not finish");
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return QString::fromUtf8(tool.readAll());
     return {};
 }
+
+QString PrivateCups::lpadmin(const QStringList& arguments) const { return runTool(adminPath(), arguments); }
+
+QString PrivateCups::pause(const QString& name) { return runTool(QStringLiteral("/usr/sbin/cupsdisable"), {name}); }
+
+QString PrivateCups::resume(const QString& name) { return runTool(QStringLiteral("/usr/sbin/cupsenable"), {name}); }
 
 QString PrivateCups::addRawQueue(const QString& name, quint16 port) {
     return lpadmin({QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:%1").arg(port),

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/platform/raw_support.h"
+#include "core/platform/spooler_printer_state.h"
 
 namespace vireo {
 
@@ -28,6 +30,13 @@ public:
     virtual std::vector<InstalledPrinter> listInstalledPrinters() = 0;
     // One document holding `bytes`; true only when the spooler accepted every byte.
     virtual bool sendRawBytes(const std::string& printerName, std::string_view bytes) = 0;
+    // What the spooler knows of the printer now (offline, paused, out of
+    // paper, jobs held in error); none when it cannot be asked. It may block
+    // for as long as the spooler takes: never asked on the interface thread.
+    virtual std::optional<SpoolerPrinterState> printerState(const std::string& printerName) {
+        static_cast<void>(printerName);
+        return std::nullopt;
+    }
 };
 
 // The spooler of the system the agent was built for.
@@ -35,6 +44,7 @@ class SystemRawSpooler final : public RawSpooler {
 public:
     std::vector<InstalledPrinter> listInstalledPrinters() override;
     bool sendRawBytes(const std::string& printerName, std::string_view bytes) override;
+    std::optional<SpoolerPrinterState> printerState(const std::string& printerName) override;
 };
 
 }  // namespace vireo

@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -25,10 +26,13 @@ struct CupsCalls {
     decltype(&cupsFinishDocument) finishDocument = nullptr;
     decltype(&cupsCancelJob2) cancelJob2 = nullptr;
     decltype(&cupsGetOption) getOption = nullptr;
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsGetJobs2) getJobs2 = nullptr;
+    decltype(&cupsFreeJobs) freeJobs = nullptr;
 
     bool complete() const {
         return getDests2 && freeDests && createJob && startDocument && writeRequestData && finishDocument &&
-               cancelJob2 && getOption;
+               cancelJob2 && getOption && getNamedDest && getJobs2 && freeJobs;
     }
 };
 
@@ -51,6 +55,9 @@ const CupsCalls* cups() {
         resolve(library, "cupsFinishDocument", found.finishDocument);
         resolve(library, "cupsCancelJob2", found.cancelJob2);
         resolve(library, "cupsGetOption", found.getOption);
+        resolve(library, "cupsGetNamedDest", found.getNamedDest);
+        resolve(library, "cupsGetJobs2", found.getJobs2);
+        resolve(library, "cupsFreeJobs", found.freeJobs);
         return found;
     }();
     return calls.complete() ? &calls : nullptr;
@@ -111,6 +118,36 @@ bool SystemRawSpooler::sendRawBytes(const std::string& printerName, std::string_
     const bool finished = calls->finishDocument(CUPS_HTTP_DEFAULT, name) == IPP_STATUS_OK;
     if (!written && finished) calls->cancelJob2(CUPS_HTTP_DEFAULT, name, job, 0);
     return written && finished;
+}
+
+std::optional<SpoolerPrinterState> SystemRawSpooler::printerState(const std::string& printerName) {
+    const CupsCalls* calls = cups();
+    if (calls == nullptr) return std::nullopt;
+    cups_dest_t* dest = calls->getNamedDest(CUPS_HTTP_DEFAULT, printerName.c_str(), nullptr);
+    if (dest == nullptr) return std::nullopt;
+    CupsPrinterStatusFacts facts;
+    const std::optional<std::uint32_t> state = number(option(*calls, *dest, "printer-state"));
+    if (state) facts.state = static_cast<int>(*state);
+    // A comma-separated list; "none" when there is nothing to say.
+    const std::optional<std::string> reasons = option(*calls, *dest, "printer-state-reasons");
+    calls->freeDests(1, dest);
+    if (!state) return std::nullopt;
+    if (reasons) {
+        std::size_t from = 0;
+        while (from <= reasons->size()) {
+            const std::size_t comma = std::min(reasons->find(',', from), reasons->size());
+            const std::string reason = reasons->substr(from, comma - from);
+            if (!reason.empty() && reason != "none") facts.reasons.push_back(reason);
+            from = comma + 1;
+        }
+    }
+    cups_job_t* jobs = nullptr;
+    const int count = calls->getJobs2(CUPS_HTTP_DEFAULT, &jobs, printerName.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    for (int index = 0; index < count; ++index) {
+        if (jobs[index].state == IPP_JSTATE_STOPPED) ++facts.stoppedJobs;
+    }
+    if (count > 0) calls->freeJobs(count, jobs);
+    return spoolerStateOf(facts);
 }
 
 }  // namespace vireo

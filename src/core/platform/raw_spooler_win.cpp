@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,31 @@ std::vector<InstalledPrinter> SystemRawSpooler::listInstalledPrinters() {
         printers.push_back({std::move(name), raw});
     }
     return printers;
+}
+
+std::optional<SpoolerPrinterState> SystemRawSpooler::printerState(const std::string& printerName) {
+    std::wstring name = wide(printerName);
+    HANDLE raw = nullptr;
+    if (!::OpenPrinterW(name.data(), &raw, nullptr)) return std::nullopt;
+    const PrinterHandle printer(raw);
+    const std::vector<BYTE> info = ask([&](LPBYTE data, DWORD size, LPDWORD needed) {
+        return ::GetPrinterW(printer.get(), 2, data, size, needed) != FALSE;
+    });
+    if (info.empty()) return std::nullopt;
+    const auto* details = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    WindowsPrinterStatusFacts facts;
+    facts.status = details->Status;
+    facts.attributes = details->Attributes;
+    if (details->cJobs > 0) {
+        DWORD count = 0;
+        const DWORD jobs = details->cJobs;
+        const std::vector<BYTE> listed = ask([&](LPBYTE data, DWORD size, LPDWORD needed) {
+            return ::EnumJobsW(printer.get(), 0, jobs, 1, data, size, needed, &count) != FALSE;
+        });
+        const auto* entries = reinterpret_cast<const JOB_INFO_1W*>(listed.data());
+        for (DWORD index = 0; !listed.empty() && index < count; ++index) facts.jobStatuses.push_back(entries[index].Status);
+    }
+    return spoolerStateOf(facts);
 }
 
 }  // namespace vireo

@@ -14,6 +14,7 @@
 #include "widgets/wheel_guard.h"
 #include "widgets/error_banner.h"
 #include "widgets/icon_button.h"
+#include "widgets/printer_health_chip.h"
 #include "widgets/status_dot.h"
 #include "widgets/vireo_button.h"
 #include "widgets/vireo_card.h"
@@ -36,6 +37,36 @@ QString choiceText(const QString& name, RawSupport raw) {
         case RawSupport::unknown: break;
     }
     return name;
+}
+
+// What to do about the shared printer, from what the spooler says of it.
+QString printerStateNote(const SpoolerPrinterState& state) {
+    QString note;
+    switch (state.health) {
+        case PrinterHealth::paused:
+            note = WindowsBridgeCard::tr("La impresora está en pausa en el sistema: reanúdala para que salgan los tickets.");
+            break;
+        case PrinterHealth::noAnswer:
+            note = WindowsBridgeCard::tr("El sistema tiene la impresora sin conexión: comprueba que esté encendida y "
+                                         "conectada por USB.");
+            break;
+        case PrinterHealth::paperOut: note = WindowsBridgeCard::tr("La impresora se ha quedado sin papel."); break;
+        case PrinterHealth::coverOpen: note = WindowsBridgeCard::tr("La impresora tiene la tapa abierta."); break;
+        case PrinterHealth::error:
+            if (state.jobsInError == 0) note = WindowsBridgeCard::tr("La impresora está en error: revísala.");
+            break;
+        case PrinterHealth::ready:
+        case PrinterHealth::paperNearEnd:
+        case PrinterHealth::notSupported: break;
+    }
+    if (state.jobsInError > 0) {
+        const QString stuck = WindowsBridgeCard::tr(
+            "%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se "
+            "borren o se reinicien.",
+            "", state.jobsInError);
+        note = note.isEmpty() ? stuck : note + QLatin1Char(' ') + stuck;
+    }
+    return note;
 }
 
 bool isLinkLocal(const QHostAddress& address) { return address.isInSubnet(QHostAddress(QStringLiteral("169.254.0.0")), 16); }
@@ -155,8 +186,19 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     m_where->setWordWrap(true);
     m_where->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the technician copies it
     typography::body(12.5, 400, colors::textSecondary).applyTo(m_where);
-    texts->addWidget(m_serving);
+    auto* title = new QHBoxLayout();
+    title->setSpacing(8);
+    title->addWidget(m_serving, 1);
+    m_printerState = new PrinterHealthChip(running);
+    m_printerState->setObjectName(QStringLiteral("bridgePrinterState"));
+    title->addWidget(m_printerState, 0, Qt::AlignVCenter);
+    texts->addLayout(title);
     texts->addWidget(m_where);
+    m_printerStateNote = new QLabel(running);
+    m_printerStateNote->setObjectName(QStringLiteral("bridgePrinterStateNote"));
+    m_printerStateNote->setWordWrap(true);
+    typography::body(12.5, 600, colors::text).applyTo(m_printerStateNote);
+    texts->addWidget(m_printerStateNote);
     line->addLayout(texts, 1);
     m_stop = new VireoButton(QString(), VireoButton::Variant::ghost, {}, running);
     m_stop->setObjectName(QStringLiteral("bridgeStop"));
@@ -243,7 +285,14 @@ void WindowsBridgeCard::refresh() {
         }
         return;
     }
-    m_dot->set(colors::success, true);
+    // The spooler's word on the printer, as a network printer's health is shown.
+    const std::optional<SpoolerPrinterState>& printer = state.printerState;
+    const bool fine = !printer || printer->health == PrinterHealth::ready;
+    m_dot->set(fine ? colors::success : printer->health == PrinterHealth::paused ? colors::warning : colors::danger, fine);
+    m_printerState->setHealth(fine ? std::nullopt : std::optional(printer->health));
+    const QString note = fine ? QString() : printerStateNote(*printer);
+    m_printerStateNote->setVisible(!note.isEmpty());
+    m_printerStateNote->setText(note);
     m_serving->setText(tr("Sirviendo \"%1\"").arg(*state.servingPrinter));
     const int port = state.port.value_or(9100);
     const QString address = m_address ? *m_address + QLatin1Char(':') + QString::number(port)

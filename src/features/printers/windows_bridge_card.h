@@ -14,6 +14,7 @@ class QLabel;
 namespace vireo {
 
 class ErrorBanner;
+class PrinterHealthChip;
 class StatusDot;
 class VireoButton;
 class VireoCardHeader;
@@ -24,7 +25,9 @@ class WindowsBridgeController;
 // choice of printer and a start button while idle, the address the centre
 // must use and a stop button while serving. A printer whose driver refuses
 // raw documents is marked in the choice and cannot be shared; one whose
-// driver filters carries a note.
+// driver filters carries a note. While serving, what the spooler says of
+// the printer (paused, offline, out of paper, jobs held in error) is shown
+// as a network printer's health is.
 class WindowsBridgeCard final : public QWidget {
     Q_OBJECT
 
@@ -70,6 +73,8 @@ private:
     QWidget* m_running;
     StatusDot* m_dot;
     QLabel* m_serving;
+    PrinterHealthChip* m_printerState;
+    QLabel* m_printerStateNote;
     QLabel* m_where;
     VireoButton* m_stop;
 };
