@@ -172,6 +172,16 @@ void shootBridge(const QString& dir, const QString& locale) {
         marked.start();  // refused: nothing opens
         marked.save(dir, QStringLiteral("bridge_raw_refused_%1.png").arg(locale));
     }
+    {
+        // Shared, with the queue paused in the system and a document held in error.
+        QTcpServer probe;
+        const bool printingPortFree = probe.listen(QHostAddress::AnyIPv4, WindowsBridgeController::kDefaultPort);
+        probe.close();
+        BridgePage held(printingPortFree ? WindowsBridgeController::kDefaultPort : freeLoopbackPort());
+        held.spooler->setState(QStringLiteral("Termica-USB-Cocina"), SpoolerPrinterState{PrinterHealth::paused, 1});
+        held.start();
+        held.save(dir, QStringLiteral("bridge_printer_state_%1.png").arg(locale));
+    }
 }
 
 // A scan of the loopback /24 on `ports`; only `named` has a name.

@@ -290,6 +290,9 @@ void WindowsBridgeCard::refresh() {
     const bool fine = !printer || printer->health == PrinterHealth::ready;
     m_dot->set(fine ? colors::success : printer->health == PrinterHealth::paused ? colors::warning : colors::danger, fine);
     m_printerState->setHealth(fine ? std::nullopt : std::optional(printer->health));
+    // Green while it prints; amber while the spooler holds it back.
+    const QString box = QLatin1String(fine ? "successBox" : "warningBox");
+    if (m_running->property("kit").toString() != box) setKitRole(m_running, fine ? "successBox" : "warningBox");
     const QString note = fine ? QString() : printerStateNote(*printer);
     m_printerStateNote->setVisible(!note.isEmpty());
     m_printerStateNote->setText(note);
