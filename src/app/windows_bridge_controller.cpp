@@ -244,7 +244,7 @@ void WindowsBridgeController::showPrinterState(const QString& printerName,
     const PrinterHealth before = m_state.printerState ? m_state.printerState->health : PrinterHealth::ready;
     if (state && state->health != before) {
         m_logger.info(kTag, QStringLiteral("\"%1\" según el sistema: %2 (%3 trabajos en error)")
-                                .arg(printerName, QString::fromLatin1(printerHealthLogName(state->health)))
+                                .arg(printerName, QString::fromUtf8(printerHealthLogName(state->health)))
                                 .arg(state->jobsInError));
     }
     // Not through change(): a state answered every few seconds must not

@@ -275,6 +275,24 @@ private Q_SLOTS:
         QCOMPARE(f.spooler->stateQuestions(), asked);
     }
 
+    // A spooler that hangs on the question is not asked again meanwhile:
+    // questions never pile up; its late answer is still shown.
+    void aHangingStateQuestionIsNotRepeated() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        f.spooler->setState(QStringLiteral("Caja"), SpoolerPrinterState{PrinterHealth::paperOut, 0});
+        auto controller = f.create(std::chrono::milliseconds(30));
+        QTest::qWait(50);
+        f.spooler->hold();
+        test::await(controller->start(QStringLiteral("Caja"), freePort()));
+        QTest::qWait(300);  // ten intervals
+        QCOMPARE(f.spooler->stateQuestions(), 1);
+        QVERIFY(!controller->state().printerState);
+        f.spooler->release();
+        QTRY_COMPARE(controller->state().printerState, std::optional(SpoolerPrinterState{PrinterHealth::paperOut, 0}));
+        QTRY_VERIFY(f.spooler->stateQuestions() > 1);
+    }
+
     void operatorStartIsStoredAndLogged() {
         Fixture f;
         f.spooler->installed = {QStringLiteral("Caja")};

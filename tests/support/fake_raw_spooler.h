@@ -27,8 +27,8 @@ namespace vireo::test {
 // The bridge asks it from a thread of its own: what it records is read
 // through `documents()`; `installed`, `raw` and `refused` are set before it
 // is used. While
-// `hold()` is on, a document waits in `sendRawBytes` (a spooler that hangs)
-// until `release()`.
+// `hold()` is on, a document waits in `sendRawBytes` and a state question in
+// `printerState` (a spooler that hangs) until `release()`.
 class FakeRawSpooler final : public RawSpooler {
 public:
     struct Document {
@@ -57,10 +57,12 @@ public:
         return m_stateThreads.contains(thread);
     }
 
+    // Held by hold() too, as a spooler that hangs holds every call.
     std::optional<SpoolerPrinterState> printerState(const std::string& printerName) override {
-        const std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_stateQuestions;
         m_stateThreads.insert(std::this_thread::get_id());
+        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
         return m_states.value(QString::fromStdString(printerName), SpoolerPrinterState{});
     }
 

@@ -162,7 +162,11 @@ std::vector<InstalledPrinter> SystemRawSpooler::listInstalledPrinters() {
         if (listed[index].pPrinterName == nullptr) continue;
         std::string name = utf8(listed[index].pPrinterName);
         if (name.empty()) continue;
-        const RawSupport raw = rawSupportOf(driverFacts(listed[index].pPrinterName));
+        // A connection to another computer's printer is not asked: the
+        // listing runs on the interface thread, and opening a printer whose
+        // server is off can take many seconds. Its support stays unknown.
+        const bool connection = listed[index].pServerName != nullptr && listed[index].pServerName[0] != L'\0';
+        const RawSupport raw = connection ? RawSupport::unknown : rawSupportOf(driverFacts(listed[index].pPrinterName));
         printers.push_back({std::move(name), raw});
     }
     return printers;

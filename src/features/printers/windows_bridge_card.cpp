@@ -116,6 +116,7 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     m_idle = new QWidget(content);
     auto* idle = new QVBoxLayout(m_idle);
     idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(10);  // only between the parts shown
     m_noPrinters = new QLabel(m_idle);
     m_noPrinters->setObjectName(QStringLiteral("bridgeNoPrinters"));
     m_noPrinters->setWordWrap(true);
@@ -156,7 +157,6 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     m_rawRefused->setWordWrap(true);
     typography::body(13, 400, colors::text).applyTo(m_rawRefused);
     rawLine->addWidget(m_rawRefused);
-    idle->addSpacing(8);
     idle->addWidget(m_rawBox);
     m_rawNote = new QLabel(m_idle);
     m_rawNote->setObjectName(QStringLiteral("bridgeRawNote"));
@@ -165,7 +165,8 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     idle->addWidget(m_rawNote);
     column->addWidget(m_idle);
 
-    // Serving: in a light green box, what is shared and where.
+    // Serving: in a light green box (amber while the spooler holds the
+    // printer back), what is shared and where.
     auto* running = new QFrame(content);
     running->setObjectName(QStringLiteral("bridgeRunning"));
     setKitRole(running, "successBox");
