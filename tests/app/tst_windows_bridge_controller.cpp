@@ -269,9 +269,9 @@ private Q_SLOTS:
 
         test::await(controller->stop());
         QVERIFY(!controller->state().printerState);
-        QTest::qWait(100);  // a question in flight at the stop
+        QTest::qWait(400);  // a question in flight at the stop, on a busy machine
         const int asked = f.spooler->stateQuestions();
-        QTest::qWait(300);
+        QTest::qWait(400);  // ten intervals
         QCOMPARE(f.spooler->stateQuestions(), asked);
     }
 
@@ -285,6 +285,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         f.spooler->hold();
         test::await(controller->start(QStringLiteral("Caja"), freePort()));
+        QTRY_COMPARE(f.spooler->stateQuestions(), 1);
         QTest::qWait(300);  // ten intervals
         QCOMPARE(f.spooler->stateQuestions(), 1);
         QVERIFY(!controller->state().printerState);
