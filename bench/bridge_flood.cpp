@@ -27,7 +27,7 @@ namespace {
 
 class CountingSpooler final : public vireo::RawSpooler {
 public:
-    std::vector<std::string> listInstalledPrinters() override { return {"Caja"}; }
+    std::vector<vireo::InstalledPrinter> listInstalledPrinters() override { return {{"Caja"}}; }
     bool sendRawBytes(const std::string&, std::string_view bytes) override {
         documents.emplace_back(bytes);
         return true;

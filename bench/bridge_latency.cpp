@@ -118,7 +118,7 @@ public:
         QByteArray bytes;
     };
 
-    std::vector<std::string> listInstalledPrinters() override { return {kQueue.toStdString()}; }
+    std::vector<InstalledPrinter> listInstalledPrinters() override { return {{kQueue.toStdString()}}; }
 
     bool sendRawBytes(const std::string&, std::string_view bytes) override {
         const Clock::time_point at = Clock::now();

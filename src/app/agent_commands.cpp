@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "app/printer_health_monitor.h"
+#include "app/windows_bridge_controller.h"
+#include "core/platform/raw_spooler.h"
 #include "app/session_controller.h"
 #include "core/models/pending_job_record.h"
 #include "core/services/app_logger.h"
@@ -71,6 +73,7 @@ const char* healthName(PrinterHealth health) {
         case PrinterHealth::error: return "error";
         case PrinterHealth::noAnswer: return "no_answer";
         case PrinterHealth::notSupported: return "no_status";
+        case PrinterHealth::paused: return "paused";
     }
     return "not_checked";
 }
@@ -83,6 +86,7 @@ QString healthLabel(const QString& name) {
     if (name == QLatin1String("error")) return AgentCommands::tr("en error");
     if (name == QLatin1String("no_answer")) return AgentCommands::tr("no responde");
     if (name == QLatin1String("no_status")) return AgentCommands::tr("no da su estado");
+    if (name == QLatin1String("paused")) return AgentCommands::tr("en pausa");
     return AgentCommands::tr("sin comprobar");
 }
 
@@ -385,6 +389,27 @@ QCoro::Task<Json> AgentCommands::bridgeStatus() {
     } else {
         co_return Json(nullptr);
     }
+    // Whether the printer can take the tickets at all, said beside the share.
+    const QString printer = textOf(bridge, "printer");
+    RawSupport raw = RawSupport::unknown;
+    if (running && running->rawSupport.contains(printer)) {
+        raw = running->rawSupportOf(printer);
+    } else if (!printer.isEmpty() && m_sources.spooler) {
+        try {
+            for (const InstalledPrinter& installed : m_sources.spooler->listInstalledPrinters()) {
+                if (QString::fromStdString(installed.name) == printer) raw = installed.raw;
+            }
+        } catch (const std::exception&) {
+            // A spooler that cannot be asked says nothing of the driver.
+        }
+    }
+    bridge["raw"] = rawSupportName(raw);
+    const QString note = WindowsBridgeController::rawSupportNote(raw);
+    bridge["raw_note"] = note.isEmpty() ? Json(nullptr) : Json(text(note));
+    // What the spooler last said of the printer being shared.
+    const bool told = running && running->servingPrinter && running->printerState;
+    bridge["printer_state"] = told ? Json(healthName(running->printerState->health)) : Json(nullptr);
+    bridge["jobs_in_error"] = told ? Json(running->printerState->jobsInError) : Json(nullptr);
     co_return bridge;
 }
 
@@ -500,6 +525,10 @@ QString AgentCommands::statusText(const Json& status) {
         QString why;
         if (state == QLatin1String("serving")) {
             why = AgentCommands::tr("compartiendo");
+            const QString printerState = textOf(bridge, "printer_state");
+            if (!printerState.isEmpty() && printerState != QLatin1String("ready")) {
+                why += QStringLiteral(" · ") + healthLabel(printerState);
+            }
         } else if (state == QLatin1String("agent_not_running")) {
             why = AgentCommands::tr("sin compartir: el agente no está en marcha");
         } else if (!textOf(bridge, "error").isEmpty()) {
@@ -508,6 +537,17 @@ QString AgentCommands::statusText(const Json& status) {
             why = AgentCommands::tr("sin compartir");
         }
         lines << AgentCommands::tr("Impresora USB compartida: %1 · %2").arg(shared, why);
+        // Once is enough: a refused share's error already says it.
+        const QString note = textOf(bridge, "raw_note");
+        if (!note.isEmpty() && !why.contains(note)) lines << QStringLiteral("  ") + AgentCommands::tr("Nota: %1").arg(note);
+        const Json stuckValue = bridge.value("jobs_in_error", Json(nullptr));
+        const int stuck = stuckValue.is_number_integer() ? stuckValue.get<int>() : 0;
+        if (stuck > 0) {
+            lines << QStringLiteral("  ") +
+                         AgentCommands::tr("%n documentos en error en la cola del sistema: nada de lo que va detrás "
+                                           "se imprime hasta que se borren o se reinicien.",
+                                           "", stuck);
+        }
     }
     const Json pending = status.value("pending_job", Json(nullptr));
     if (pending.is_null()) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/command_line.h"
@@ -20,6 +21,7 @@ class AppLogger;
 class JobQueueStore;
 class PrinterCacheStore;
 class PrinterHealthMonitor;
+class RawSpooler;
 class SessionController;
 class WindowsBridgeStore;
 
@@ -48,6 +50,9 @@ public:
         WindowsBridgeStore* bridgeStore = nullptr;
         // The printers of the last configuration, for when it cannot be loaded.
         PrinterCacheStore* printerCache = nullptr;
+        // Asked what the shared printer's driver says of raw documents when
+        // no running bridge has listed it (none: not asked).
+        std::shared_ptr<RawSpooler> spooler;
     };
 
     // What the caller prints: `output` on standard output, `error` on

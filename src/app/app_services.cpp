@@ -117,7 +117,7 @@ QCoro::Task<void> AppServices::resumeSharedPrinter() {
 AgentCommands& AppServices::commands() {
     if (!m_commands) {
         if (!m_windowsBridgeStore) m_windowsBridgeStore = std::make_unique<WindowsBridgeStore>(*m_secureStore);
-        AgentCommands::Sources sources{session(), *m_jobQueueStore, *m_activityLogStore, m_logger, m_settings, nullptr, {}, nullptr, nullptr};
+        AgentCommands::Sources sources{session(), *m_jobQueueStore, *m_activityLogStore, m_logger, m_settings, nullptr, {}, nullptr, nullptr, nullptr};
         sources.health = &printerHealth();
         // The bridge is not created for a status: not running means not sharing.
         sources.bridge = [this]() -> std::optional<WindowsBridgeState> {

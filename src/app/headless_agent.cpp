@@ -4,6 +4,7 @@
 
 #include "app/locale_controller.h"
 #include "app/session_controller.h"
+#include "core/platform/raw_spooler.h"
 #include "core/platform/secure_store.h"
 #include "core/services/app_logger.h"
 #include "core/storage/activity_log_store.h"
@@ -33,8 +34,10 @@ HeadlessAgent::HeadlessAgent(AppLogger& logger, std::unique_ptr<SecureStore> sec
     SessionOptions options;
     options.printerCache = m_printerCache.get();
     m_session = std::make_unique<SessionController>(*m_credentials, logger, std::move(options));
-    AgentCommands::Sources sources{*m_session, *m_queue, *m_activity, logger, std::move(settings), nullptr, {}, nullptr, nullptr};
+    AgentCommands::Sources sources{*m_session, *m_queue, *m_activity, logger, std::move(settings), nullptr, {}, nullptr, nullptr, nullptr};
     sources.bridgeStore = m_bridgeStore.get();
+    // No bridge runs here: a stored share's printer is asked of the spooler itself.
+    sources.spooler = std::make_shared<SystemRawSpooler>();
     sources.printerCache = m_printerCache.get();
     m_commands = std::make_unique<AgentCommands>(std::move(sources));
 }

@@ -9,6 +9,7 @@
 
 #include "core/platform/raw_spooler.h"
 #include "core/services/app_logger.h"
+#include "core/services/spooler_state_watch.h"
 #include "core/services/windows_print_bridge.h"
 #include "core/storage/windows_bridge_store.h"
 #include "core/utils/unhandled.h"
@@ -33,17 +34,33 @@ QString textForm(const std::exception_ptr& error) {
     }
 }
 
+// The log's words for a state (the log is not translated).
+const char* printerHealthLogName(PrinterHealth health) {
+    switch (health) {
+        case PrinterHealth::ready: return "lista";
+        case PrinterHealth::paused: return "en pausa";
+        case PrinterHealth::paperOut: return "sin papel";
+        case PrinterHealth::paperNearEnd: return "poco papel";
+        case PrinterHealth::coverOpen: return "tapa abierta";
+        case PrinterHealth::error: return "en error";
+        case PrinterHealth::noAnswer: return "sin conexión";
+        case PrinterHealth::notSupported: return "sin estado";
+    }
+    return "desconocido";
+}
+
 }  // namespace
 
 WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
                                                  AppLogger& logger, QObject* parent,
                                                  std::chrono::milliseconds restoreRetry, int restoreAttempts,
-                                                 BridgeSources sources)
+                                                 BridgeSources sources, std::chrono::milliseconds stateInterval)
     : QObject(parent),
       m_store(store),
       m_logger(logger),
       m_bridge(new WindowsPrintBridge(spooler, &logger, WindowsPrintBridge::kIdleTimeout, this, {},
                                       std::move(sources))),
+      m_watch(new SpoolerStateWatch(spooler, stateInterval, this)),
       m_spooler(std::move(spooler)),
       m_restoreRetry(restoreRetry),
       m_restoreAttempts(restoreAttempts) {
@@ -53,6 +70,7 @@ WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spo
                      "impresora sigue instalada con ese nombre.")
                       .arg(printerName));
     });
+    connect(m_watch, &SpoolerStateWatch::answered, this, &WindowsBridgeController::showPrinterState);
     refreshPrinters();
     spawn(restoreSharedPrinter(), QStringLiteral("WindowsBridgeController.restore"));
 }
@@ -91,10 +109,33 @@ QCoro::Task<void> WindowsBridgeController::restoreSharedPrinter() {
     co_await start(share->printerName, port, false);
 }
 
+QString WindowsBridgeController::rawSupportNote(RawSupport support) {
+    switch (support) {
+        case RawSupport::refuses:
+            return tr("el controlador de esta impresora no acepta datos directos (RAW): los tickets saldrían en "
+                      "blanco o con caracteres sin sentido. Instala el controlador del fabricante de la impresora "
+                      "o el controlador «Generic / Text Only» de Windows y vuelve a elegirla.");
+        case RawSupport::filters:
+            return tr("esta cola de CUPS tiene un controlador propio; el agente le envía los tickets como datos "
+                      "directos (RAW), sin pasar por él, así que se imprimen igual.");
+        case RawSupport::accepts:
+        case RawSupport::unknown: break;
+    }
+    return {};
+}
+
 QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, bool persist) {
     if (port < 1 || port > 65535) {
         // Refused before anything changed: a printer being shared goes on.
         showError(tr("No se pudo abrir el puerto %1: %2").arg(port).arg(tr("puerto fuera de rango")));
+        co_return;
+    }
+    if (m_state.rawSupportOf(printerName) == RawSupport::refuses) {
+        // Every ticket would come out blank or as garbage: better no share
+        // than one that seems to work. A stored share stays stored, for the
+        // day the driver is changed.
+        m_logger.warn(kTag, QStringLiteral("no se comparte \"%1\": su controlador no acepta datos RAW").arg(printerName));
+        showError(tr("No se puede compartir \"%1\": %2").arg(printerName, rawSupportNote(RawSupport::refuses)));
         co_return;
     }
     const QPointer<WindowsBridgeController> alive(this);
@@ -107,17 +148,22 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
     if (!alive) co_return;
     if (bindFailure) {
         // A start ends the share before it binds: nothing listens now.
+        m_watch->stop();
         change([&](WindowsBridgeState& next) {
             next.servingPrinter.reset();
             next.port.reset();
+            next.printerState.reset();
             next.errorMessage = tr("No se pudo abrir el puerto %1: %2").arg(port).arg(textForm(bindFailure));
         });
         co_return;
     }
-    change([&printerName, port](WindowsBridgeState& next) {
+    const bool samePrinter = m_state.servingPrinter == printerName;
+    change([&printerName, port, samePrinter](WindowsBridgeState& next) {
         next.servingPrinter = printerName;
         next.port = port;
+        if (!samePrinter) next.printerState.reset();
     });
+    m_watch->start(printerName);
     m_logger.info(kTag, QStringLiteral("compartiendo \"%1\" en el puerto %2").arg(printerName, QString::number(port)));
     if (!persist) co_return;
     std::exception_ptr saveFailure;
@@ -135,6 +181,7 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
 QCoro::Task<void> WindowsBridgeController::stop() {
     const QPointer<WindowsBridgeController> alive(this);
     m_bridge->stop();
+    m_watch->stop();
     std::exception_ptr failure;
     try {
         co_await m_store.clear();
@@ -146,6 +193,7 @@ QCoro::Task<void> WindowsBridgeController::stop() {
         change([](WindowsBridgeState& next) {
             next.servingPrinter.reset();
             next.port.reset();
+            next.printerState.reset();
         });
         co_return;
     }
@@ -154,6 +202,7 @@ QCoro::Task<void> WindowsBridgeController::stop() {
     change([&failure](WindowsBridgeState& next) {
         next.servingPrinter.reset();
         next.port.reset();
+        next.printerState.reset();
         next.errorMessage = tr("No se pudo olvidar la impresora compartida: %1").arg(textForm(failure));
     });
 }
@@ -174,15 +223,40 @@ void WindowsBridgeController::showError(const QString& message) {
 void WindowsBridgeController::refreshPrinters() {
     try {
         QStringList names;
-        for (const std::string& name : m_spooler->listInstalledPrinters()) names.append(QString::fromStdString(name));
-        change([&names](WindowsBridgeState& next) { next.availablePrinters = std::move(names); });
+        QHash<QString, RawSupport> support;
+        for (const InstalledPrinter& printer : m_spooler->listInstalledPrinters()) {
+            const QString name = QString::fromStdString(printer.name);
+            names.append(name);
+            support.insert(name, printer.raw);
+        }
+        change([&names, &support](WindowsBridgeState& next) {
+            next.availablePrinters = std::move(names);
+            next.rawSupport = std::move(support);
+        });
     } catch (...) {
         showError(tr("No se pudo listar impresoras de Windows: %1").arg(textForm(std::current_exception())));
     }
 }
 
+void WindowsBridgeController::showPrinterState(const QString& printerName,
+                                               const std::optional<SpoolerPrinterState>& state) {
+    if (m_state.servingPrinter != printerName || m_state.printerState == state) return;
+    const PrinterHealth before = m_state.printerState ? m_state.printerState->health : PrinterHealth::ready;
+    if (state && state->health != before) {
+        m_logger.info(kTag, QStringLiteral("\"%1\" según el sistema: %2 (%3 trabajos en error)")
+                                .arg(printerName, QString::fromUtf8(printerHealthLogName(state->health)))
+                                .arg(state->jobsInError));
+    }
+    // Not through change(): a state answered every few seconds must not
+    // clear an error the operator has not read yet.
+    WindowsBridgeState next = m_state;
+    next.printerState = state;
+    setState(std::move(next));
+}
+
 void WindowsBridgeController::dispose() {
     m_bridge->stop();
+    m_watch->stop();
     m_disposed = true;
 }
 

@@ -16,6 +16,7 @@ namespace vireo {
 class AppLogger;
 class RawSpooler;
 class WindowsBridgeStore;
+class SpoolerStateWatch;
 class WindowsPrintBridge;
 
 // Owns the one print bridge and publishes what it shares. The operator's
@@ -35,15 +36,26 @@ public:
     // says why the share is not active.
     static constexpr std::chrono::milliseconds kRestoreRetry{10000};
     static constexpr int kRestoreAttempts = 18;
+    // While a printer is shared, the spooler is asked how it is every
+    // `stateInterval` (off the interface thread); never while idle.
+    static constexpr std::chrono::milliseconds kStateInterval{20000};
     explicit WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
                                      AppLogger& logger, QObject* parent = nullptr,
                                      std::chrono::milliseconds restoreRetry = kRestoreRetry,
-                                     int restoreAttempts = kRestoreAttempts, BridgeSources sources = {});
+                                     int restoreAttempts = kRestoreAttempts, BridgeSources sources = {},
+                                     std::chrono::milliseconds stateInterval = kStateInterval);
     ~WindowsBridgeController() override;
 
     const WindowsBridgeState& state() const { return m_state; }
 
-    // Stops an earlier share first. Only `persist` shares are stored.
+    // What the operator is told of a printer whose driver does not simply
+    // take raw documents (a sentence to follow a colon); empty for one that
+    // does or cannot say.
+    static QString rawSupportNote(RawSupport support);
+
+    // Stops an earlier share first. Only `persist` shares are stored. A
+    // printer whose driver refuses raw documents is not shared: the state
+    // says why and a share being served goes on.
     QCoro::Task<void> start(QString printerName, int port = kDefaultPort, bool persist = true);
     // Stops sharing and forgets the stored share.
     QCoro::Task<void> stop();
@@ -60,10 +72,12 @@ private:
     // A copy of the state, with no error, edited, becomes the state.
     void change(const std::function<void(WindowsBridgeState&)>& edit);
     void showError(const QString& message);
+    void showPrinterState(const QString& printerName, const std::optional<SpoolerPrinterState>& state);
 
     WindowsBridgeStore& m_store;
     AppLogger& m_logger;
     WindowsPrintBridge* m_bridge;
+    SpoolerStateWatch* m_watch;
     std::shared_ptr<RawSpooler> m_spooler;
     WindowsBridgeState m_state;
     std::chrono::milliseconds m_restoreRetry;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+#include "core/platform/raw_support.h"
+#include "core/platform/spooler_printer_state.h"
 
 namespace vireo {
 
@@ -11,10 +15,18 @@ namespace vireo {
 struct WindowsBridgeState {
     // The installed printers, as last listed.
     QStringList availablePrinters;
+    // What each listed printer's driver says of raw documents.
+    QHash<QString, RawSupport> rawSupport;
     // Both absent while idle.
     std::optional<QString> servingPrinter;
     std::optional<int> port;
     std::optional<QString> errorMessage;
+    // The shared printer as the spooler last told it; absent while idle,
+    // before the first answer, and when the spooler could not say.
+    std::optional<SpoolerPrinterState> printerState;
+
+    // Unknown for a printer that was not listed.
+    RawSupport rawSupportOf(const QString& printer) const { return rawSupport.value(printer, RawSupport::unknown); }
 
     bool operator==(const WindowsBridgeState&) const = default;
 };

@@ -252,6 +252,10 @@
         <source>Sin estado</source>
         <translation>Sense estat</translation>
     </message>
+    <message>
+        <source>En pausa</source>
+        <translation>En pausa</translation>
+    </message>
 </context>
 <context>
     <name>TestPrintAction</name>
@@ -567,6 +571,18 @@
     <message>
         <source>Versión: %1 (se presenta al TPV como %2)</source>
         <translation>Versió: %1 (es presenta al TPV com a %2)</translation>
+    </message>
+    <message>
+        <source>Nota: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>en pausa</source>
+        <translation>en pausa</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
+        <translation><numerusform>%n document en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborri o es reiniciï.</numerusform><numerusform>%n documents en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborrin o es reiniciïn.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -1664,6 +1680,46 @@
         <source>Detener</source>
         <translation>Aturar</translation>
     </message>
+    <message>
+        <source>%1 — no acepta RAW</source>
+        <translation>%1 — no accepta RAW</translation>
+    </message>
+    <message>
+        <source>%1 — con controlador</source>
+        <translation>%1 — amb controlador</translation>
+    </message>
+    <message>
+        <source>No se puede compartir: %1</source>
+        <translation>No es pot compartir: %1</translation>
+    </message>
+    <message>
+        <source>Nota: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>La impresora está en pausa en el sistema: reanúdala para que salgan los tickets.</source>
+        <translation>La impressora està en pausa al sistema: reprèn-la perquè surtin els tiquets.</translation>
+    </message>
+    <message>
+        <source>El sistema tiene la impresora sin conexión: comprueba que esté encendida y conectada por USB.</source>
+        <translation>El sistema té la impressora sense connexió: comprova que estigui encesa i connectada per USB.</translation>
+    </message>
+    <message>
+        <source>La impresora se ha quedado sin papel.</source>
+        <translation>La impressora s'ha quedat sense paper.</translation>
+    </message>
+    <message>
+        <source>La impresora tiene la tapa abierta.</source>
+        <translation>La impressora té la tapa oberta.</translation>
+    </message>
+    <message>
+        <source>La impresora está en error: revísala.</source>
+        <translation>La impressora està en error: revisa-la.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
+        <translation><numerusform>%n document en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborri o es reiniciï.</numerusform><numerusform>%n documents en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborrin o es reiniciïn.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>vireo::WindowsBridgeController</name>
@@ -1698,6 +1754,18 @@
     <message>
         <source>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</source>
         <translation>Es comparteix, però no s'ha pogut recordar per al proper inici: %1</translation>
+    </message>
+    <message>
+        <source>el controlador de esta impresora no acepta datos directos (RAW): los tickets saldrían en blanco o con caracteres sin sentido. Instala el controlador del fabricante de la impresora o el controlador «Generic / Text Only» de Windows y vuelve a elegirla.</source>
+        <translation>el controlador d'aquesta impressora no accepta dades directes (RAW): els tiquets sortirien en blanc o amb caràcters sense sentit. Instal·la el controlador del fabricant de la impressora o el controlador «Generic / Text Only» del Windows i torna-la a triar.</translation>
+    </message>
+    <message>
+        <source>esta cola de CUPS tiene un controlador propio; el agente le envía los tickets como datos directos (RAW), sin pasar por él, así que se imprimen igual.</source>
+        <translation>aquesta cua de CUPS té un controlador propi; l'agent li envia els tiquets com a dades directes (RAW), sense passar-hi, així que s'imprimeixen igual.</translation>
+    </message>
+    <message>
+        <source>No se puede compartir "%1": %2</source>
+        <translation>No es pot compartir "%1": %2</translation>
     </message>
 </context>
 <context>

@@ -252,6 +252,10 @@
         <source>Sin estado</source>
         <translation>Sin estado</translation>
     </message>
+    <message>
+        <source>En pausa</source>
+        <translation>En pausa</translation>
+    </message>
 </context>
 <context>
     <name>TestPrintAction</name>
@@ -567,6 +571,18 @@
     <message>
         <source>Versión: %1 (se presenta al TPV como %2)</source>
         <translation>Versión: %1 (se presenta al TPV como %2)</translation>
+    </message>
+    <message>
+        <source>Nota: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>en pausa</source>
+        <translation>en pausa</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
+        <translation><numerusform>%n documento en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borre o se reinicie.</numerusform><numerusform>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</numerusform></translation>
     </message>
 </context>
 <context>
@@ -1664,6 +1680,46 @@
         <source>Detener</source>
         <translation>Detener</translation>
     </message>
+    <message>
+        <source>%1 — no acepta RAW</source>
+        <translation>%1 — no acepta RAW</translation>
+    </message>
+    <message>
+        <source>%1 — con controlador</source>
+        <translation>%1 — con controlador</translation>
+    </message>
+    <message>
+        <source>No se puede compartir: %1</source>
+        <translation>No se puede compartir: %1</translation>
+    </message>
+    <message>
+        <source>Nota: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>La impresora está en pausa en el sistema: reanúdala para que salgan los tickets.</source>
+        <translation>La impresora está en pausa en el sistema: reanúdala para que salgan los tickets.</translation>
+    </message>
+    <message>
+        <source>El sistema tiene la impresora sin conexión: comprueba que esté encendida y conectada por USB.</source>
+        <translation>El sistema tiene la impresora sin conexión: comprueba que esté encendida y conectada por USB.</translation>
+    </message>
+    <message>
+        <source>La impresora se ha quedado sin papel.</source>
+        <translation>La impresora se ha quedado sin papel.</translation>
+    </message>
+    <message>
+        <source>La impresora tiene la tapa abierta.</source>
+        <translation>La impresora tiene la tapa abierta.</translation>
+    </message>
+    <message>
+        <source>La impresora está en error: revísala.</source>
+        <translation>La impresora está en error: revísala.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
+        <translation><numerusform>%n documento en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borre o se reinicie.</numerusform><numerusform>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</numerusform></translation>
+    </message>
 </context>
 <context>
     <name>vireo::WindowsBridgeController</name>
@@ -1698,6 +1754,18 @@
     <message>
         <source>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</source>
         <translation>Compartiendo, pero no se pudo recordar para el próximo arranque: %1</translation>
+    </message>
+    <message>
+        <source>el controlador de esta impresora no acepta datos directos (RAW): los tickets saldrían en blanco o con caracteres sin sentido. Instala el controlador del fabricante de la impresora o el controlador «Generic / Text Only» de Windows y vuelve a elegirla.</source>
+        <translation>el controlador de esta impresora no acepta datos directos (RAW): los tickets saldrían en blanco o con caracteres sin sentido. Instala el controlador del fabricante de la impresora o el controlador «Generic / Text Only» de Windows y vuelve a elegirla.</translation>
+    </message>
+    <message>
+        <source>esta cola de CUPS tiene un controlador propio; el agente le envía los tickets como datos directos (RAW), sin pasar por él, así que se imprimen igual.</source>
+        <translation>esta cola de CUPS tiene un controlador propio; el agente le envía los tickets como datos directos (RAW), sin pasar por él, así que se imprimen igual.</translation>
+    </message>
+    <message>
+        <source>No se puede compartir "%1": %2</source>
+        <translation>No se puede compartir "%1": %2</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,8 @@ StatusMeta printerHealthMeta(PrinterHealth health) {
             return {QCoreApplication::translate("StatusMeta", "No responde"), colors::textMuted, colors::page};
         case PrinterHealth::notSupported:
             return {QCoreApplication::translate("StatusMeta", "Sin estado"), colors::textMuted, colors::page};
+        case PrinterHealth::paused:
+            return {QCoreApplication::translate("StatusMeta", "En pausa"), colors::warning, colors::warningTint};
     }
     return {};
 }

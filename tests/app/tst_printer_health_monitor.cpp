@@ -21,6 +21,7 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "features/printers/printers_screen.h"
 #include "support/await.h"
+#include "support/catalan.h"
 #include "support/fake_raw_spooler.h"
 #include "support/session_desk.h"
 #include "theme/theme.h"
@@ -115,6 +116,7 @@ QString chipText(QWidget& screen, int printerId) {
 
 Q_DECLARE_METATYPE(tpvsim::VirtualPrinter::Health)
 Q_DECLARE_METATYPE(tpvsim::VirtualPrinter::Mode)
+Q_DECLARE_METATYPE(vireo::RawSupport)
 
 class TestPrinterHealthMonitor final : public QObject {
     Q_OBJECT
@@ -232,7 +234,7 @@ private Q_SLOTS:
         bridge.servingPrinter = QStringLiteral("USB Caja");
         bridge.port = 9100;
         AgentCommands::Sources sources{*d.session, d.queue, activity, d.logger, {}, d.monitor.get(),
-                                       [&bridge] { return std::optional(bridge); }, &bridgeStore, &d.printerCache};
+                                       [&bridge] { return std::optional(bridge); }, &bridgeStore, &d.printerCache, nullptr};
         AgentCommands commands(sources);
 
         Json status = test::await(commands.status());
@@ -241,7 +243,8 @@ private Q_SLOTS:
         QVERIFY(status["printers"][0]["checked_at"].is_string());
         QVERIFY(status["printers"][1]["health"] == "no_answer");
         QVERIFY(status["bridge"] == Json({{"printer", "USB Caja"}, {"port", 9100}, {"state", "serving"},
-                                          {"error", nullptr}}));
+                                          {"error", nullptr}, {"raw", "unknown"}, {"raw_note", nullptr},
+                                          {"printer_state", nullptr}, {"jobs_in_error", nullptr}}));
         QVERIFY(status["tpv"]["generation"].is_number_integer() && status["tpv"]["min_agent_version"] == "1.0.0");
         QVERIFY(status["agent_version"] == "1.0.0");
         const QString text = AgentCommands::statusText(status);
@@ -274,7 +277,7 @@ private Q_SLOTS:
         later.start();
         QTRY_VERIFY_WITH_TIMEOUT(later.state().status == SessionStatus::configError, 5000);
         AgentCommands headless(AgentCommands::Sources{later, d.queue, activity, d.logger, {}, nullptr, {},
-                                                      &bridgeStore, &d.printerCache});
+                                                      &bridgeStore, &d.printerCache, nullptr});
         status = test::await(headless.status());
         QVERIFY(status["printers_from"] == "cache");
         QCOMPARE(status["printers"].size(), size_t(2));
@@ -285,6 +288,95 @@ private Q_SLOTS:
         status = test::await(headless.status());
         QVERIFY(status["printers"].empty() && status["printers_from"].is_null());
         later.dispose();
+    }
+
+    // A stored share whose printer's driver cannot take raw documents says
+    // so in the status, from the running bridge's listing or, with no agent
+    // running, from the spooler itself; a driver that filters is noted.
+    void aStatusSaysWhatTheSharedPrintersDriverTakes_data() {
+        QTest::addColumn<bool>("agentRunning");
+        QTest::addColumn<RawSupport>("raw");
+        QTest::addColumn<QString>("rawName");
+        QTest::addColumn<QString>("line");  // the bridge's lines of the text
+        const QString refused = WindowsBridgeController::rawSupportNote(RawSupport::refuses);
+        const QString filters = WindowsBridgeController::rawSupportNote(RawSupport::filters);
+        const QString idle = QStringLiteral("Impresora USB compartida: USB Caja en el puerto 9100 · ");
+        QTest::newRow("running, XPS driver: the refusal says it once")
+            << true << RawSupport::refuses << QStringLiteral("refuses")
+            << idle + QStringLiteral("sin compartir: No se puede compartir \"USB Caja\": ") + refused;
+        QTest::newRow("not running, XPS driver")
+            << false << RawSupport::refuses << QStringLiteral("refuses")
+            << idle + QStringLiteral("sin compartir: el agente no está en marcha\n  Nota: ") + refused;
+        QTest::newRow("not running, CUPS queue with a driver")
+            << false << RawSupport::filters << QStringLiteral("filters")
+            << idle + QStringLiteral("sin compartir: el agente no está en marcha\n  Nota: ") + filters;
+        QTest::newRow("not running, raw queue") << false << RawSupport::accepts << QStringLiteral("accepts")
+                                                << idle + QStringLiteral("sin compartir: el agente no está en marcha\n");
+    }
+    void aStatusSaysWhatTheSharedPrintersDriverTakes() {
+        QFETCH(bool, agentRunning);
+        QFETCH(RawSupport, raw);
+        QFETCH(QString, rawName);
+        QFETCH(QString, line);
+        HealthDesk d;
+        SessionController session(d.credentials, d.logger);
+        ActivityLogStore activity(d.dir.filePath(QStringLiteral("activity.json")));
+        WindowsBridgeStore bridgeStore{d.secure};
+        test::await(bridgeStore.save(QStringLiteral("USB Caja")));
+        auto spooler = std::make_shared<test::FakeRawSpooler>();
+        spooler->installed = {QStringLiteral("Cocina"), QStringLiteral("USB Caja")};
+        spooler->raw.insert(QStringLiteral("USB Caja"), raw);
+        AgentCommands::Sources sources{session, d.queue, activity, d.logger, {}, nullptr, {}, &bridgeStore,
+                                       &d.printerCache, nullptr};
+        WindowsBridgeState running;
+        if (agentRunning) {
+            // The state the running bridge holds after refusing the restore.
+            running.availablePrinters = spooler->installed;
+            running.rawSupport.insert(QStringLiteral("USB Caja"), raw);
+            running.errorMessage = QStringLiteral("No se puede compartir \"USB Caja\": ") +
+                                   WindowsBridgeController::rawSupportNote(raw);
+            sources.bridge = [&running] { return std::optional(running); };
+        } else {
+            sources.spooler = spooler;
+        }
+        AgentCommands commands(sources);
+        const Json status = test::await(commands.status());
+        QCOMPARE(QString::fromStdString(status["bridge"]["raw"].get<std::string>()), rawName);
+        const QString note = WindowsBridgeController::rawSupportNote(raw);
+        QVERIFY(note.isEmpty() ? status["bridge"]["raw_note"].is_null()
+                               : status["bridge"]["raw_note"] == note.toStdString());
+        const QString text = AgentCommands::statusText(status);
+        QVERIFY2(text.contains(line + (line.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"))),
+                 qPrintable(text));
+    }
+
+    // What the spooler says of the printer being shared is in the status,
+    // as a network printer's health is.
+    void aStatusSaysHowTheSharedPrinterIs() {
+        const test::Spanish spanish;  // its file has the forms of a count
+        QVERIFY(spanish.loaded());
+        HealthDesk d;
+        SessionController session(d.credentials, d.logger);
+        ActivityLogStore activity(d.dir.filePath(QStringLiteral("activity.json")));
+        WindowsBridgeState running;
+        running.servingPrinter = QStringLiteral("USB Caja");
+        running.port = 9100;
+        running.printerState = SpoolerPrinterState{PrinterHealth::paused, 1};
+        AgentCommands commands(AgentCommands::Sources{session, d.queue, activity, d.logger, {}, nullptr,
+                                                      [&running] { return std::optional(running); }, nullptr,
+                                                      &d.printerCache, nullptr});
+        Json status = test::await(commands.status());
+        QVERIFY(status["bridge"]["printer_state"] == "paused" && status["bridge"]["jobs_in_error"] == 1);
+        QString text = AgentCommands::statusText(status);
+        QVERIFY2(text.contains(QStringLiteral("USB Caja en el puerto 9100 · compartiendo · en pausa\n  1 documento en "
+                                              "error en la cola del sistema: nada de lo que va detrás se imprime "
+                                              "hasta que se borre o se reinicie.\n")),
+                 qPrintable(text));
+        running.printerState = SpoolerPrinterState{};
+        status = test::await(commands.status());
+        QVERIFY(status["bridge"]["printer_state"] == "ready" && status["bridge"]["jobs_in_error"] == 0);
+        text = AgentCommands::statusText(status);
+        QVERIFY2(text.contains(QStringLiteral("USB Caja en el puerto 9100 · compartiendo\n")), qPrintable(text));
     }
 
     void ownBridge_data() {

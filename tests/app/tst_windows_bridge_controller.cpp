@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "app/windows_bridge_controller.h"
 #include "core/services/app_logger.h"
@@ -15,6 +16,18 @@
 #include "support/sim_fixture.h"
 
 using namespace vireo;
+
+Q_DECLARE_METATYPE(vireo::RawSupport)
+
+namespace QTest {
+// How a failed comparison of printer states reads.
+template <>
+inline char* toString(const std::optional<vireo::SpoolerPrinterState>& state) {
+    if (!state) return qstrdup("none");
+    return qstrdup(QByteArray("health ").append(QByteArray::number(int(state->health))).append(", jobs in error ")
+                       .append(QByteArray::number(state->jobsInError)).constData());
+}
+}  // namespace QTest
 
 namespace {
 
@@ -40,9 +53,9 @@ bool portIsFree(quint16 port) {
 // A spooler that cannot be asked for its printers.
 class UnreachableSpooler final : public RawSpooler {
 public:
-    std::vector<std::string> listInstalledPrinters() override {
+    std::vector<InstalledPrinter> listInstalledPrinters() override {
         if (failing) throw std::runtime_error("spooler detenido");
-        return {"Caja"};
+        return {{"Caja", RawSupport::accepts}};
     }
     bool sendRawBytes(const std::string&, std::string_view) override { return false; }
     bool failing = false;
@@ -57,10 +70,12 @@ struct Fixture {
     WindowsBridgeStore store{secure};
     std::shared_ptr<test::FakeRawSpooler> spooler = std::make_shared<test::FakeRawSpooler>();
 
-    // A missing printer is looked for three times, 20 ms apart.
-    std::unique_ptr<WindowsBridgeController> create() {
+    // A missing printer is looked for three times, 20 ms apart; the shared
+    // printer's state is asked every `stateInterval`.
+    std::unique_ptr<WindowsBridgeController> create(std::chrono::milliseconds stateInterval = std::chrono::seconds(20)) {
         return std::make_unique<WindowsBridgeController>(spooler, store, logger, nullptr,
-                                                         std::chrono::milliseconds(20), 3);
+                                                         std::chrono::milliseconds(20), 3, BridgeSources{},
+                                                         stateInterval);
     }
     std::optional<QString> stored() const {
         if (!secure.values.contains(WindowsBridgeStore::kKey)) return std::nullopt;
@@ -77,8 +92,18 @@ struct Fixture {
     }
 };
 
+// The state without the shared printer's own, which arrives on its own time
+// from the spooler: what the tests of sharing compare.
+WindowsBridgeState sharing(const WindowsBridgeController& controller) {
+    WindowsBridgeState state = controller.state();
+    state.printerState.reset();
+    return state;
+}
+
 WindowsBridgeState expectedState(QStringList printers, const QString& serving, int port, const QString& error) {
     WindowsBridgeState state;
+    // The fake's printers all take raw documents unless a test says otherwise.
+    for (const QString& printer : printers) state.rawSupport.insert(printer, RawSupport::accepts);
     state.availablePrinters = std::move(printers);
     if (!serving.isEmpty()) {
         state.servingPrinter = serving;
@@ -138,7 +163,7 @@ private Q_SLOTS:
         // The printers are listed before anything else happens.
         QCOMPARE(controller->state().availablePrinters, f.spooler->installed);
         const WindowsBridgeState expected = expectedState(f.spooler->installed, serving, port, error);
-        QTRY_VERIFY(controller->state() == expected);
+        QTRY_VERIFY(sharing(*controller) == expected);
         QTest::qWait(100);  // nothing more happens afterwards
         QCOMPARE(controller->state().servingPrinter, expected.servingPrinter);
         QCOMPARE(controller->state().port, expected.port);
@@ -207,6 +232,68 @@ private Q_SLOTS:
         QCOMPARE(controller->state().servingPrinter, std::optional(QStringLiteral("Caja")));
     }
 
+    // The spooler is asked how the shared printer is only while it is
+    // shared, off the interface thread; an answer that changes the state
+    // keeps an error the operator has not read, and idle asks nothing.
+    void sharedPrintersStateIsFollowedWhileShared() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        f.spooler->refused = {QStringLiteral("Caja")};
+        auto controller = f.create(std::chrono::milliseconds(40));
+        QTest::qWait(200);
+        QCOMPARE(f.spooler->stateQuestions(), 0);  // nothing shared, nothing asked
+
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), port));
+        QTRY_COMPARE(controller->state().printerState, std::optional(SpoolerPrinterState{}));
+        QVERIFY(!f.spooler->stateAskedOn(std::this_thread::get_id()));
+
+        // A refused document's error, then the printer paused with a job held.
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client.waitForConnected(5000));
+        client.write("Ticket 7\n");
+        QVERIFY(client.waitForBytesWritten(5000));
+        client.disconnectFromHost();
+        QTRY_VERIFY(controller->state().errorMessage.has_value());
+        const SpoolerPrinterState paused{PrinterHealth::paused, 1};
+        f.spooler->setState(QStringLiteral("Caja"), paused);
+        QTRY_COMPARE(controller->state().printerState, std::optional(paused));
+        QVERIFY(controller->state().errorMessage.has_value());
+        QTRY_VERIFY(f.controllerLines().contains(
+            QStringLiteral("[INFO] WindowsBridgeController: \"Caja\" según el sistema: en pausa (1 trabajos en error)")));
+        // A spooler that cannot say leaves nothing shown rather than an old answer.
+        f.spooler->setState(QStringLiteral("Caja"), std::nullopt);
+        QTRY_VERIFY(!controller->state().printerState.has_value());
+        QVERIFY(f.spooler->stateQuestions() >= 3);
+
+        test::await(controller->stop());
+        QVERIFY(!controller->state().printerState);
+        QTest::qWait(400);  // a question in flight at the stop, on a busy machine
+        const int asked = f.spooler->stateQuestions();
+        QTest::qWait(400);  // ten intervals
+        QCOMPARE(f.spooler->stateQuestions(), asked);
+    }
+
+    // A spooler that hangs on the question is not asked again meanwhile:
+    // questions never pile up; its late answer is still shown.
+    void aHangingStateQuestionIsNotRepeated() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        f.spooler->setState(QStringLiteral("Caja"), SpoolerPrinterState{PrinterHealth::paperOut, 0});
+        auto controller = f.create(std::chrono::milliseconds(30));
+        QTest::qWait(50);
+        f.spooler->hold();
+        test::await(controller->start(QStringLiteral("Caja"), freePort()));
+        QTRY_COMPARE(f.spooler->stateQuestions(), 1);
+        QTest::qWait(300);  // ten intervals
+        QCOMPARE(f.spooler->stateQuestions(), 1);
+        QVERIFY(!controller->state().printerState);
+        f.spooler->release();
+        QTRY_COMPARE(controller->state().printerState, std::optional(SpoolerPrinterState{PrinterHealth::paperOut, 0}));
+        QTRY_VERIFY(f.spooler->stateQuestions() > 1);
+    }
+
     void operatorStartIsStoredAndLogged() {
         Fixture f;
         f.spooler->installed = {QStringLiteral("Caja")};
@@ -217,7 +304,7 @@ private Q_SLOTS:
         const quint16 port = freePort();
         test::await(controller->start(QStringLiteral("Caja"), port));
 
-        QCOMPARE(controller->state(), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
+        QCOMPARE(sharing(*controller), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
         QVERIFY(changes >= 1);
         QVERIFY(!portIsFree(port));
         // The port written is always the usual raw printing port.
@@ -231,6 +318,58 @@ private Q_SLOTS:
         test::await(controller->start(QStringLiteral("Caja"), other));
         QCOMPARE(controller->state().port, std::optional<int>(other));
         QVERIFY(portIsFree(port));
+    }
+
+    // A driver that cannot take raw documents is never shared, whether the
+    // operator chooses it or a stored share names it: the card says why, a
+    // share already served goes on, and a stored share is kept for the day
+    // the driver is changed. A driver that filters is only marked.
+    void rawSupportDecidesWhetherToShare_data() {
+        QTest::addColumn<RawSupport>("raw");
+        QTest::addColumn<bool>("fromStore");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("operator, XPS driver") << RawSupport::refuses << false << false;
+        QTest::newRow("stored share, XPS driver") << RawSupport::refuses << true << false;
+        QTest::newRow("operator, CUPS queue with a driver") << RawSupport::filters << false << true;
+        QTest::newRow("stored share, driver that cannot say") << RawSupport::unknown << true << true;
+    }
+    void rawSupportDecidesWhetherToShare() {
+        QFETCH(RawSupport, raw);
+        QFETCH(bool, fromStore);
+        QFETCH(bool, shared);
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja"), QStringLiteral("Cocina")};
+        f.spooler->raw.insert(QStringLiteral("Caja"), raw);
+        const quint16 port = freePort();
+        const QString storedText = QStringLiteral(R"({"printer_name":"Caja","port":%1})").arg(port);
+        if (fromStore) f.secure.values.insert(WindowsBridgeStore::kKey, storedText);
+        auto controller = f.create();
+        QCOMPARE(controller->state().rawSupportOf(QStringLiteral("Caja")), raw);
+        const quint16 before = freePort();
+        if (!fromStore) {
+            QTest::qWait(50);  // the restore finds nothing
+            test::await(controller->start(QStringLiteral("Cocina"), before));
+            test::await(controller->start(QStringLiteral("Caja"), port));
+        }
+        if (shared) {
+            QTRY_COMPARE(controller->state().servingPrinter, std::optional<QString>(QStringLiteral("Caja")));
+            QVERIFY(!controller->state().errorMessage);
+            QVERIFY(!portIsFree(port));
+            return;
+        }
+        QTRY_VERIFY(controller->state().errorMessage.has_value());
+        QCOMPARE(*controller->state().errorMessage,
+                 QStringLiteral("No se puede compartir \"Caja\": ") + WindowsBridgeController::rawSupportNote(raw));
+        QVERIFY(controller->state().errorMessage->contains(QStringLiteral("no acepta datos directos (RAW)")));
+        QVERIFY(portIsFree(port));
+        if (fromStore) {
+            QVERIFY(!controller->state().servingPrinter);
+            QCOMPARE(f.stored(), std::optional<QString>(storedText));
+        } else {
+            QCOMPARE(controller->state().servingPrinter, std::optional<QString>(QStringLiteral("Cocina")));
+            QVERIFY(!portIsFree(before));
+            QCOMPARE(f.stored(), std::optional<QString>(QStringLiteral(R"({"printer_name":"Cocina","port":9100})")));
+        }
     }
 
     void failingStartIsShownNotRaisedNorStored() {
@@ -256,7 +395,7 @@ private Q_SLOTS:
         // The next successful start drops the shown error.
         holder.close();
         test::await(controller->start(QStringLiteral("Caja"), port));
-        QCOMPARE(controller->state(), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
+        QCOMPARE(sharing(*controller), expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port, {}));
     }
 
     // What the card says is what is true: a start whose bind fails while
@@ -281,7 +420,7 @@ private Q_SLOTS:
 
         f.secure.failWrites = true;
         test::await(controller->start(QStringLiteral("Caja"), port));
-        QCOMPARE(controller->state(),
+        QCOMPARE(sharing(*controller),
                  expectedState({QStringLiteral("Caja")}, QStringLiteral("Caja"), port,
                                QStringLiteral("Compartiendo, pero no se pudo recordar para el próximo arranque: "
                                               "la colección está bloqueada")));
@@ -299,7 +438,7 @@ private Q_SLOTS:
 
         test::await(controller->stop());
 
-        QCOMPARE(controller->state(), expectedState(f.spooler->installed, {}, 0, {}));
+        QCOMPARE(sharing(*controller), expectedState(f.spooler->installed, {}, 0, {}));
         QVERIFY(!f.stored());
         QVERIFY(portIsFree(port));
         // The next run of the application shares nothing.
@@ -344,7 +483,7 @@ private Q_SLOTS:
         controller->refreshPrinters();
 
         QCOMPARE(changes, 1);
-        QCOMPARE(controller->state(), expectedState(f.spooler->installed, {}, 0, {}));
+        QCOMPARE(sharing(*controller), expectedState(f.spooler->installed, {}, 0, {}));
     }
 
     void failedListingKeepsTheListAndShowsWhy() {

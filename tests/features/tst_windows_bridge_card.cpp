@@ -14,6 +14,7 @@
 #include "support/catalan.h"
 #include "support/fake_raw_spooler.h"
 #include "support/in_memory_secure_store.h"
+#include "widgets/printer_health_chip.h"
 #include "widgets/vireo_button.h"
 
 using namespace vireo;
@@ -44,8 +45,10 @@ struct Fixture {
     std::unique_ptr<WindowsBridgeCard> card;
     quint16 port = freePort();
 
-    explicit Fixture(QStringList installed, Interfaces interfaces = {entry("192.168.1.20")}) {
+    explicit Fixture(QStringList installed, Interfaces interfaces = {entry("192.168.1.20")},
+                     QHash<QString, RawSupport> raw = {}) {
         spooler->installed = std::move(installed);
+        spooler->raw = std::move(raw);
         controller = std::make_unique<WindowsBridgeController>(spooler, store, logger);
         card = std::make_unique<WindowsBridgeCard>(*controller, nullptr, [interfaces] { return interfaces; }, port);
         card->resize(640, 300);
@@ -156,6 +159,70 @@ private Q_SLOTS:
         QVERIFY(f.button("bridgeStart")->hasAction());
     }
 
+    // The choice marks a printer whose driver refuses raw documents and
+    // will not share it, saying what to do; one that filters carries a note
+    // and is shared as usual.
+    void marksPrintersByWhatTheirDriverTakes() {
+        Fixture f({QStringLiteral("Caja USB"), QStringLiteral("Cocina USB"), QStringLiteral("Barra USB")},
+                  {entry("192.168.1.20")},
+                  {{QStringLiteral("Caja USB"), RawSupport::refuses}, {QStringLiteral("Cocina USB"), RawSupport::filters}});
+        QCOMPARE(f.printers()->itemText(0), QStringLiteral("Caja USB — no acepta RAW"));
+        QCOMPARE(f.printers()->itemText(1), QStringLiteral("Cocina USB — con controlador"));
+        QCOMPARE(f.printers()->itemText(2), QStringLiteral("Barra USB"));
+        QCOMPARE(f.card->selectedPrinter(), std::optional<QString>(QStringLiteral("Caja USB")));
+        QVERIFY(f.shown("bridgeRawBox"));
+        QCOMPARE(f.text("bridgeRawRefused"),
+                 QStringLiteral("No se puede compartir: el controlador de esta impresora no acepta datos directos "
+                                "(RAW): los tickets saldrían en blanco o con caracteres sin sentido. Instala el "
+                                "controlador del fabricante de la impresora o el controlador «Generic / Text Only» "
+                                "de Windows y vuelve a elegirla."));
+        QVERIFY(!f.button("bridgeStart")->hasAction());
+        QVERIFY(!f.shown("bridgeRawNote"));
+
+        f.printers()->setCurrentIndex(1);
+        Q_EMIT f.printers()->activated(1);
+        QCOMPARE(f.card->selectedPrinter(), std::optional<QString>(QStringLiteral("Cocina USB")));
+        QVERIFY(!f.shown("bridgeRawBox"));
+        QVERIFY(f.text("bridgeRawNote").startsWith(QStringLiteral("Nota: esta cola de CUPS tiene un controlador propio")));
+        QVERIFY(f.button("bridgeStart")->hasAction());
+        f.button("bridgeStart")->click();
+        QTRY_VERIFY(f.shown("bridgeRunning"));
+        QCOMPARE(f.text("bridgeServing"), QStringLiteral("Sirviendo \"Cocina USB\""));
+        f.button("bridgeStop")->click();
+        QTRY_VERIFY(!f.shown("bridgeRunning"));
+
+        f.printers()->setCurrentIndex(2);
+        Q_EMIT f.printers()->activated(2);
+        QVERIFY(!f.shown("bridgeRawBox") && !f.shown("bridgeRawNote"));
+        QVERIFY(f.button("bridgeStart")->hasAction());
+    }
+
+    // While serving, the spooler's word on the printer is shown as a
+    // network printer's health is, with what to do; a printer that is fine
+    // shows nothing more than the share.
+    void showsWhatTheSpoolerSaysOfTheSharedPrinter() {
+        Fixture f({QStringLiteral("Caja USB")});
+        f.spooler->setState(QStringLiteral("Caja USB"), SpoolerPrinterState{PrinterHealth::paused, 2});
+        f.button("bridgeStart")->click();
+        QTRY_VERIFY(f.shown("bridgePrinterStateNote"));
+        const auto* chip = f.card->findChild<PrinterHealthChip*>(QStringLiteral("bridgePrinterState"));
+        QVERIFY(chip != nullptr);
+        QCOMPARE(chip->text(), QStringLiteral("En pausa"));
+        QCOMPARE(f.text("bridgePrinterStateNote"),
+                 QStringLiteral("La impresora está en pausa en el sistema: reanúdala para que salgan los tickets. "
+                                "2 documentos en error en la cola del sistema: nada de lo que va detrás se imprime "
+                                "hasta que se borren o se reinicien."));
+        SpoolerPrinterState fine;
+        f.spooler->setState(QStringLiteral("Caja USB"), fine);
+        // The next answer comes in 20 s; a stop and a new share ask at once.
+        f.button("bridgeStop")->click();
+        QTRY_VERIFY(!f.shown("bridgeRunning"));
+        f.button("bridgeStart")->click();
+        QTRY_COMPARE(f.controller->state().printerState, std::optional(fine));
+        QVERIFY(!f.shown("bridgePrinterStateNote"));
+        QVERIFY(chip->text().isEmpty());
+    }
+
     void speaksCatalan() {
         test::Catalan catalan;
         QVERIFY(catalan.loaded());
@@ -170,6 +237,22 @@ private Q_SLOTS:
         QCOMPARE(f.text("bridgeAddress"),
                  QStringLiteral("A port %1 — fes servir aquesta adreça en afegir la impressora al centre.").arg(f.port));
         QCOMPARE(f.button("bridgeStop")->text(), QStringLiteral("Aturar"));
+    }
+
+    void marksSpeakCatalan() {
+        test::Catalan catalan;
+        QVERIFY(catalan.loaded());
+        Fixture f({QStringLiteral("Caja USB"), QStringLiteral("Cocina USB")}, {entry("169.254.1.1")},
+                  {{QStringLiteral("Caja USB"), RawSupport::refuses}, {QStringLiteral("Cocina USB"), RawSupport::filters}});
+        QCOMPARE(f.printers()->itemText(0), QStringLiteral("Caja USB — no accepta RAW"));
+        QCOMPARE(f.printers()->itemText(1), QStringLiteral("Cocina USB — amb controlador"));
+        QVERIFY2(f.text("bridgeRawRefused")
+                     .startsWith(QStringLiteral("No es pot compartir: el controlador d'aquesta impressora no accepta "
+                                                "dades directes (RAW)")),
+                 qPrintable(f.text("bridgeRawRefused")));
+        f.printers()->setCurrentIndex(1);
+        Q_EMIT f.printers()->activated(1);
+        QVERIFY(f.text("bridgeRawNote").startsWith(QStringLiteral("Nota: aquesta cua de CUPS té un controlador propi")));
     }
 };
 

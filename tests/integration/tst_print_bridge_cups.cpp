@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "support/await.h"
 #include "support/private_cups.h"
@@ -14,9 +15,19 @@
 
 using namespace vireo;
 
+Q_DECLARE_METATYPE(vireo::RawSupport)
+
 namespace {
 
 const QString kQueue = QStringLiteral("vireo-e2e");
+const QString kDriverQueue = QStringLiteral("vireo-driver");
+
+std::optional<InstalledPrinter> listed(const QString& name) {
+    for (const InstalledPrinter& printer : SystemRawSpooler().listInstalledPrinters()) {
+        if (QString::fromStdString(printer.name) == name) return printer;
+    }
+    return std::nullopt;
+}
 
 quint16 freePort() {
     QTcpServer probe;
@@ -71,28 +82,66 @@ private Q_SLOTS:
         qputenv("CUPS_SERVER", m_cups.socketPath().toUtf8());
         const QString added = m_cups.addRawQueue(kQueue, m_listener.serverPort());
         QVERIFY2(added.isEmpty(), qPrintable(added));
+        const QString driver = m_cups.addDriverQueue(kDriverQueue, m_listener.serverPort());
+        QVERIFY2(driver.isEmpty(), qPrintable(driver));
     }
 
-    void listsTheQueue() {
-        const std::vector<std::string> printers = SystemRawSpooler().listInstalledPrinters();
-        QVERIFY(std::find(printers.begin(), printers.end(), kQueue.toStdString()) != printers.end());
+    // What CUPS says of each queue's driver, as the listing reads it: a queue
+    // without one passes raw data, one with a PPD filters.
+    void listsTheQueuesWithTheirDriver_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<RawSupport>("raw");
+        QTest::newRow("raw queue") << kQueue << RawSupport::accepts;
+        QTest::newRow("queue with a PPD") << kDriverQueue << RawSupport::filters;
+    }
+    void listsTheQueuesWithTheirDriver() {
+        QFETCH(QString, queue);
+        QFETCH(RawSupport, raw);
+        const std::optional<InstalledPrinter> printer = listed(queue);
+        QVERIFY(printer.has_value());
+        QCOMPARE(printer->raw, raw);
+    }
+
+    // The queue's state as CUPS tells it: paused by cupsdisable, and
+    // ready again once enabled; an unknown queue cannot be asked.
+    void pausedQueueReadsAsPaused() {
+        SystemRawSpooler spooler;
+        std::optional<SpoolerPrinterState> state = spooler.printerState(kQueue.toStdString());
+        QVERIFY(state.has_value());
+        QCOMPARE(state->health, PrinterHealth::ready);
+        const QString paused = m_cups.pause(kQueue);
+        QVERIFY2(paused.isEmpty(), qPrintable(paused));
+        state = spooler.printerState(kQueue.toStdString());
+        const QString resumed = m_cups.resume(kQueue);
+        QVERIFY2(resumed.isEmpty(), qPrintable(resumed));
+        QVERIFY(state.has_value());
+        QCOMPARE(state->health, PrinterHealth::paused);
+        QCOMPARE(state->jobsInError, 0);
+        state = spooler.printerState(kQueue.toStdString());
+        QVERIFY(state.has_value());
+        QCOMPARE(state->health, PrinterHealth::ready);
+        QVERIFY(!spooler.printerState("no-such-queue").has_value());
     }
 
     void unknownQueueIsRefused() { QVERIFY(!SystemRawSpooler().sendRawBytes("no-such-queue", "\x1b@")); }
 
     void bridgeDeliversBytesUnchanged_data() {
+        QTest::addColumn<QString>("queue");
         QTest::addColumn<QByteArray>("document");
-        QTest::newRow("a ticket with NUL and high bytes")
-            << QByteArray("\x1b@Caf\xc3\xa9 \x00\xff\n\x1d\x56\x00", 15);
-        QTest::newRow("every byte value, 1 MiB") << everyByteValue(1024 * 1024);
+        const QByteArray ticket("\x1b@Caf\xc3\xa9 \x00\xff\n\x1d\x56\x00", 15);
+        QTest::newRow("a ticket with NUL and high bytes") << kQueue << ticket;
+        QTest::newRow("every byte value, 1 MiB") << kQueue << everyByteValue(1024 * 1024);
+        // A queue that filters is only marked: the raw job goes past its driver.
+        QTest::newRow("a ticket through a queue with a driver") << kDriverQueue << ticket;
     }
 
     void bridgeDeliversBytesUnchanged() {
+        QFETCH(QString, queue);
         QFETCH(QByteArray, document);
         m_listener.received.clear();
         WindowsPrintBridge bridge(std::make_shared<SystemRawSpooler>());
         const quint16 port = freePort();
-        test::await(bridge.start(port, kQueue));
+        test::await(bridge.start(port, queue));
         QTcpSocket client;
         client.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
         QVERIFY(client.waitForConnected(5000));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,8 +9,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/platform/raw_spooler.h"
@@ -18,11 +22,13 @@ namespace vireo::test {
 
 // A spooler that keeps what it is asked to print. Printers listed in
 // `refused` are unknown to it: sending to them is recorded as an attempt and
-// answered false, as a real spooler answers a name it does not know. The
-// bridge asks it from a thread of its own: what it records is read through
-// `documents()`; `installed` and `refused` are set before it is used. While
-// `hold()` is on, a document waits in `sendRawBytes` (a spooler that hangs)
-// until `release()`.
+// answered false, as a real spooler answers a name it does not know. What
+// each driver says of raw documents is in `raw` (accepts when not there).
+// The bridge asks it from a thread of its own: what it records is read
+// through `documents()`; `installed`, `raw` and `refused` are set before it
+// is used. While
+// `hold()` is on, a document waits in `sendRawBytes` and a state question in
+// `printerState` (a spooler that hangs) until `release()`.
 class FakeRawSpooler final : public RawSpooler {
 public:
     struct Document {
@@ -32,7 +38,33 @@ public:
     };
 
     QStringList installed;
+    QHash<QString, RawSupport> raw;
     QStringList refused;
+
+    // What printerState() answers for `printer` (none: cannot be asked);
+    // changed while the bridge runs.
+    void setState(const QString& printer, std::optional<SpoolerPrinterState> state) {
+        const std::lock_guard lock(m_mutex);
+        m_states.insert(printer, state);
+    }
+    // How often the printers' state was asked, and from which threads.
+    int stateQuestions() const {
+        const std::lock_guard lock(m_mutex);
+        return m_stateQuestions;
+    }
+    bool stateAskedOn(std::thread::id thread) const {
+        const std::lock_guard lock(m_mutex);
+        return m_stateThreads.contains(thread);
+    }
+
+    // Held by hold() too, as a spooler that hangs holds every call.
+    std::optional<SpoolerPrinterState> printerState(const std::string& printerName) override {
+        std::unique_lock lock(m_mutex);
+        ++m_stateQuestions;
+        m_stateThreads.insert(std::this_thread::get_id());
+        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
+        return m_states.value(QString::fromStdString(printerName), SpoolerPrinterState{});
+    }
 
     QList<Document> documents() const {
         const std::lock_guard lock(m_mutex);
@@ -55,10 +87,10 @@ public:
         m_released.notify_all();
     }
 
-    std::vector<std::string> listInstalledPrinters() override {
-        std::vector<std::string> names;
-        for (const QString& name : installed) names.push_back(name.toStdString());
-        return names;
+    std::vector<InstalledPrinter> listInstalledPrinters() override {
+        std::vector<InstalledPrinter> printers;
+        for (const QString& name : installed) printers.push_back({name.toStdString(), raw.value(name, RawSupport::accepts)});
+        return printers;
     }
 
     bool sendRawBytes(const std::string& printerName, std::string_view bytes) override {
@@ -86,6 +118,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     QList<Document> m_documents;
+    QHash<QString, std::optional<SpoolerPrinterState>> m_states;
+    int m_stateQuestions = 0;
+    std::set<std::thread::id> m_stateThreads;
     bool m_held = false;
     int m_waiting = 0;
 };

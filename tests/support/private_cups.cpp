@@ -99,19 +99,44 @@ QString PrivateCups::start() {
     return QFileInfo::exists(socketPath()) ? QString() : QStringLiteral("no socket: ") + log();
 }
 
-QString PrivateCups::addRawQueue(const QString& name, quint16 port) {
-    QProcess lpadmin;
-    lpadmin.setProcessChannelMode(QProcess::MergedChannels);
+QString PrivateCups::runTool(const QString& program, const QStringList& arguments) const {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), socketPath());
-    lpadmin.setProcessEnvironment(environment);
-    lpadmin.start(adminPath(), {QStringLiteral("-p"), name, QStringLiteral("-v"),
-                                QStringLiteral("socket://127.0.0.1:%1").arg(port), QStringLiteral("-E")});
-    if (!lpadmin.waitForFinished(20000)) return QStringLiteral("lpadmin did not finish");
-    if (lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0) {
-        return QString::fromUtf8(lpadmin.readAll());
-    }
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(20000)) return program + QStringLiteral(" did not finish");
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return QString::fromUtf8(tool.readAll());
     return {};
+}
+
+QString PrivateCups::lpadmin(const QStringList& arguments) const { return runTool(adminPath(), arguments); }
+
+QString PrivateCups::pause(const QString& name) { return runTool(QStringLiteral("/usr/sbin/cupsdisable"), {name}); }
+
+QString PrivateCups::resume(const QString& name) { return runTool(QStringLiteral("/usr/sbin/cupsenable"), {name}); }
+
+QString PrivateCups::addRawQueue(const QString& name, quint16 port) {
+    return lpadmin({QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:%1").arg(port),
+                    QStringLiteral("-E")});
+}
+
+QString PrivateCups::addDriverQueue(const QString& name, quint16 port) {
+    // The least a PPD needs for CUPS to take it: a model name and a filter.
+    const QString ppd = root() + QStringLiteral("/") + name + QStringLiteral(".ppd");
+    const QString text = QStringLiteral(
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"VIREOTST.PPD\"\n*Manufacturer: \"Vireo\"\n"
+        "*Product: \"(Vireo Test)\"\n*ModelName: \"Vireo Test Filter\"\n*ShortNickName: \"Vireo Test Filter\"\n"
+        "*NickName: \"Vireo Test Filter\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+        "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+        "*cupsFilter: \"text/plain 0 -\"\n*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
+        "*PageSize A4: \"\"\n*CloseUI: *PageSize\n*DefaultPageRegion: A4\n*DefaultImageableArea: A4\n"
+        "*ImageableArea A4: \"0 0 595 842\"\n*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n");
+    if (!writeFile(ppd, text)) return QStringLiteral("cannot write the PPD");
+    return lpadmin({QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:%1").arg(port),
+                    QStringLiteral("-P"), ppd, QStringLiteral("-E")});
 }
 
 QString PrivateCups::jobError() const {

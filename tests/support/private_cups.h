@@ -29,6 +29,13 @@ public:
     // A raw queue (no driver, no filter) whose device is a TCP listener on
     // 127.0.0.1:`port`; empty when it was added, else lpadmin's complaint.
     QString addRawQueue(const QString& name, quint16 port);
+    // The same with a driver: a PPD file of the test's own, which makes CUPS
+    // filter what is not sent raw.
+    QString addDriverQueue(const QString& name, quint16 port);
+    // cupsdisable / cupsenable on a queue: the queue holds its jobs while
+    // paused. Empty when done, else the tool's complaint.
+    QString pause(const QString& name);
+    QString resume(const QString& name);
     // What CUPS_SERVER must hold for a client to reach this daemon.
     QString socketPath() const;
     // The end of the daemon's error log, to explain a failure.
@@ -39,6 +46,8 @@ public:
     QString jobError() const;
 
 private:
+    QString lpadmin(const QStringList& arguments) const;
+    QString runTool(const QString& program, const QStringList& arguments) const;
     // The daemon's folder; empty before start().
     QString root() const;
     QString errorLog() const;

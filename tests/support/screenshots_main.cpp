@@ -103,8 +103,10 @@ struct BridgePage {
     QWidget page;
     WindowsBridgeCard* card = nullptr;
 
-    explicit BridgePage(int port) {
+    // `raw`: what the drivers say of raw documents (all take them when empty).
+    explicit BridgePage(int port, QHash<QString, RawSupport> raw = {}) {
         spooler->installed = {QStringLiteral("Termica-USB-Cocina"), QStringLiteral("EPSON TM-T20III Barra")};
+        spooler->raw = std::move(raw);
         controller = std::make_unique<WindowsBridgeController>(spooler, store, logger);
         const QList<InterfaceAddress> lan{
             {QHostAddress(QStringLiteral("192.168.1.20")), QNetworkInterface::IsUp | QNetworkInterface::IsRunning}};
@@ -162,6 +164,23 @@ void shootBridge(const QString& dir, const QString& locale) {
         BridgePage failing(port);
         failing.start();
         failing.save(dir, QStringLiteral("bridge_error_%1.png").arg(locale));
+    }
+    {
+        // The first printer's driver renders through XPS: marked, not shared.
+        BridgePage marked(WindowsBridgeController::kDefaultPort,
+                          {{QStringLiteral("Termica-USB-Cocina"), RawSupport::refuses}});
+        marked.start();  // refused: nothing opens
+        marked.save(dir, QStringLiteral("bridge_raw_refused_%1.png").arg(locale));
+    }
+    {
+        // Shared, with the queue paused in the system and a document held in error.
+        QTcpServer probe;
+        const bool printingPortFree = probe.listen(QHostAddress::AnyIPv4, WindowsBridgeController::kDefaultPort);
+        probe.close();
+        BridgePage held(printingPortFree ? WindowsBridgeController::kDefaultPort : freeLoopbackPort());
+        held.spooler->setState(QStringLiteral("Termica-USB-Cocina"), SpoolerPrinterState{PrinterHealth::paused, 1});
+        held.start();
+        held.save(dir, QStringLiteral("bridge_printer_state_%1.png").arg(locale));
     }
 }
 

@@ -12,6 +12,7 @@ enum class PrinterHealth {
     error,         // offline for another reason, or a fault it reports
     noAnswer,      // the connection could not be made
     notSupported,  // connected, but no status answer came back
+    paused,        // a printer held in this computer's spooler: nothing prints until it is resumed
 };
 
 }  // namespace vireo

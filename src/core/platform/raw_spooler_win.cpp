@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/platform/raw_spooler.h"
 
@@ -67,6 +70,54 @@ private:
     bool m_open = true;
 };
 
+// The two-call pattern of winspool's queries: the size first, then the data.
+// Empty when the question failed.
+template <typename Query>
+std::vector<BYTE> ask(Query query) {
+    DWORD needed = 0;
+    query(nullptr, 0, &needed);
+    if (needed == 0) return {};
+    std::vector<BYTE> buffer(needed);
+    if (!query(buffer.data(), needed, &needed)) return {};
+    return buffer;
+}
+
+// What the printer's driver and print processor say of raw documents; a
+// question that fails leaves its fact unknown.
+WindowsDriverFacts driverFacts(const wchar_t* printerName) {
+    WindowsDriverFacts facts;
+    std::wstring name(printerName);
+    HANDLE raw = nullptr;
+    if (!::OpenPrinterW(name.data(), &raw, nullptr)) return facts;
+    const PrinterHandle printer(raw);
+
+    const std::vector<BYTE> driver = ask([&](LPBYTE data, DWORD size, LPDWORD needed) {
+        return ::GetPrinterDriverW(printer.get(), nullptr, 8, data, size, needed) != FALSE;
+    });
+    if (!driver.empty()) {
+        facts.driverAttributes = reinterpret_cast<const DRIVER_INFO_8W*>(driver.data())->dwPrinterDriverAttributes;
+    }
+    const std::vector<BYTE> info = ask([&](LPBYTE data, DWORD size, LPDWORD needed) {
+        return ::GetPrinterW(printer.get(), 2, data, size, needed) != FALSE;
+    });
+    if (info.empty()) return facts;
+    const auto* details = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (details->pPrintProcessor == nullptr || details->pPrintProcessor[0] == L'\0') return facts;
+    std::wstring processor(details->pPrintProcessor);
+    DWORD count = 0;
+    const std::vector<BYTE> types = ask([&](LPBYTE data, DWORD size, LPDWORD needed) {
+        return ::EnumPrintProcessorDatatypesW(nullptr, processor.data(), 1, data, size, needed, &count) != FALSE;
+    });
+    if (types.empty()) return facts;
+    std::vector<std::string> names;
+    const auto* listed = reinterpret_cast<const DATATYPES_INFO_1W*>(types.data());
+    for (DWORD index = 0; index < count; ++index) {
+        if (listed[index].pName != nullptr) names.push_back(utf8(listed[index].pName));
+    }
+    facts.processorDataTypes = std::move(names);
+    return facts;
+}
+
 }  // namespace
 
 bool SystemRawSpooler::sendRawBytes(const std::string& printerName, std::string_view bytes) {
@@ -97,7 +148,7 @@ bool SystemRawSpooler::sendRawBytes(const std::string& printerName, std::string_
     return open.finish();
 }
 
-std::vector<std::string> SystemRawSpooler::listInstalledPrinters() {
+std::vector<InstalledPrinter> SystemRawSpooler::listInstalledPrinters() {
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
     DWORD needed = 0;
     DWORD count = 0;
@@ -105,14 +156,45 @@ std::vector<std::string> SystemRawSpooler::listInstalledPrinters() {
     if (needed == 0) return {};
     std::vector<BYTE> buffer(needed);
     if (!::EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count)) return {};
-    std::vector<std::string> names;
-    const auto* printers = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    std::vector<InstalledPrinter> printers;
+    const auto* listed = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
     for (DWORD index = 0; index < count; ++index) {
-        if (printers[index].pPrinterName == nullptr) continue;
-        std::string name = utf8(printers[index].pPrinterName);
-        if (!name.empty()) names.push_back(std::move(name));
+        if (listed[index].pPrinterName == nullptr) continue;
+        std::string name = utf8(listed[index].pPrinterName);
+        if (name.empty()) continue;
+        // A connection to another computer's printer is not asked: the
+        // listing runs on the interface thread, and opening a printer whose
+        // server is off can take many seconds. Its support stays unknown.
+        const bool connection = listed[index].pServerName != nullptr && listed[index].pServerName[0] != L'\0';
+        const RawSupport raw = connection ? RawSupport::unknown : rawSupportOf(driverFacts(listed[index].pPrinterName));
+        printers.push_back({std::move(name), raw});
     }
-    return names;
+    return printers;
+}
+
+std::optional<SpoolerPrinterState> SystemRawSpooler::printerState(const std::string& printerName) {
+    std::wstring name = wide(printerName);
+    HANDLE raw = nullptr;
+    if (!::OpenPrinterW(name.data(), &raw, nullptr)) return std::nullopt;
+    const PrinterHandle printer(raw);
+    const std::vector<BYTE> info = ask([&](LPBYTE data, DWORD size, LPDWORD needed) {
+        return ::GetPrinterW(printer.get(), 2, data, size, needed) != FALSE;
+    });
+    if (info.empty()) return std::nullopt;
+    const auto* details = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    WindowsPrinterStatusFacts facts;
+    facts.status = details->Status;
+    facts.attributes = details->Attributes;
+    if (details->cJobs > 0) {
+        DWORD count = 0;
+        const DWORD jobs = details->cJobs;
+        const std::vector<BYTE> listed = ask([&](LPBYTE data, DWORD size, LPDWORD needed) {
+            return ::EnumJobsW(printer.get(), 0, jobs, 1, data, size, needed, &count) != FALSE;
+        });
+        const auto* entries = reinterpret_cast<const JOB_INFO_1W*>(listed.data());
+        for (DWORD index = 0; !listed.empty() && index < count; ++index) facts.jobStatuses.push_back(entries[index].Status);
+    }
+    return spoolerStateOf(facts);
 }
 
 }  // namespace vireo

@@ -14,6 +14,7 @@
 #include "widgets/wheel_guard.h"
 #include "widgets/error_banner.h"
 #include "widgets/icon_button.h"
+#include "widgets/printer_health_chip.h"
 #include "widgets/status_dot.h"
 #include "widgets/vireo_button.h"
 #include "widgets/vireo_card.h"
@@ -25,6 +26,48 @@ namespace {
 
 constexpr QChar kRefreshGlyph(0xE5D5);  // refresh
 constexpr int kPrinterNameChars = 14;   // the drop-down's narrowest; longer names end in an ellipsis
+
+// A printer's line in the choice, marked when its driver does not simply
+// take raw documents.
+QString choiceText(const QString& name, RawSupport raw) {
+    switch (raw) {
+        case RawSupport::refuses: return WindowsBridgeCard::tr("%1 — no acepta RAW").arg(name);
+        case RawSupport::filters: return WindowsBridgeCard::tr("%1 — con controlador").arg(name);
+        case RawSupport::accepts:
+        case RawSupport::unknown: break;
+    }
+    return name;
+}
+
+// What to do about the shared printer, from what the spooler says of it.
+QString printerStateNote(const SpoolerPrinterState& state) {
+    QString note;
+    switch (state.health) {
+        case PrinterHealth::paused:
+            note = WindowsBridgeCard::tr("La impresora está en pausa en el sistema: reanúdala para que salgan los tickets.");
+            break;
+        case PrinterHealth::noAnswer:
+            note = WindowsBridgeCard::tr("El sistema tiene la impresora sin conexión: comprueba que esté encendida y "
+                                         "conectada por USB.");
+            break;
+        case PrinterHealth::paperOut: note = WindowsBridgeCard::tr("La impresora se ha quedado sin papel."); break;
+        case PrinterHealth::coverOpen: note = WindowsBridgeCard::tr("La impresora tiene la tapa abierta."); break;
+        case PrinterHealth::error:
+            if (state.jobsInError == 0) note = WindowsBridgeCard::tr("La impresora está en error: revísala.");
+            break;
+        case PrinterHealth::ready:
+        case PrinterHealth::paperNearEnd:
+        case PrinterHealth::notSupported: break;
+    }
+    if (state.jobsInError > 0) {
+        const QString stuck = WindowsBridgeCard::tr(
+            "%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se "
+            "borren o se reinicien.",
+            "", state.jobsInError);
+        note = note.isEmpty() ? stuck : note + QLatin1Char(' ') + stuck;
+    }
+    return note;
+}
 
 bool isLinkLocal(const QHostAddress& address) { return address.isInSubnet(QHostAddress(QStringLiteral("169.254.0.0")), 16); }
 
@@ -73,6 +116,7 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     m_idle = new QWidget(content);
     auto* idle = new QVBoxLayout(m_idle);
     idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(10);  // only between the parts shown
     m_noPrinters = new QLabel(m_idle);
     m_noPrinters->setObjectName(QStringLiteral("bridgeNoPrinters"));
     m_noPrinters->setWordWrap(true);
@@ -92,7 +136,7 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     list->setTextElideMode(Qt::ElideRight);
     m_printers->setView(list);
     connect(m_printers, &QComboBox::activated, this, [this](int index) {
-        const QString name = m_printers->itemText(index);
+        const QString name = m_printers->itemData(index).toString();
         if (!name.isEmpty()) m_selected = name;
         refresh();
     });
@@ -101,9 +145,28 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     m_start->setObjectName(QStringLiteral("bridgeStart"));
     choice->addWidget(m_start);
     idle->addWidget(m_choice);
+    // Why the chosen printer cannot be shared, or what to know about it.
+    auto* rawBox = new QFrame(m_idle);
+    rawBox->setObjectName(QStringLiteral("bridgeRawBox"));
+    setKitRole(rawBox, "warningBox");
+    m_rawBox = rawBox;
+    auto* rawLine = new QVBoxLayout(rawBox);
+    rawLine->setContentsMargins(14, 10, 14, 10);
+    m_rawRefused = new QLabel(rawBox);
+    m_rawRefused->setObjectName(QStringLiteral("bridgeRawRefused"));
+    m_rawRefused->setWordWrap(true);
+    typography::body(13, 400, colors::text).applyTo(m_rawRefused);
+    rawLine->addWidget(m_rawRefused);
+    idle->addWidget(m_rawBox);
+    m_rawNote = new QLabel(m_idle);
+    m_rawNote->setObjectName(QStringLiteral("bridgeRawNote"));
+    m_rawNote->setWordWrap(true);
+    typography::body(12.5, 400, colors::textMuted).applyTo(m_rawNote);
+    idle->addWidget(m_rawNote);
     column->addWidget(m_idle);
 
-    // Serving: in a light green box, what is shared and where.
+    // Serving: in a light green box (amber while the spooler holds the
+    // printer back), what is shared and where.
     auto* running = new QFrame(content);
     running->setObjectName(QStringLiteral("bridgeRunning"));
     setKitRole(running, "successBox");
@@ -124,8 +187,19 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     m_where->setWordWrap(true);
     m_where->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the technician copies it
     typography::body(12.5, 400, colors::textSecondary).applyTo(m_where);
-    texts->addWidget(m_serving);
+    auto* title = new QHBoxLayout();
+    title->setSpacing(8);
+    title->addWidget(m_serving, 1);
+    m_printerState = new PrinterHealthChip(running);
+    m_printerState->setObjectName(QStringLiteral("bridgePrinterState"));
+    title->addWidget(m_printerState, 0, Qt::AlignVCenter);
+    texts->addLayout(title);
     texts->addWidget(m_where);
+    m_printerStateNote = new QLabel(running);
+    m_printerStateNote->setObjectName(QStringLiteral("bridgePrinterStateNote"));
+    m_printerStateNote->setWordWrap(true);
+    typography::body(12.5, 600, colors::text).applyTo(m_printerStateNote);
+    texts->addWidget(m_printerStateNote);
     line->addLayout(texts, 1);
     m_stop = new VireoButton(QString(), VireoButton::Variant::ghost, {}, running);
     m_stop->setObjectName(QStringLiteral("bridgeStop"));
@@ -186,22 +260,43 @@ void WindowsBridgeCard::refresh() {
         // printer that is no longer installed gives way to the first again.
         if (!printers.isEmpty() && (!m_selected || !printers.contains(*m_selected))) m_selected = printers.first();
         if (printers.isEmpty()) m_selected.reset();
-        QStringList shown;
-        for (int i = 0; i < m_printers->count(); ++i) shown.append(m_printers->itemText(i));
-        if (shown != printers) {
+        // The marks are written again each time: the language may have changed.
+        if (m_printers->count() != printers.size()) {
             m_printers->clear();
-            m_printers->addItems(printers);
+            for (const QString& name : printers) m_printers->addItem(name, name);
+        }
+        for (int i = 0; i < printers.size(); ++i) {
+            m_printers->setItemData(i, printers[i]);
+            m_printers->setItemText(i, choiceText(printers[i], state.rawSupportOf(printers[i])));
         }
         if (m_selected) m_printers->setCurrentIndex(printers.indexOf(*m_selected));
+        const RawSupport raw = m_selected ? state.rawSupportOf(*m_selected) : RawSupport::unknown;
+        const bool refused = raw == RawSupport::refuses;
+        m_rawBox->setVisible(refused);
+        m_rawRefused->setText(refused ? tr("No se puede compartir: %1").arg(WindowsBridgeController::rawSupportNote(raw))
+                                      : QString());
+        m_rawNote->setVisible(raw == RawSupport::filters);
+        m_rawNote->setText(raw == RawSupport::filters ? tr("Nota: %1").arg(WindowsBridgeController::rawSupportNote(raw))
+                                                      : QString());
         m_start->setText(tr("Empezar a compartir"));
-        if (m_selected) {
+        if (m_selected && !refused) {
             m_start->setAction([this] { startSharing(); });
         } else {
             m_start->setAction({});
         }
         return;
     }
-    m_dot->set(colors::success, true);
+    // The spooler's word on the printer, as a network printer's health is shown.
+    const std::optional<SpoolerPrinterState>& printer = state.printerState;
+    const bool fine = !printer || printer->health == PrinterHealth::ready;
+    m_dot->set(fine ? colors::success : printer->health == PrinterHealth::paused ? colors::warning : colors::danger, fine);
+    m_printerState->setHealth(fine ? std::nullopt : std::optional(printer->health));
+    // Green while it prints; amber while the spooler holds it back.
+    const QString box = QLatin1String(fine ? "successBox" : "warningBox");
+    if (m_running->property("kit").toString() != box) setKitRole(m_running, fine ? "successBox" : "warningBox");
+    const QString note = fine ? QString() : printerStateNote(*printer);
+    m_printerStateNote->setVisible(!note.isEmpty());
+    m_printerStateNote->setText(note);
     m_serving->setText(tr("Sirviendo \"%1\"").arg(*state.servingPrinter));
     const int port = state.port.value_or(9100);
     const QString address = m_address ? *m_address + QLatin1Char(':') + QString::number(port)

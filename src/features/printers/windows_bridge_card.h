@@ -14,6 +14,7 @@ class QLabel;
 namespace vireo {
 
 class ErrorBanner;
+class PrinterHealthChip;
 class StatusDot;
 class VireoButton;
 class VireoCardHeader;
@@ -22,7 +23,11 @@ class WindowsBridgeController;
 // The card from which the operator shares a printer installed on this
 // computer (a USB thermal printer) on the local network, port 9100: the
 // choice of printer and a start button while idle, the address the centre
-// must use and a stop button while serving.
+// must use and a stop button while serving. A printer whose driver refuses
+// raw documents is marked in the choice and cannot be shared; one whose
+// driver filters carries a note. While serving, what the spooler says of
+// the printer (paused, offline, out of paper, jobs held in error) is shown
+// as a network printer's health is.
 class WindowsBridgeCard final : public QWidget {
     Q_OBJECT
 
@@ -62,9 +67,14 @@ private:
     QWidget* m_choice;
     QComboBox* m_printers;
     VireoButton* m_start;
+    QWidget* m_rawBox;
+    QLabel* m_rawRefused;
+    QLabel* m_rawNote;
     QWidget* m_running;
     StatusDot* m_dot;
     QLabel* m_serving;
+    PrinterHealthChip* m_printerState;
+    QLabel* m_printerStateNote;
     QLabel* m_where;
     VireoButton* m_stop;
 };
