@@ -1,7 +1,9 @@
 // vireo-test-share PRINTER: lists the printers the spooler knows, one per
-// line, and stores a share of PRINTER (port 9100) as the USB bridge card
-// does, so that the agent started next serves it. Exits 3 when the spooler
-// does not list PRINTER. For the end-to-end run of the bridge under Wine.
+// line with what their driver does with raw data ("printer: NAME (raw:
+// accepts)"), and stores a share of PRINTER (port 9100) as the USB bridge
+// card does, so that the agent started next serves it. Exits 3 when the
+// spooler does not list PRINTER. For the end-to-end run of the bridge under
+// Wine.
 
 #include <QCoreApplication>
 
@@ -21,9 +23,16 @@ int main(int argc, char** argv) {
     }
     const std::string wanted = argv[1];
     bool listed = false;
-    for (const std::string& name : vireo::SystemRawSpooler().listInstalledPrinters()) {
-        std::printf("printer: %s\n", name.c_str());
-        listed = listed || name == wanted;
+    for (const vireo::InstalledPrinter& printer : vireo::SystemRawSpooler().listInstalledPrinters()) {
+        const char* raw = "unknown";
+        switch (printer.raw) {
+            case vireo::RawSupport::accepts: raw = "accepts"; break;
+            case vireo::RawSupport::filters: raw = "filters"; break;
+            case vireo::RawSupport::refuses: raw = "refuses"; break;
+            case vireo::RawSupport::unknown: break;
+        }
+        std::printf("printer: %s (raw: %s)\n", printer.name.c_str(), raw);
+        listed = listed || printer.name == wanted;
     }
     std::fflush(stdout);
     if (!listed) return 3;
