@@ -1,5 +1,7 @@
 #include "theme/theme.h"
 
+#include "theme/font_faces.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -8,6 +10,9 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
+#include <QRawFont>
+#include <QtEndian>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
@@ -73,6 +78,12 @@ QString fill(QString sheet) {
     for (const auto& [name, color] : roles) {
         sheet.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), css(color));
     }
+    // A weight the sheet sets keeps the widget's family; the semibold face
+    // goes by a name of its own (faceFamily), which the sheet names too.
+    const QString semibold = typography::body(14, 600).font.families().constFirst();
+    const QString regular = typography::body(14).font.families().constFirst();
+    sheet.replace(QStringLiteral("{semiboldFace}"),
+                  semibold == regular ? QString() : QStringLiteral("font-family: \"%1\";").arg(semibold));
     return sheet;
 }
 
@@ -178,9 +189,9 @@ QToolButton[kit="dangerLinkOnDark"][keyboardFocus="true"] { border-bottom: 2px s
 QToolButton[kit="bottomEntry"][keyboardFocus="true"] { border: 2px solid {brand}; padding: 4px; }
 
 QPushButton[kit="link"] { color: {brandText}; background: transparent; border: none; padding: 8px 12px;
-                          font-weight: 600; }
+                          font-weight: 600; {semiboldFace} }
 QPushButton[kit="dangerLink"] { color: {danger}; background: transparent; border: none; padding: 8px 12px;
-                                font-weight: 600; }
+                                font-weight: 600; {semiboldFace} }
 QToolButton[kit="localeChoice"] { color: {textMuted}; background: transparent; border: none; padding: 2px 3px; }
 QToolButton[kit="localeChoice"]:hover { color: {textSecondary}; }
 QToolButton[kit="localeChoice"]:checked { color: {brandText}; }
@@ -209,12 +220,32 @@ void setStyleFlag(QWidget* widget, const char* name, bool value) {
     widget->update();
 }
 
+namespace {
+
+// A font file's weight class (OS/2 usWeightClass): what the font system
+// files the face under, whatever its names say.
+int weightOf(const QByteArray& data) {
+    const QByteArray os2 = QRawFont(data, 12).fontTable("OS/2");
+    if (os2.size() < 6) return QFont::Normal;
+    return qFromBigEndian<quint16>(os2.constData() + 4);
+}
+
+}  // namespace
+
 int loadFonts() {
     initFontResources();
-    int loaded = 0;
+    static int loaded = -1;
+    if (loaded >= 0) return loaded;  // once: the faces are registered for the process
+    loaded = 0;
     QDirIterator it(QStringLiteral(":/fonts"));
     while (it.hasNext()) {
-        if (QFontDatabase::addApplicationFont(it.next()) >= 0) ++loaded;
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray data = file.readAll();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
+        if (id < 0) continue;
+        ++loaded;
+        addEmbeddedFace({QFontDatabase::applicationFontFamilies(id), weightOf(data)});
     }
     return loaded;
 }
