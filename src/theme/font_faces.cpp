@@ -1,6 +1,6 @@
 #include "theme/font_faces.h"
 
-#include <algorithm>
+#include <QFont>
 
 namespace vireo {
 namespace {
@@ -10,25 +10,20 @@ QList<EmbeddedFace>& registry() {
     return faces;
 }
 
-bool ofFamily(const QString& name, const QString& family) {
-    return name == family || name.startsWith(family + QLatin1Char(' '));
-}
-
 }  // namespace
 
-QString faceFamily(const QList<EmbeddedFace>& faces, const QString& family, int weight) {
+FaceRequest faceRequest(const QList<EmbeddedFace>& faces, const QString& family, int weight) {
+    const QString prefix = family + QLatin1Char(' ');
+    QString ownName;
     for (const EmbeddedFace& face : faces) {
         if (face.weight != weight) continue;
+        if (face.families.contains(family)) return {family, weight};
         for (const QString& name : face.families) {
-            if (!ofFamily(name, family)) continue;
-            const bool shared =
-                std::any_of(faces.begin(), faces.end(), [&](const EmbeddedFace& other) {
-                    return other.weight != weight && other.families.contains(name);
-                });
-            if (!shared) return name;
+            if (ownName.isEmpty() && name.startsWith(prefix)) ownName = name;
         }
     }
-    return family;
+    if (ownName.isEmpty()) return {family, weight};
+    return {ownName, QFont::Normal};
 }
 
 const QList<EmbeddedFace>& embeddedFaces() {

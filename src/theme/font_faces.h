@@ -13,18 +13,24 @@ struct EmbeddedFace {
     int weight = 400;
 };
 
-// The family name to ask for to draw `family` at `weight` from its embedded
-// face. Windows' font system (GDI) keeps at most a regular and a bold face
-// under one family name: a file of another weight (a semibold, an extra
-// bold) is registered under a name of its own ("IBM Plex Sans SemiBold"),
-// and asking for the shared name at that weight draws the nearest of the
-// two (the bold) instead. Fontconfig does the same for a file that carries
-// no typographic family name (the mono semibold), and draws a made-up bold
-// of the regular. So the name returned is the one among the face's names,
-// beginning with `family`, that no embedded face of another weight answers
-// to; `family` itself when there is none (a regular or bold face) or when no
-// face of that weight is embedded.
-QString faceFamily(const QList<EmbeddedFace>& faces, const QString& family, int weight);
+// What to ask the font system for to draw a family at a weight.
+struct FaceRequest {
+    QString family;
+    int weight = 400;
+};
+
+// How to reach `family` at `weight` from its embedded face. Windows' font
+// system (GDI) keeps at most a regular and a bold face under one family
+// name: a file of another weight (a semibold, an extra bold) is a family of
+// its own to it ("IBM Plex Sans SemiBold"), and asking for the shared name
+// at that weight draws the nearest of the two (the bold) instead; fontconfig
+// does the same with a file that carries no typographic family name (the
+// mono semibold) and makes a bold up from the regular. Such a face is asked
+// for by its own name at the regular weight, which is what it is within that
+// family: asked for at its real weight, Wine's font system thickens it
+// further as if it were a regular face drawn bold. A face that answers to
+// `family` itself, or a weight with no embedded face, is asked for as given.
+FaceRequest faceRequest(const QList<EmbeddedFace>& faces, const QString& family, int weight);
 
 // The faces loadFonts registered, in the order it registered them.
 const QList<EmbeddedFace>& embeddedFaces();

@@ -78,12 +78,14 @@ QString fill(QString sheet) {
     for (const auto& [name, color] : roles) {
         sheet.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), css(color));
     }
-    // A weight the sheet sets keeps the widget's family; the semibold face
-    // goes by a name of its own (faceFamily), which the sheet names too.
-    const QString semibold = typography::body(14, 600).font.families().constFirst();
-    const QString regular = typography::body(14).font.families().constFirst();
-    sheet.replace(QStringLiteral("{semiboldFace}"),
-                  semibold == regular ? QString() : QStringLiteral("font-family: \"%1\";").arg(semibold));
+    // A weight the sheet sets keeps the widget's family: where the body's
+    // semibold goes by a name of its own (faceRequest), the sheet names it.
+    const QFont semibold = typography::body(14, 600).font;
+    const bool ownName = semibold.families().constFirst() != typography::body().font.families().constFirst();
+    sheet.replace(QStringLiteral("{semibold}"), ownName ? QStringLiteral("font-family: \"%1\"; font-weight: %2;")
+                                                              .arg(semibold.families().constFirst())
+                                                              .arg(semibold.weight())
+                                                        : QStringLiteral("font-weight: 600;"));
     return sheet;
 }
 
@@ -189,9 +191,9 @@ QToolButton[kit="dangerLinkOnDark"][keyboardFocus="true"] { border-bottom: 2px s
 QToolButton[kit="bottomEntry"][keyboardFocus="true"] { border: 2px solid {brand}; padding: 4px; }
 
 QPushButton[kit="link"] { color: {brandText}; background: transparent; border: none; padding: 8px 12px;
-                          font-weight: 600; {semiboldFace} }
+                          {semibold} }
 QPushButton[kit="dangerLink"] { color: {danger}; background: transparent; border: none; padding: 8px 12px;
-                                font-weight: 600; {semiboldFace} }
+                                {semibold} }
 QToolButton[kit="localeChoice"] { color: {textMuted}; background: transparent; border: none; padding: 2px 3px; }
 QToolButton[kit="localeChoice"]:hover { color: {textSecondary}; }
 QToolButton[kit="localeChoice"]:checked { color: {brandText}; }

@@ -22,14 +22,15 @@ QStringList fallbacks(bool monospace) {
 }
 
 QFont make(const QString& family, bool monospace, qreal size, int weight) {
-    QStringList families{faceFamily(embeddedFaces(), family, weight)};
-    if (families.constFirst() != family) families << family;
+    const FaceRequest face = faceRequest(embeddedFaces(), family, weight);
+    QStringList families{face.family};
+    if (face.family != family) families << family;
     families << fallbacks(monospace);
-    QFont font(families.first());
+    QFont font(face.family);
     font.setFamilies(families);
     font.setStyleHint(monospace ? QFont::Monospace : QFont::SansSerif);
     font.setPixelSize(qRound(size));
-    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setWeight(static_cast<QFont::Weight>(face.weight));
     return font;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QTest>
+#include <QtEndian>
 
 #include "theme/font_faces.h"
 #include "theme/theme.h"
@@ -40,28 +41,52 @@ QString embeddedFaceOf(const QRawFont& drawn) {
     return drawn.familyName() + QStringLiteral(" (not embedded)");
 }
 
-// Says which face a font resolves to when it is not the embedded `face` at
-// `weight`; empty when it is. Both the font database's answer (QFontInfo)
-// and the face the platform's font system actually draws with are checked:
-// on Windows the database may name the family asked for while the system
-// takes the glyphs from a neighbouring face of the family (the bold one for
-// a semibold) or from a serif default. The drawn face is told by its 'head'
-// table, whose checksum and dates differ from file to file (the 'name'
-// table of a raw font loaded from data is renamed on Windows).
+// The weight class (OS/2 usWeightClass) of a face.
+int weightClass(const QRawFont& face) {
+    const QByteArray os2 = face.fontTable("OS/2");
+    return os2.size() < 6 ? 0 : qFromBigEndian<quint16>(os2.constData() + 4);
+}
+
+// How wide a text comes out of a face, glyph by glyph (no kerning, no
+// letter spacing): a face the system thickens into a made-up bold draws
+// wider than its file says.
+qreal widthOf(const QRawFont& face, const QString& text) {
+    qreal width = 0;
+    for (const QPointF& advance : face.advancesForGlyphIndexes(face.glyphIndexesForString(text)))
+        width += advance.x();
+    return width;
+}
+
+// Says how a font resolves when it is not drawn from the embedded `face` as
+// it is; empty when it is. Checked: the family the font database resolves
+// (QFontInfo) is `family` or a name of its own within it, and the face the
+// platform's font system actually draws with is that file (told by its
+// 'head' table, whose checksum and dates differ from file to file; a raw
+// font loaded from data is renamed on Windows), at the file's own weight and
+// not thickened. QFontInfo's weight echoes the weight asked for on both
+// platforms (under Wine it said 600 while the bold face was drawn), so the
+// weight drawn is read from the face itself.
 QString mismatch(const QFont& font, const QString& family, int weight, const QString& face) {
     const QRawFont expected = embedded(face, font.pixelSize());
     if (!expected.isValid()) return QStringLiteral("%1 is not embedded").arg(face);
     const QFontInfo info(font);
     const QRawFont drawn = QRawFont::fromFont(font, QFontDatabase::Latin);
+    const QString sample = QStringLiteral("Probar impresora Caja 1");
+    const qreal widthDrawn = widthOf(drawn, sample);
+    const qreal widthFile = widthOf(expected, sample);
     const bool sameFamily =
         info.family() == family || info.family().startsWith(family + QLatin1Char(' '));
-    if (sameFamily && info.weight() == weight &&
-        drawn.fontTable("head") == expected.fontTable("head"))
+    if (sameFamily && drawn.fontTable("head") == expected.fontTable("head") &&
+        weightClass(drawn) == weight && qAbs(widthDrawn - widthFile) <= 0.25 * sample.size()) {
         return {};
-    return QStringLiteral("%1 %2, drawn from %3")
+    }
+    return QStringLiteral("%1 %2, drawn from %3 at weight %4, %5 px wide where the file is %6 px")
         .arg(info.family())
         .arg(info.weight())
-        .arg(embeddedFaceOf(drawn));
+        .arg(embeddedFaceOf(drawn))
+        .arg(weightClass(drawn))
+        .arg(widthDrawn)
+        .arg(widthFile);
 }
 
 }  // namespace
@@ -113,39 +138,49 @@ private Q_SLOTS:
         QCOMPARE(mismatch(font, family, weight, face), QString());
     }
 
-    // The name a face is asked for by, from the faces as each font system
-    // registers them: GDI files a semibold under a family of its own,
-    // fontconfig under both names.
-    void faceFamilies_data() {
+    // What a face is asked for by, from the faces as each font system
+    // registers them: GDI files a semibold under a family of its own;
+    // fontconfig also under the family's name, unless the file has no
+    // typographic name (the mono semibold).
+    void faceRequests_data() {
         QTest::addColumn<QList<EmbeddedFace>>("faces");
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("weight");
-        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("askedFamily");
+        QTest::addColumn<int>("askedWeight");
         const QString sans = QStringLiteral("IBM Plex Sans");
+        const QString mono = QStringLiteral("IBM Plex Mono");
         const QList<EmbeddedFace> gdi{{{sans}, 400},
                                       {{QStringLiteral("IBM Plex Sans SemiBold")}, 600},
                                       {{sans}, 700},
-                                      {{QStringLiteral("IBM Plex Mono")}, 400},
+                                      {{mono}, 400},
                                       {{QStringLiteral("IBM Plex Mono SemiBold")}, 600},
                                       {{QStringLiteral("Manrope Medium")}, 500}};
-        QTest::newRow("semibold by its own name") << gdi << sans << 600 << "IBM Plex Sans SemiBold";
-        QTest::newRow("regular by the family") << gdi << sans << 400 << sans;
-        QTest::newRow("bold by the family") << gdi << sans << 700 << sans;
-        QTest::newRow("another family's face of that weight") << gdi << sans << 500 << sans;
-        QTest::newRow("mono semibold") << gdi << "IBM Plex Mono" << 600 << "IBM Plex Mono SemiBold";
-        QTest::newRow("nothing embedded") << QList<EmbeddedFace>{} << sans << 600 << sans;
+        QTest::newRow("gdi semibold") << gdi << sans << 600 << "IBM Plex Sans SemiBold" << 400;
+        QTest::newRow("gdi regular") << gdi << sans << 400 << sans << 400;
+        QTest::newRow("gdi bold") << gdi << sans << 700 << sans << 700;
+        QTest::newRow("gdi mono semibold") << gdi << mono << 600 << "IBM Plex Mono SemiBold" << 400;
+        QTest::newRow("another family's face of that weight") << gdi << sans << 500 << sans << 500;
+        QTest::newRow("nothing embedded") << QList<EmbeddedFace>{} << sans << 600 << sans << 600;
         const QList<EmbeddedFace> fontconfig{
-            {{sans}, 400}, {{sans, QStringLiteral("IBM Plex Sans SemiBold")}, 600}, {{sans}, 700}};
-        QTest::newRow("the name no other weight shares")
-            << fontconfig << sans << 600 << "IBM Plex Sans SemiBold";
-        QTest::newRow("one face only") << QList<EmbeddedFace>{{{sans}, 400}} << sans << 400 << sans;
+            {{sans}, 400},
+            {{sans, QStringLiteral("IBM Plex Sans SemiBold")}, 600},
+            {{mono}, 400},
+            {{QStringLiteral("IBM Plex Mono SemiBold")}, 600}};
+        QTest::newRow("fontconfig semibold by the family")
+            << fontconfig << sans << 600 << sans << 600;
+        QTest::newRow("fontconfig mono semibold")
+            << fontconfig << mono << 600 << "IBM Plex Mono SemiBold" << 400;
     }
-    void faceFamilies() {
+    void faceRequests() {
         QFETCH(QList<EmbeddedFace>, faces);
         QFETCH(QString, family);
         QFETCH(int, weight);
-        QFETCH(QString, asked);
-        QCOMPARE(faceFamily(faces, family, weight), asked);
+        QFETCH(QString, askedFamily);
+        QFETCH(int, askedWeight);
+        const FaceRequest asked = faceRequest(faces, family, weight);
+        QCOMPARE(asked.family, askedFamily);
+        QCOMPARE(asked.weight, askedWeight);
     }
 
     // What takes the application's font rather than a role: a plain label, and
