@@ -255,6 +255,9 @@ int loadFonts() {
 QFont iconFont(qreal pixelSize) {
     QFont font(QStringLiteral("Material Icons"));
     font.setPixelSize(qRound(pixelSize));
+#ifdef Q_OS_WIN
+    font.setHintingPreference(QFont::PreferFullHinting);  // by GDI, as the text styles (typography.cpp)
+#endif
     return font;
 }
 

@@ -31,6 +31,13 @@ QFont make(const QString& family, bool monospace, qreal size, int weight) {
     font.setStyleHint(monospace ? QFont::Monospace : QFont::SansSerif);
     font.setPixelSize(qRound(size));
     font.setWeight(static_cast<QFont::Weight>(face.weight));
+#ifdef Q_OS_WIN
+    // Drawn by GDI, which knows the embedded faces. At a display scale above
+    // 100 % Qt would otherwise draw with DirectWrite, whose look-up by name
+    // does not see fonts registered for this process only (under Wine the
+    // text came out in a serif).
+    font.setHintingPreference(QFont::PreferFullHinting);
+#endif
     return font;
 }
 

@@ -18,12 +18,14 @@ Q_DECLARE_METATYPE(QList<EmbeddedFace>)
 
 namespace {
 
-// The embedded file a face is drawn from, as a raw font: the WOFF 2 copy
-// on Linux, the TrueType one it wraps on Windows.
-QRawFont embedded(const QString& face, int pixelSize) {
+// The embedded file a face is drawn from, as a raw font hinted as `font`
+// is: the WOFF 2 copy on Linux, the TrueType one it wraps on Windows.
+QRawFont embedded(const QString& face, const QFont& font) {
     for (const char* suffix : {".ttf", ".woff2"}) {
         QFile resource(QStringLiteral(":/fonts/") + face + QLatin1String(suffix));
-        if (resource.open(QIODevice::ReadOnly)) return QRawFont(resource.readAll(), pixelSize);
+        if (resource.open(QIODevice::ReadOnly)) {
+            return QRawFont(resource.readAll(), font.pixelSize(), font.hintingPreference());
+        }
     }
     return {};
 }
@@ -67,7 +69,7 @@ qreal widthOf(const QRawFont& face, const QString& text) {
 // platforms (under Wine it said 600 while the bold face was drawn), so the
 // weight drawn is read from the face itself.
 QString mismatch(const QFont& font, const QString& family, int weight, const QString& face) {
-    const QRawFont expected = embedded(face, font.pixelSize());
+    const QRawFont expected = embedded(face, font);
     if (!expected.isValid()) return QStringLiteral("%1 is not embedded").arg(face);
     const QFontInfo info(font);
     const QRawFont drawn = QRawFont::fromFont(font, QFontDatabase::Latin);
@@ -96,8 +98,14 @@ class TestTypography final : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        // As the agent starts: the embedded faces, the default font, the sheet.
+        // As the agent starts: the embedded faces, the default font, the
+        // sheet, then a window on the screen. Which engines Qt makes fonts
+        // with depends on the screen's scale, seen once a window shows.
         applyTheme(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        m_window.setText(QStringLiteral("Vireo"));
+        typography::body(14).applyTo(&m_window);
+        m_window.show();
+        QTest::qWait(100);  // shown, if not exposed: there may be no display
     }
 
     // Every role at every weight the screens use resolves to its own face.
@@ -198,6 +206,9 @@ private Q_SLOTS:
                           QStringLiteral("ibm-plex-sans-latin-600-normal")),
                  QString());
     }
+
+private:
+    QLabel m_window;
 };
 
 QTEST_MAIN(TestTypography)
