@@ -14,7 +14,9 @@
 #include <QRawFont>
 #include <QtEndian>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyle>
 #include <QWidget>
 
@@ -259,6 +261,20 @@ QFont iconFont(qreal pixelSize) {
     font.setHintingPreference(QFont::PreferFullHinting);  // by GDI, as the text styles (typography.cpp)
 #endif
     return font;
+}
+
+void addGlyph(QIcon& icon, QChar glyph, const QColor& color, int size, QIcon::State state) {
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(iconFont(size * ratio));
+        painter.setPen(color);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(glyph));
+        painter.end();
+        pixmap.setDevicePixelRatio(ratio);
+        icon.addPixmap(pixmap, QIcon::Normal, state);
+    }
 }
 
 namespace {
