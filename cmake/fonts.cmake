@@ -1,7 +1,10 @@
-# Embeds the typefaces from the installed packages (nothing committed):
+# Embeds the typefaces from the installed packages (nothing committed), at
+# every weight the text styles use (typography.cpp): a weight left out is
+# drawn from a neighbouring face, or made up by the font system.
 # Manrope and the Material icon font from Debian, IBM Plex Sans and Mono from
-# the npm registry (.cache/fonts, filled by scripts/install-deps). A missing
-# file is left out; the theme then falls back to the system's fonts.
+# the npm registry (.cache/fonts, filled by scripts/install-deps). On Linux a
+# missing file is left out and the theme falls back to the system's fonts;
+# a Windows build fails without it.
 set(VIREO_FONT_CANDIDATES
   /usr/share/fonts/truetype/manrope/Manrope-Regular.ttf
   /usr/share/fonts/truetype/manrope/Manrope-SemiBold.ttf
@@ -9,9 +12,11 @@ set(VIREO_FONT_CANDIDATES
   /usr/share/fonts/truetype/manrope/Manrope-ExtraBold.ttf
   /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf
   ${PROJECT_SOURCE_DIR}/.cache/fonts/node_modules/@fontsource/ibm-plex-sans/files/ibm-plex-sans-latin-400-normal.woff2
+  ${PROJECT_SOURCE_DIR}/.cache/fonts/node_modules/@fontsource/ibm-plex-sans/files/ibm-plex-sans-latin-500-normal.woff2
   ${PROJECT_SOURCE_DIR}/.cache/fonts/node_modules/@fontsource/ibm-plex-sans/files/ibm-plex-sans-latin-600-normal.woff2
   ${PROJECT_SOURCE_DIR}/.cache/fonts/node_modules/@fontsource/ibm-plex-sans/files/ibm-plex-sans-latin-700-normal.woff2
   ${PROJECT_SOURCE_DIR}/.cache/fonts/node_modules/@fontsource/ibm-plex-mono/files/ibm-plex-mono-latin-400-normal.woff2
+  ${PROJECT_SOURCE_DIR}/.cache/fonts/node_modules/@fontsource/ibm-plex-mono/files/ibm-plex-mono-latin-600-normal.woff2
 )
 
 # Windows loads TrueType and OpenType files only: there the IBM Plex faces
@@ -46,6 +51,10 @@ function(vireo_add_fonts target)
       string(APPEND entries "    <file alias=\"${name}\">${font}</file>\n")
       # Configured again if it goes away.
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${font}")
+    elseif(WIN32)
+      # Windows has none of these faces, and a family it cannot find is drawn
+      # in a serif: a Windows build never ships without them.
+      message(FATAL_ERROR "font not found: ${font} (scripts/install-deps installs it)")
     else()
       message(STATUS "font not found, falling back to the system's: ${font}")
       # Configured again when it turns up (installed after this configure):

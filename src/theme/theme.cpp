@@ -1,5 +1,7 @@
 #include "theme/theme.h"
 
+#include "theme/font_faces.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -8,8 +10,13 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
+#include <QRawFont>
+#include <QtEndian>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyle>
 #include <QWidget>
 
@@ -73,6 +80,14 @@ QString fill(QString sheet) {
     for (const auto& [name, color] : roles) {
         sheet.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), css(color));
     }
+    // A weight the sheet sets keeps the widget's family: where the body's
+    // semibold goes by a name of its own (faceRequest), the sheet names it.
+    const QFont semibold = typography::body(14, 600).font;
+    const bool ownName = semibold.families().constFirst() != typography::body().font.families().constFirst();
+    sheet.replace(QStringLiteral("{semibold}"), ownName ? QStringLiteral("font-family: \"%1\"; font-weight: %2;")
+                                                              .arg(semibold.families().constFirst())
+                                                              .arg(semibold.weight())
+                                                        : QStringLiteral("font-weight: 600;"));
     return sheet;
 }
 
@@ -178,9 +193,9 @@ QToolButton[kit="dangerLinkOnDark"][keyboardFocus="true"] { border-bottom: 2px s
 QToolButton[kit="bottomEntry"][keyboardFocus="true"] { border: 2px solid {brand}; padding: 4px; }
 
 QPushButton[kit="link"] { color: {brandText}; background: transparent; border: none; padding: 8px 12px;
-                          font-weight: 600; }
+                          {semibold} }
 QPushButton[kit="dangerLink"] { color: {danger}; background: transparent; border: none; padding: 8px 12px;
-                                font-weight: 600; }
+                                {semibold} }
 QToolButton[kit="localeChoice"] { color: {textMuted}; background: transparent; border: none; padding: 2px 3px; }
 QToolButton[kit="localeChoice"]:hover { color: {textSecondary}; }
 QToolButton[kit="localeChoice"]:checked { color: {brandText}; }
@@ -209,12 +224,32 @@ void setStyleFlag(QWidget* widget, const char* name, bool value) {
     widget->update();
 }
 
+namespace {
+
+// A font file's weight class (OS/2 usWeightClass): what the font system
+// files the face under, whatever its names say.
+int weightOf(const QByteArray& data) {
+    const QByteArray os2 = QRawFont(data, 12).fontTable("OS/2");
+    if (os2.size() < 6) return QFont::Normal;
+    return qFromBigEndian<quint16>(os2.constData() + 4);
+}
+
+}  // namespace
+
 int loadFonts() {
     initFontResources();
-    int loaded = 0;
+    static int loaded = -1;
+    if (loaded >= 0) return loaded;  // once: the faces are registered for the process
+    loaded = 0;
     QDirIterator it(QStringLiteral(":/fonts"));
     while (it.hasNext()) {
-        if (QFontDatabase::addApplicationFont(it.next()) >= 0) ++loaded;
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray data = file.readAll();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
+        if (id < 0) continue;
+        ++loaded;
+        addEmbeddedFace({QFontDatabase::applicationFontFamilies(id), weightOf(data)});
     }
     return loaded;
 }
@@ -222,7 +257,24 @@ int loadFonts() {
 QFont iconFont(qreal pixelSize) {
     QFont font(QStringLiteral("Material Icons"));
     font.setPixelSize(qRound(pixelSize));
+#ifdef Q_OS_WIN
+    font.setHintingPreference(QFont::PreferFullHinting);  // by GDI, as the text styles (typography.cpp)
+#endif
     return font;
+}
+
+void addGlyph(QIcon& icon, QChar glyph, const QColor& color, int size, QIcon::State state) {
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(iconFont(size * ratio));
+        painter.setPen(color);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(glyph));
+        painter.end();
+        pixmap.setDevicePixelRatio(ratio);
+        icon.addPixmap(pixmap, QIcon::Normal, state);
+    }
 }
 
 namespace {

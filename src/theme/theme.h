@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 #include "theme/colors.h"
@@ -35,6 +36,11 @@ bool focusFromKeyboard(Qt::FocusReason reason);
 void giveKeyboardFocus(QWidget* widget);
 // A Material icon glyph by its ligature-free code point, in the icon font.
 QFont iconFont(qreal pixelSize);
+// Adds a Material icon glyph to an icon, drawn in `color` at `size` logical
+// pixels for each display scale a screen may have (100 % to 200 % by
+// quarters): at 125 % or 150 % an icon drawn for 100 % and 200 % only is
+// blown up or shrunk, and blurred.
+void addGlyph(QIcon& icon, QChar glyph, const QColor& color, int size, QIcon::State state = QIcon::Off);
 
 // The application style sheet, built from the colour roles. Widgets take a
 // look from it by naming a kit role (setKitRole), never by a sheet of their

@@ -4,15 +4,40 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "theme/font_faces.h"
+
 namespace vireo {
 namespace {
 
-QFont make(const QString& family, const QString& fallback, qreal size, int weight) {
-    QFont font(family);
-    font.setFamilies({family, fallback});
-    font.setStyleHint(fallback == QLatin1String("monospace") ? QFont::Monospace : QFont::SansSerif);
+// The system's own faces, for a text the embedded ones cannot draw. Windows
+// knows no generic "sans-serif" or "monospace" family (under Wine such a
+// name ends in a serif face): there the system's interface faces are named.
+QStringList fallbacks(bool monospace) {
+#ifdef Q_OS_WIN
+    if (monospace) return {QStringLiteral("Consolas"), QStringLiteral("Courier New")};
+    return {QStringLiteral("Segoe UI"), QStringLiteral("Arial")};
+#else
+    return {monospace ? QStringLiteral("monospace") : QStringLiteral("sans-serif")};
+#endif
+}
+
+QFont make(const QString& family, bool monospace, qreal size, int weight) {
+    const FaceRequest face = faceRequest(embeddedFaces(), family, weight);
+    QStringList families{face.family};
+    if (face.family != family) families << family;
+    families << fallbacks(monospace);
+    QFont font(face.family);
+    font.setFamilies(families);
+    font.setStyleHint(monospace ? QFont::Monospace : QFont::SansSerif);
     font.setPixelSize(qRound(size));
-    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setWeight(static_cast<QFont::Weight>(face.weight));
+#ifdef Q_OS_WIN
+    // Drawn by GDI, which knows the embedded faces. At a display scale above
+    // 100 % Qt would otherwise draw with DirectWrite, whose look-up by name
+    // does not see fonts registered for this process only (under Wine the
+    // text came out in a serif).
+    font.setHintingPreference(QFont::PreferFullHinting);
+#endif
     return font;
 }
 
@@ -34,23 +59,23 @@ void TextStyle::applyTo(QWidget* widget) const {
 namespace typography {
 
 TextStyle heading(qreal size, QColor color, int weight) {
-    QFont font = make(QStringLiteral("Manrope"), QStringLiteral("sans-serif"), size, weight);
+    QFont font = make(QStringLiteral("Manrope"), false, size, weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     return {font, color};
 }
 
 TextStyle body(qreal size, int weight, QColor color) {
-    return {make(QStringLiteral("IBM Plex Sans"), QStringLiteral("sans-serif"), size, weight), color};
+    return {make(QStringLiteral("IBM Plex Sans"), false, size, weight), color};
 }
 
 TextStyle label(qreal size, int weight, QColor color) {
-    QFont font = make(QStringLiteral("IBM Plex Sans"), QStringLiteral("sans-serif"), size, weight);
+    QFont font = make(QStringLiteral("IBM Plex Sans"), false, size, weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     return {font, color};
 }
 
 TextStyle mono(qreal size, QColor color, int weight) {
-    QFont font = make(QStringLiteral("IBM Plex Mono"), QStringLiteral("monospace"), size, weight);
+    QFont font = make(QStringLiteral("IBM Plex Mono"), true, size, weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
     return {font, color};
 }

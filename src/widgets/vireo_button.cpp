@@ -1,7 +1,5 @@
 #include "widgets/vireo_button.h"
 
-#include <QPainter>
-
 #include "theme/theme.h"
 
 namespace vireo {
@@ -34,14 +32,9 @@ void VireoButton::refresh() {
     // Without an action the application sheet draws it at 45 % opacity.
     setKitRole(this, m_variant == Variant::primary ? "primary" : m_variant == Variant::danger ? "danger" : "ghost");
     if (!m_icon.isNull()) {
-        QPixmap glyph(15, 15);
-        glyph.fill(Qt::transparent);
-        QPainter painter(&glyph);
-        painter.setFont(iconFont(15));
-        painter.setPen(onColour ? colors::surface : colors::textSecondary);
-        painter.drawText(glyph.rect(), Qt::AlignCenter, QString(m_icon));
-        painter.end();
-        setIcon(QIcon(glyph));
+        QIcon icon;
+        addGlyph(icon, m_icon, onColour ? colors::surface : colors::textSecondary, 15);
+        setIcon(icon);
     }
     setEnabled(static_cast<bool>(m_action));
 }

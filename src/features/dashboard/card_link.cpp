@@ -1,6 +1,5 @@
 #include "features/dashboard/card_link.h"
 
-#include <QPainter>
 #include <QPushButton>
 
 #include "theme/theme.h"
@@ -15,17 +14,7 @@ QPushButton* createCardLink(QWidget* parent) {
     link->setLayoutDirection(Qt::RightToLeft);
     constexpr int kGlyph = 16;
     QIcon icon;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap chevron(QSize(kGlyph, kGlyph) * ratio);
-        chevron.fill(Qt::transparent);
-        QPainter painter(&chevron);
-        painter.setFont(iconFont(kGlyph * ratio));
-        painter.setPen(colors::brandText);
-        painter.drawText(chevron.rect(), Qt::AlignCenter, QString(QChar(0xE5CC)));  // chevron_right
-        painter.end();
-        chevron.setDevicePixelRatio(ratio);
-        icon.addPixmap(chevron);
-    }
+    addGlyph(icon, QChar(0xE5CC), colors::brandText, kGlyph);  // chevron_right
     link->setIcon(icon);
     link->setIconSize(QSize(kGlyph, kGlyph));
     return link;

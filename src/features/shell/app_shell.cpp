@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,19 +52,8 @@ constexpr int kIconSize = 20;
 // takes the selected text's colour.
 QIcon glyphIcon(QChar glyph, const QColor& normal, const QColor& selected) {
     QIcon icon;
-    for (const auto& [state, color] : {std::pair{QIcon::Off, normal}, std::pair{QIcon::On, selected}}) {
-        for (const qreal ratio : {1.0, 2.0}) {
-            QPixmap pixmap(QSize(kIconSize, kIconSize) * ratio);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setFont(iconFont(kIconSize * ratio));
-            painter.setPen(color);
-            painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(glyph));
-            painter.end();
-            pixmap.setDevicePixelRatio(ratio);
-            icon.addPixmap(pixmap, QIcon::Normal, state);
-        }
-    }
+    addGlyph(icon, glyph, normal, kIconSize, QIcon::Off);
+    addGlyph(icon, glyph, selected, kIconSize, QIcon::On);
     return icon;
 }
 
@@ -84,8 +72,13 @@ QToolButton* entryButton(const Entry& entry, bool vertical, QWidget* parent) {
 
 QLabel* logo(int size, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(QPixmap(QStringLiteral(":/assets/images/vireo_logo.png"))
-                         .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Scaled for the screen's pixels: one scaled to `size` would be blown up
+    // (and blurred) at 125 % or 150 %.
+    const qreal ratio = parent->devicePixelRatioF();
+    QPixmap pixmap = QPixmap(QStringLiteral(":/assets/images/vireo_logo.png"))
+                         .scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
+    label->setPixmap(pixmap);
     return label;
 }
 
