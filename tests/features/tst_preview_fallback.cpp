@@ -72,9 +72,16 @@ struct FakeRenderer {
         auto* stack = qobject_cast<QStackedLayout*>(webview->view()->layout());
         return stack != nullptr && stack->currentWidget() != webview->engine()->view();
     }
+    // The note over the text; the text view's own line shows only when
+    // there is none, so that one reason is given, not two.
     QString shownNote() const {
         auto* note = webview->view()->findChild<QLabel*>(QStringLiteral("previewFallbackNote"));
-        return note != nullptr && note->isVisibleTo(webview->view()) ? note->text() : QString();
+        auto* own = webview->view()->findChild<QLabel*>(QStringLiteral("textTicketNote"));
+        const bool noted = note != nullptr && note->isVisibleTo(webview->view());
+        if (own != nullptr && showsText() && own->isVisibleTo(webview->view()) == noted) {
+            return QStringLiteral("both notes or neither");
+        }
+        return noted ? note->text() : QString();
     }
     QStringList ticketLines() const {
         return static_cast<TextTicketPreview*>(webview->textView()->view())->lines();
@@ -255,6 +262,9 @@ void TstPreviewFallback::windowsRendererReportsTheRuntimeMissing() {
     auto* noteLabel = webview.view()->findChild<QLabel*>(QStringLiteral("previewFallbackNote"));
     QVERIFY(noteLabel != nullptr && noteLabel->isVisibleTo(webview.view()));
     QCOMPARE(noteLabel->text(), note);
+    // One reason over the text, not two.
+    auto* textNote = webview.view()->findChild<QLabel*>(QStringLiteral("textTicketNote"));
+    QVERIFY(textNote != nullptr && !textNote->isVisibleTo(webview.view()));
     const QStringList lines = static_cast<TextTicketPreview*>(webview.textView()->view())->lines();
     QVERIFY(lines.contains(QStringLiteral("TOTAL        12,50")));
     QTRY_COMPARE_WITH_TIMEOUT(webview.engine()->rendererProcessId(), qint64{0}, 5000);

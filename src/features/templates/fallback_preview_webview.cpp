@@ -147,6 +147,8 @@ void FallbackPreviewWebview::showCurrent() {
     m_stack->setCurrentIndex(m_fallback.shows == PreviewFallback::Shows::page ? kPageIndex : kTextIndex);
     m_note->setText(noteText());
     m_note->setVisible(m_fallback.note != PreviewFallback::Note::none);
+    // One reason shown, not two: this note says why the text is shown.
+    m_text->setNoteShown(m_fallback.note == PreviewFallback::Note::none);
 }
 
 bool FallbackPreviewWebview::eventFilter(QObject* watched, QEvent* event) {

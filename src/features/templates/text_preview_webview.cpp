@@ -37,6 +37,8 @@ QWidget* TextPreviewWebview::view() {
     return ticket();
 }
 
+void TextPreviewWebview::setNoteShown(bool shown) { ticket()->setNoteShown(shown); }
+
 TextTicketPreview* TextPreviewWebview::ticket() {
     if (m_view.isNull()) m_view = new TextTicketPreview();
     return m_view;

@@ -26,6 +26,8 @@ public:
     QCoro::Task<void> loadText(QString text, std::optional<qint64> widthChars) override;
     QWidget* view() override;
     void dispose() override;
+    // See TextTicketPreview::setNoteShown.
+    void setNoteShown(bool shown);
 
 private:
     TextTicketPreview* ticket();

@@ -65,7 +65,13 @@ int columnsOf(std::optional<qint64> widthChars) {
 }
 
 QFont ticketFace(int pixelSize) {
-    return typography::mono(pixelSize, colors::text).font;
+    QFont face = typography::mono(pixelSize, colors::text).font;
+    // A printer's characters sit one against the other: the interface's
+    // extra spacing would widen a 48-column line by a character and a half
+    // (where glyph advances are whole pixels, as on Windows, the paper no
+    // longer fit the pane and the line ends were cut).
+    face.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return face;
 }
 
 }  // namespace
@@ -193,6 +199,8 @@ void TextTicketPreview::setTicket(const QString& text, std::optional<qint64> wid
     m_paper->setTicket(wrapLines(text, columns), columns);
     fitPaper();
 }
+
+void TextTicketPreview::setNoteShown(bool shown) { m_note->setVisible(shown); }
 
 int TextTicketPreview::columns() const {
     return m_paper->columns();

@@ -30,6 +30,9 @@ public:
     // Shows `text` at `widthChars` characters a line; absent, or a width no
     // roll has, means kDefaultColumns.
     void setTicket(const QString& text, std::optional<qint64> widthChars);
+    // Whether the line over the paper (why the preview is text) is shown:
+    // not where a note of the view that holds it already says why.
+    void setNoteShown(bool shown);
 
     int columns() const;
     // The ticket's lines as the paper shows them, wrapped at columns().
