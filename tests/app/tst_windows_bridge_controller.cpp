@@ -113,6 +113,18 @@ WindowsBridgeState expectedState(QStringList printers, const QString& serving, i
     return state;
 }
 
+// A point-of-sale program's ticket to the shared printer's port: written,
+// then the connection closed. False when it could not be sent.
+bool sendTicket(quint16 port, const QByteArray& ticket) {
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (!client.waitForConnected(5000)) return false;
+    client.write(ticket);
+    if (!client.waitForBytesWritten(5000)) return false;
+    client.disconnectFromHost();
+    return true;
+}
+
 }  // namespace
 
 class TestWindowsBridgeController final : public QObject {
@@ -219,12 +231,7 @@ private Q_SLOTS:
         auto controller = f.create();
         const quint16 port = freePort();
         test::await(controller->start(QStringLiteral("Caja"), port));
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(client.waitForConnected(5000));
-        client.write("Ticket 7\n");
-        QVERIFY(client.waitForBytesWritten(5000));
-        client.disconnectFromHost();
+        QVERIFY(sendTicket(port, "Ticket 7\n"));
         QTRY_COMPARE(controller->state().errorMessage,
                      std::optional(QStringLiteral("Windows rechazó el último documento para \"Caja\": no se "
                                                   "imprimió. Comprueba que la impresora sigue instalada con ese "
@@ -249,12 +256,7 @@ private Q_SLOTS:
         QVERIFY(!f.spooler->stateAskedOn(std::this_thread::get_id()));
 
         // A refused document's error, then the printer paused with a job held.
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(client.waitForConnected(5000));
-        client.write("Ticket 7\n");
-        QVERIFY(client.waitForBytesWritten(5000));
-        client.disconnectFromHost();
+        QVERIFY(sendTicket(port, "Ticket 7\n"));
         QTRY_VERIFY(controller->state().errorMessage.has_value());
         const SpoolerPrinterState paused{PrinterHealth::paused, 1};
         f.spooler->setState(QStringLiteral("Caja"), paused);

@@ -9,6 +9,7 @@
 
 #include "features/settings/chip_choice.h"
 #include "features/settings/printer_picker.h"
+#include "features/settings/setting_note.h"
 #include "theme/theme.h"
 #include "widgets/divider.h"
 #include "widgets/vireo_card.h"
@@ -40,14 +41,6 @@ QLabel* fieldLabel(QWidget* parent, const char* name) {
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     typography::body(14, 700).applyTo(label);
-    return label;
-}
-
-QLabel* note(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    typography::body(13, 400, colors::textSecondary).applyTo(label);
     return label;
 }
 
@@ -111,7 +104,7 @@ QWidget* PrintPolicyCard::buildPrintersCard() {
     QVBoxLayout* column = cardColumn(card);
 
     m_defaultLabel = fieldLabel(card, "defaultPrinterLabel");
-    m_defaultNote = note(card, "defaultPrinterNote");
+    m_defaultNote = settingNote(card, "defaultPrinterNote");
     m_defaultPicker = new PrinterPicker(card);
     m_defaultPicker->setObjectName(QStringLiteral("defaultPrinter"));
     connect(m_defaultPicker, &PrinterPicker::chosen, this, [this](std::optional<qint64> printerId) {
@@ -146,7 +139,7 @@ QWidget* PrintPolicyCard::buildPrintersCard() {
     perRegister->addWidget(new Divider(Divider::Tone::light, m_perRegister));
     perRegister->addSpacing(18);
     m_perRegisterLabel = fieldLabel(m_perRegister, "perRegisterLabel");
-    m_perRegisterNote = note(m_perRegister, "perRegisterNote");
+    m_perRegisterNote = settingNote(m_perRegister, "perRegisterNote");
     perRegister->addWidget(m_perRegisterLabel);
     perRegister->addSpacing(2);
     perRegister->addWidget(m_perRegisterNote);
@@ -206,7 +199,7 @@ QWidget* PrintPolicyCard::buildLanguageCard() {
         layout->setSpacing(0);
         label = fieldLabel(box, prefix);
         label->setObjectName(QString::fromLatin1(prefix) + QStringLiteral("Label"));
-        explanation = note(box, "languageNote");
+        explanation = settingNote(box, "languageNote");
         chips = new ChipChoice(QString::fromLatin1(prefix), box);
         layout->addWidget(label);
         layout->addSpacing(2);

@@ -17,6 +17,7 @@
 #include "features/common/config_write_notice.h"
 #include "features/settings/logs_folder_card.h"
 #include "features/settings/print_policy_card.h"
+#include "features/settings/setting_note.h"
 #include "features/settings/start_at_login_card.h"
 #include "features/settings/update_check_card.h"
 #include "theme/theme.h"
@@ -34,15 +35,6 @@ const QString kTag = QStringLiteral("SettingsScreen");
 
 QCoro::Task<void> sendSettings(HardwareRepository& repository, PrintSettingsDraft draft, QString etag) {
     co_await repository.updateSettings(std::move(draft), std::move(etag));
-}
-
-// A note under a heading.
-QLabel* note(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    typography::body(13, 400, colors::textSecondary).applyTo(label);
-    return label;
 }
 
 }  // namespace
@@ -120,7 +112,7 @@ void SettingsScreen::addHeading(QWidget* page, QLabel*& title, QLabel*& explanat
     typography::heading(18).applyTo(title);
     m_column->addWidget(title);
     m_column->addSpacing(4);
-    explanation = note(page, noteName);
+    explanation = settingNote(page, noteName);
     m_column->addWidget(explanation);
     m_column->addSpacing(14);
 }

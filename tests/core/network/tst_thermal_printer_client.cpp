@@ -29,6 +29,23 @@ namespace {
 
 const QString kHost = QStringLiteral("127.0.0.26");
 
+// A plain listening socket on `host` and a port of the system's choice, put
+// in `port`; -1 when it cannot listen.
+int listenOn(const QString& host, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 // A printer on a plain socket: it takes one connection and reads
 // `readFirst` bytes of it (all, up to the client's end, with kAll), then
 // resets it, or with `holdOpen` keeps it open without a word; or, with a
@@ -44,16 +61,8 @@ public:
         if (m_thread.joinable()) m_thread.join();
     }
     bool start(const QString& host) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 4) != 0) {
-            return false;
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_fd = listenOn(host, m_port);
+        if (m_fd < 0) return false;
         m_thread = std::thread([this] {
             const int peer = ::accept(m_fd, nullptr, nullptr);
             if (peer < 0) return;
@@ -106,16 +115,8 @@ public:
         if (m_thread.joinable()) m_thread.join();
     }
     bool start(const QString& host) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 4) != 0) {
-            return false;
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_fd = listenOn(host, m_port);
+        if (m_fd < 0) return false;
         m_thread = std::thread([this] {
             while (!m_stop) {
                 const int peer = ::accept(m_fd, nullptr, nullptr);
