@@ -30,6 +30,7 @@ constexpr Option kActions[] = {
     {"--status", CommandLine::Action::status},
     {"--diagnostics", CommandLine::Action::diagnostics},
     {"--quit", CommandLine::Action::quit},
+    {"--firewall-allow", CommandLine::Action::firewallAllow},
     {"--version", CommandLine::Action::version},
     {"--help", CommandLine::Action::help},
 };
@@ -102,6 +103,13 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
                 return failed(QCoreApplication::translate(
                     "CommandLine", "--diagnostics necesita el archivo que se creará."));
             command.file = QDir::cleanPath(QDir::current().absoluteFilePath(command.file));
+        } else if (command.action == Action::firewallAllow) {
+            QString port;
+            bool number = false;
+            if (value(port)) command.port = port.toInt(&number);
+            if (!number || command.port < 1 || command.port > 65535)
+                return failed(QCoreApplication::translate(
+                    "CommandLine", "--firewall-allow necesita el puerto compartido (de 1 a 65535)."));
         }
     }
     if (named && command.action != Action::pair)
@@ -161,6 +169,9 @@ QStringList CommandLine::toArguments() const {
         case Action::diagnostics:
             arguments << file;
             break;
+        case Action::firewallAllow:
+            arguments << QString::number(port);
+            break;
         default:
             break;
     }
@@ -200,6 +211,10 @@ QString CommandLine::helpText() {
                               "Crea un zip de diagnóstico (registros, actividad, estado).")),
         row("--quit", QT_TRANSLATE_NOOP("CommandLine",
                                         "Cierra el agente en marcha y espera a que termine.")),
+        row("--firewall-allow PORT",
+            QT_TRANSLATE_NOOP("CommandLine",
+                              "Windows, como administrador: deja que la red local llegue a la impresora "
+                              "compartida.")),
         row("--version", QT_TRANSLATE_NOOP("CommandLine", "Muestra la versión.")),
         row("--help", QT_TRANSLATE_NOOP("CommandLine", "Muestra esta ayuda.")),
         QString(),

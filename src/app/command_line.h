@@ -19,6 +19,7 @@ struct CommandLine {
         status,       // --status [--json]
         diagnostics,  // --diagnostics FILE
         quit,         // --quit: end the running agent (the installer does, before replacing it)
+        firewallAllow,  // --firewall-allow PORT: run elevated, lets the LAN reach the shared printer (Windows)
         version,      // --version
         help,         // --help
     };
@@ -35,6 +36,7 @@ struct CommandLine {
     QString agentName;  // --pair --name; the computer's name when not given
     bool json = false;  // --status --json
     QString file;       // --diagnostics, absolute
+    int port = 0;       // --firewall-allow
     bool reportStartup = false;
     // Not empty: the arguments could not be understood, and why (in the
     // interface language in force when parsing).

@@ -13,6 +13,7 @@
 #include "app/headless_agent.h"
 #include "app/single_instance.h"
 #include "core/platform/console_output.h"
+#include "core/platform/firewall.h"
 #include "core/platform/keychain_secure_store.h"
 #include "core/services/app_logger.h"
 #include "core/utils/json.h"
@@ -99,6 +100,20 @@ int runCommandLine(int argc, char** argv) {
     if (command.error.isEmpty() && command.action == CommandLine::Action::version) {
         print(stdout, QStringLiteral("vireo-agent %1\n").arg(QCoreApplication::applicationVersion()));
         return 0;
+    }
+    // Run elevated, possibly as another account (an administrator's): it
+    // touches the firewall and nothing of the agent's own data.
+    if (command.error.isEmpty() && command.action == CommandLine::Action::firewallAllow) {
+        const QString failure = applyFirewallAllow(command.port);
+        if (!failure.isEmpty()) {
+            const QString told =
+                QCoreApplication::translate("CommandLine", "No se pudo permitir el puerto %1 en el firewall: %2");
+            print(stderr, told.arg(command.port).arg(failure) + QLatin1Char('\n'));
+            return int(ExitCode::failure);
+        }
+        const QString added = QCoreApplication::translate("CommandLine", "Regla añadida: \"%1\".");
+        print(stdout, added.arg(firewallRuleName(command.port)) + QLatin1Char('\n'));
+        return int(ExitCode::ok);
     }
     // A command that may be carried out here reads the agent's files as the
     // agent would. One that reads none leaves the folders as they are (the

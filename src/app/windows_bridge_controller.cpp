@@ -9,6 +9,7 @@
 
 #include "core/platform/raw_spooler.h"
 #include "core/services/app_logger.h"
+#include "core/services/firewall_check.h"
 #include "core/services/spooler_state_watch.h"
 #include "core/services/windows_print_bridge.h"
 #include "core/storage/windows_bridge_store.h"
@@ -54,13 +55,15 @@ const char* printerHealthLogName(PrinterHealth health) {
 WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spooler, WindowsBridgeStore& store,
                                                  AppLogger& logger, QObject* parent,
                                                  std::chrono::milliseconds restoreRetry, int restoreAttempts,
-                                                 BridgeSources sources, std::chrono::milliseconds stateInterval)
+                                                 BridgeSources sources, std::chrono::milliseconds stateInterval,
+                                                 FirewallCheck* firewall)
     : QObject(parent),
       m_store(store),
       m_logger(logger),
       m_bridge(new WindowsPrintBridge(spooler, &logger, WindowsPrintBridge::kIdleTimeout, this, {},
                                       std::move(sources))),
       m_watch(new SpoolerStateWatch(spooler, stateInterval, this)),
+      m_firewall(firewall != nullptr ? firewall : firewallIsAskable() ? new FirewallCheck() : nullptr),
       m_spooler(std::move(spooler)),
       m_restoreRetry(restoreRetry),
       m_restoreAttempts(restoreAttempts) {
@@ -71,6 +74,11 @@ WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spo
                       .arg(printerName));
     });
     connect(m_watch, &SpoolerStateWatch::answered, this, &WindowsBridgeController::showPrinterState);
+    if (m_firewall != nullptr) {
+        m_firewall->setParent(this);
+        connect(m_firewall, &FirewallCheck::checked, this, &WindowsBridgeController::showFirewall);
+        connect(m_firewall, &FirewallCheck::allowEnded, this, &WindowsBridgeController::showFirewallAllowed);
+    }
     refreshPrinters();
     spawn(restoreSharedPrinter(), QStringLiteral("WindowsBridgeController.restore"));
 }
@@ -254,6 +262,67 @@ void WindowsBridgeController::showPrinterState(const QString& printerName,
     setState(std::move(next));
 }
 
+void WindowsBridgeController::checkFirewall() {
+    if (m_firewall != nullptr && m_state.port) m_firewall->check(*m_state.port);
+}
+
+void WindowsBridgeController::allowInFirewall() {
+    if (m_firewall == nullptr || !m_state.port || m_firewall->isAllowing()) return;
+    m_logger.info(kTag, QStringLiteral("se pide a Windows permiso para abrir el puerto %1 en el firewall")
+                            .arg(*m_state.port));
+    WindowsBridgeState next = m_state;
+    next.firewallAllowing = true;
+    next.firewallAllowEnded.reset();
+    setState(std::move(next));
+    m_firewall->allow(*m_state.port);
+}
+
+void WindowsBridgeController::showFirewall(int port, FirewallReach reach) {
+    if (m_state.port != port) return;
+    // The answer after a run that allowed the port ends the wait: until then
+    // the card would say the rule did not help.
+    const bool settles = std::exchange(m_firewallSettling, false);
+    if (!settles && m_state.firewall == reach) return;
+    if (m_state.firewall != reach) {
+        if (reach != FirewallReach::reachable && reach != FirewallReach::unknown) {
+            m_logger.warn(kTag,
+                          QStringLiteral("el firewall de Windows no deja que otros equipos lleguen al puerto %1 (%2)")
+                              .arg(port)
+                              .arg(QString::fromLatin1(firewallReachName(reach))));
+        } else if (reach == FirewallReach::unknown) {
+            m_logger.info(kTag, QStringLiteral("no se pudo saber si el firewall deja llegar otros equipos al puerto %1 "
+                                               "(no se pudo leer, o no hay red)")
+                                    .arg(port));
+        } else if (m_state.firewall && *m_state.firewall != FirewallReach::unknown) {
+            m_logger.info(kTag, QStringLiteral("firewall de Windows: el puerto %1 ya es accesible (%2)")
+                                    .arg(port)
+                                    .arg(QString::fromLatin1(firewallReachName(reach))));
+        }
+    }
+    // Not through change(): as the printer's state, an answer must not clear
+    // an error the operator has not read yet.
+    WindowsBridgeState next = m_state;
+    next.firewall = reach;
+    if (settles) next.firewallAllowing = false;
+    setState(std::move(next));
+}
+
+void WindowsBridgeController::showFirewallAllowed(int port, FirewallAllowOutcome outcome) {
+    const QString said = outcome == FirewallAllowOutcome::allowed    ? QStringLiteral("regla añadida")
+                         : outcome == FirewallAllowOutcome::declined ? QStringLiteral("Windows no dio permiso")
+                                                                     : QStringLiteral("no se pudo añadir la regla");
+    m_logger.info(kTag, QStringLiteral("firewall de Windows, puerto %1: %2").arg(port).arg(said));
+    const bool current = m_state.port == port;
+    WindowsBridgeState next = m_state;
+    next.firewallAllowEnded = current ? std::optional(outcome) : std::nullopt;
+    // What the rules say now decides what the card shows, whatever the run
+    // said; after a run that allowed it, the wait lasts until they are read.
+    m_firewallSettling = current && outcome == FirewallAllowOutcome::allowed;
+    next.firewallAllowing = m_firewallSettling;
+    setState(std::move(next));
+    checkFirewall();
+}
+
 void WindowsBridgeController::dispose() {
     m_bridge->stop();
     m_watch->stop();
@@ -262,8 +331,16 @@ void WindowsBridgeController::dispose() {
 
 void WindowsBridgeController::setState(WindowsBridgeState state) {
     if (m_disposed) return;
+    // What the firewall said belongs to the port it was asked about.
+    const bool portChanged = state.port != m_state.port;
+    if (portChanged) {
+        state.firewall.reset();
+        state.firewallAllowEnded.reset();
+        m_firewallSettling = false;
+    }
     m_state = std::move(state);
     Q_EMIT stateChanged();
+    if (portChanged) checkFirewall();
 }
 
 }  // namespace vireo

@@ -14,6 +14,7 @@
 namespace vireo {
 
 class AppLogger;
+class FirewallCheck;
 class RawSpooler;
 class WindowsBridgeStore;
 class SpoolerStateWatch;
@@ -36,6 +37,9 @@ public:
     // says why the share is not active.
     static constexpr std::chrono::milliseconds kRestoreRetry{10000};
     static constexpr int kRestoreAttempts = 18;
+    // The firewall is asked whether other computers reach the port each
+    // time a share starts and when checkFirewall() is called; `firewall`
+    // (taken over) stands in for the system's, which exists on Windows only.
     // While a printer is shared, the spooler is asked how it is every
     // `stateInterval` (off the interface thread); never while idle.
     static constexpr std::chrono::milliseconds kStateInterval{20000};
@@ -43,7 +47,8 @@ public:
                                      AppLogger& logger, QObject* parent = nullptr,
                                      std::chrono::milliseconds restoreRetry = kRestoreRetry,
                                      int restoreAttempts = kRestoreAttempts, BridgeSources sources = {},
-                                     std::chrono::milliseconds stateInterval = kStateInterval);
+                                     std::chrono::milliseconds stateInterval = kStateInterval,
+                                     FirewallCheck* firewall = nullptr);
     ~WindowsBridgeController() override;
 
     const WindowsBridgeState& state() const { return m_state; }
@@ -60,6 +65,11 @@ public:
     // Stops sharing and forgets the stored share.
     QCoro::Task<void> stop();
     void refreshPrinters();
+    // Asks the firewall again about the port served (nothing while idle).
+    void checkFirewall();
+    // Asks Windows, with its consent prompt, to let other computers of the
+    // local network reach the port served; the state says how it went.
+    void allowInFirewall();
     // Stops the bridge without waiting; the state no longer changes afterwards.
     void dispose();
 
@@ -73,16 +83,21 @@ private:
     void change(const std::function<void(WindowsBridgeState&)>& edit);
     void showError(const QString& message);
     void showPrinterState(const QString& printerName, const std::optional<SpoolerPrinterState>& state);
+    void showFirewall(int port, FirewallReach reach);
+    void showFirewallAllowed(int port, FirewallAllowOutcome outcome);
 
     WindowsBridgeStore& m_store;
     AppLogger& m_logger;
     WindowsPrintBridge* m_bridge;
     SpoolerStateWatch* m_watch;
+    FirewallCheck* m_firewall;
     std::shared_ptr<RawSpooler> m_spooler;
     WindowsBridgeState m_state;
     std::chrono::milliseconds m_restoreRetry;
     int m_restoreAttempts;
     bool m_disposed = false;
+    // An allowing run ended well; the firewall's next answer ends the wait.
+    bool m_firewallSettling = false;
 };
 
 }  // namespace vireo

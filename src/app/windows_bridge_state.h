@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "core/platform/firewall.h"
 #include "core/platform/raw_support.h"
 #include "core/platform/spooler_printer_state.h"
 
@@ -24,6 +25,15 @@ struct WindowsBridgeState {
     // The shared printer as the spooler last told it; absent while idle,
     // before the first answer, and when the spooler could not say.
     std::optional<SpoolerPrinterState> printerState;
+    // Whether the firewall lets other computers reach the port served;
+    // absent while idle, before the first answer, and where the agent does
+    // not ask a firewall (outside Windows).
+    std::optional<FirewallReach> firewall;
+    // While Windows asks for consent to allow the port.
+    bool firewallAllowing = false;
+    // How the operator's last request to allow the port ended; dropped when
+    // the port served changes.
+    std::optional<FirewallAllowOutcome> firewallAllowEnded;
 
     // Unknown for a printer that was not listed.
     RawSupport rawSupportOf(const QString& printer) const { return rawSupport.value(printer, RawSupport::unknown); }

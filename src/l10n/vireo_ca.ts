@@ -144,6 +144,22 @@
         <source>Cierra el agente en marcha y espera a que termine.</source>
         <translation>Tanca l'agent en marxa i espera que acabi.</translation>
     </message>
+    <message>
+        <source>--firewall-allow necesita el puerto compartido (de 1 a 65535).</source>
+        <translation>--firewall-allow necessita el port compartit (de l'1 al 65535).</translation>
+    </message>
+    <message>
+        <source>Windows, como administrador: deja que la red local llegue a la impresora compartida.</source>
+        <translation>Windows, com a administrador: deixa que la xarxa local arribi a la impressora compartida.</translation>
+    </message>
+    <message>
+        <source>No se pudo permitir el puerto %1 en el firewall: %2</source>
+        <translation>No s'ha pogut permetre el port %1 al tallafoc: %2</translation>
+    </message>
+    <message>
+        <source>Regla añadida: "%1".</source>
+        <translation>Regla afegida: "%1".</translation>
+    </message>
 </context>
 <context>
     <name>ConfigWrite</name>
@@ -1719,6 +1735,42 @@
     <message numerus="yes">
         <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
         <translation><numerusform>%n document en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborri o es reiniciï.</numerusform><numerusform>%n documents en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborrin o es reiniciïn.</numerusform></translation>
+    </message>
+    <message>
+        <source>Esperando el permiso de Windows…</source>
+        <translation>Esperant el permís de Windows…</translation>
+    </message>
+    <message>
+        <source>Permitir en el firewall</source>
+        <translation>Permetre al tallafoc</translation>
+    </message>
+    <message>
+        <source>Windows no dio permiso y no se cambió nada. Hace falta aceptar su aviso con una cuenta de administrador de este equipo.</source>
+        <translation>Windows no ha donat permís i no s'ha canviat res. Cal acceptar-ne l'avís amb un compte d'administrador d'aquest equip.</translation>
+    </message>
+    <message>
+        <source>No se pudo añadir la regla en el firewall de Windows. Pide ayuda al técnico.</source>
+        <translation>No s'ha pogut afegir la regla al tallafoc de Windows. Demana ajuda al tècnic.</translation>
+    </message>
+    <message>
+        <source>Se añadió la regla, pero el firewall sigue sin dejar pasar las conexiones: puede que lo impida una directiva de este equipo. Pide ayuda al técnico.</source>
+        <translation>S'ha afegit la regla, però el tallafoc continua sense deixar passar les connexions: potser ho impedeix una directiva d'aquest equip. Demana ajuda al tècnic.</translation>
+    </message>
+    <message>
+        <source>Windows pedirá permiso de administrador una vez.</source>
+        <translation>Windows demanarà permís d'administrador una vegada.</translation>
+    </message>
+    <message>
+        <source>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows tiene activado «Bloquear todas las conexiones entrantes» en esta red. Desactívalo en Seguridad de Windows, Firewall y protección de red.</source>
+        <translation>Els altres equips de la xarxa no poden arribar a aquesta impressora: el tallafoc de Windows té activat «Bloqueja totes les connexions entrants» en aquesta xarxa. Desactiva-ho a Seguretat de Windows, Tallafoc i protecció de xarxa.</translation>
+    </message>
+    <message>
+        <source>Otros equipos de la red no pueden llegar a esta impresora: Windows trata esta red como pública y su firewall no deja entrar conexiones. Márcala como red privada en Configuración, Red e Internet.</source>
+        <translation>Els altres equips de la xarxa no poden arribar a aquesta impressora: Windows tracta aquesta xarxa com a pública i el seu tallafoc no deixa entrar connexions. Marca-la com a xarxa privada a Configuració, Xarxa i Internet.</translation>
+    </message>
+    <message>
+        <source>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows bloquea las conexiones al puerto %1.</source>
+        <translation>Els altres equips de la xarxa no poden arribar a aquesta impressora: el tallafoc de Windows bloqueja les connexions al port %1.</translation>
     </message>
 </context>
 <context>

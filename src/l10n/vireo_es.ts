@@ -144,6 +144,22 @@
         <source>Cierra el agente en marcha y espera a que termine.</source>
         <translation>Cierra el agente en marcha y espera a que termine.</translation>
     </message>
+    <message>
+        <source>--firewall-allow necesita el puerto compartido (de 1 a 65535).</source>
+        <translation>--firewall-allow necesita el puerto compartido (de 1 a 65535).</translation>
+    </message>
+    <message>
+        <source>Windows, como administrador: deja que la red local llegue a la impresora compartida.</source>
+        <translation>Windows, como administrador: deja que la red local llegue a la impresora compartida.</translation>
+    </message>
+    <message>
+        <source>No se pudo permitir el puerto %1 en el firewall: %2</source>
+        <translation>No se pudo permitir el puerto %1 en el firewall: %2</translation>
+    </message>
+    <message>
+        <source>Regla añadida: "%1".</source>
+        <translation>Regla añadida: "%1".</translation>
+    </message>
 </context>
 <context>
     <name>ConfigWrite</name>
@@ -1719,6 +1735,42 @@
     <message numerus="yes">
         <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
         <translation><numerusform>%n documento en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borre o se reinicie.</numerusform><numerusform>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</numerusform></translation>
+    </message>
+    <message>
+        <source>Esperando el permiso de Windows…</source>
+        <translation>Esperando el permiso de Windows…</translation>
+    </message>
+    <message>
+        <source>Permitir en el firewall</source>
+        <translation>Permitir en el firewall</translation>
+    </message>
+    <message>
+        <source>Windows no dio permiso y no se cambió nada. Hace falta aceptar su aviso con una cuenta de administrador de este equipo.</source>
+        <translation>Windows no dio permiso y no se cambió nada. Hace falta aceptar su aviso con una cuenta de administrador de este equipo.</translation>
+    </message>
+    <message>
+        <source>No se pudo añadir la regla en el firewall de Windows. Pide ayuda al técnico.</source>
+        <translation>No se pudo añadir la regla en el firewall de Windows. Pide ayuda al técnico.</translation>
+    </message>
+    <message>
+        <source>Se añadió la regla, pero el firewall sigue sin dejar pasar las conexiones: puede que lo impida una directiva de este equipo. Pide ayuda al técnico.</source>
+        <translation>Se añadió la regla, pero el firewall sigue sin dejar pasar las conexiones: puede que lo impida una directiva de este equipo. Pide ayuda al técnico.</translation>
+    </message>
+    <message>
+        <source>Windows pedirá permiso de administrador una vez.</source>
+        <translation>Windows pedirá permiso de administrador una vez.</translation>
+    </message>
+    <message>
+        <source>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows tiene activado «Bloquear todas las conexiones entrantes» en esta red. Desactívalo en Seguridad de Windows, Firewall y protección de red.</source>
+        <translation>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows tiene activado «Bloquear todas las conexiones entrantes» en esta red. Desactívalo en Seguridad de Windows, Firewall y protección de red.</translation>
+    </message>
+    <message>
+        <source>Otros equipos de la red no pueden llegar a esta impresora: Windows trata esta red como pública y su firewall no deja entrar conexiones. Márcala como red privada en Configuración, Red e Internet.</source>
+        <translation>Otros equipos de la red no pueden llegar a esta impresora: Windows trata esta red como pública y su firewall no deja entrar conexiones. Márcala como red privada en Configuración, Red e Internet.</translation>
+    </message>
+    <message>
+        <source>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows bloquea las conexiones al puerto %1.</source>
+        <translation>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows bloquea las conexiones al puerto %1.</translation>
     </message>
 </context>
 <context>

@@ -98,6 +98,14 @@ private Q_SLOTS:
                                            << none << none << none << false << false;
         QTest::newRow("diagnostics without a file") << words("--diagnostics") << false << A::start
                                                     << none << none << none << false << false;
+        QTest::newRow("firewall, the shared port") << words("--firewall-allow 9100") << true << A::firewallAllow
+                                                   << none << none << none << false << false;
+        QTest::newRow("firewall without a port") << words("--firewall-allow") << false << A::start << none << none
+                                                 << none << false << false;
+        QTest::newRow("firewall, a port that is not one") << words("--firewall-allow 70000") << false << A::start
+                                                          << none << none << none << false << false;
+        QTest::newRow("firewall, a word for a port") << words("--firewall-allow todos") << false << A::start << none
+                                                     << none << none << false << false;
     }
     void parses() {
         QFETCH(QStringList, arguments);
@@ -126,6 +134,12 @@ private Q_SLOTS:
                                             action == CommandLine::Action::background);
         // What the running agent is sent parses back to the same command.
         QCOMPARE(CommandLine::parse(command.toArguments()), command);
+    }
+
+    void firewallCarriesItsPort() {
+        const CommandLine command = CommandLine::parse({QStringLiteral("--firewall-allow"), QStringLiteral("9101")});
+        QCOMPARE(command.port, 9101);
+        QCOMPARE(command.toArguments(), (QStringList{QStringLiteral("--firewall-allow"), QStringLiteral("9101")}));
     }
 
     // The running agent has another working directory: the file is made

@@ -5,10 +5,12 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 #include "app/windows_bridge_controller.h"
 #include "core/services/app_logger.h"
+#include "core/services/firewall_check.h"
 #include "core/storage/windows_bridge_store.h"
 #include "features/printers/windows_bridge_card.h"
 #include "support/catalan.h"
@@ -46,10 +48,12 @@ struct Fixture {
     quint16 port = freePort();
 
     explicit Fixture(QStringList installed, Interfaces interfaces = {entry("192.168.1.20")},
-                     QHash<QString, RawSupport> raw = {}) {
+                     QHash<QString, RawSupport> raw = {}, FirewallCheck* firewall = nullptr) {
         spooler->installed = std::move(installed);
         spooler->raw = std::move(raw);
-        controller = std::make_unique<WindowsBridgeController>(spooler, store, logger);
+        controller = std::make_unique<WindowsBridgeController>(
+            spooler, store, logger, nullptr, WindowsBridgeController::kRestoreRetry,
+            WindowsBridgeController::kRestoreAttempts, BridgeSources{}, WindowsBridgeController::kStateInterval, firewall);
         card = std::make_unique<WindowsBridgeCard>(*controller, nullptr, [interfaces] { return interfaces; }, port);
         card->resize(640, 300);
         card->show();
@@ -71,7 +75,47 @@ struct Fixture {
     VireoButton* button(const char* name) const { return card->findChild<VireoButton*>(QLatin1String(name)); }
 };
 
+// A firewall that keeps the agent out until the elevated run has allowed it,
+// and how that run ends. The reader and the run are called on threads of
+// their own.
+struct FakeFirewall {
+    FirewallFacts before;
+    FirewallFacts after;
+    FirewallElevationFacts run;
+    std::shared_ptr<std::atomic<bool>> allowed = std::make_shared<std::atomic<bool>>(false);
+
+    FirewallCheck* check() const {
+        const auto was = allowed;
+        const FirewallFacts closed = before;
+        const FirewallFacts open = after;
+        const FirewallElevationFacts ran = run;
+        return new FirewallCheck([was, closed, open] { return std::optional(*was ? open : closed); },
+                                 [was, ran](int) {
+                                     if (firewallAllowOutcomeOf(ran) == FirewallAllowOutcome::allowed) *was = true;
+                                     return ran;
+                                 },
+                                 kProgram);
+    }
+
+    static inline const QString kProgram = QStringLiteral("C:\\Vireo\\vireo-agent.exe");
+};
+
+FirewallFacts privateNetwork(std::vector<FirewallRuleFacts> rules, std::uint32_t profile = kFirewallPrivate) {
+    return FirewallFacts{{FirewallProfileFacts{profile, true, false, false}}, std::move(rules)};
+}
+
+FirewallRuleFacts agentRule(bool allow) {
+    FirewallRuleFacts rule;
+    rule.allow = allow;
+    rule.application = FakeFirewall::kProgram;
+    rule.profiles = kFirewallPrivate | kFirewallDomain;
+    return rule;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(FirewallFacts)
+Q_DECLARE_METATYPE(FirewallElevationFacts)
 
 class TestWindowsBridgeCard final : public QObject {
     Q_OBJECT
@@ -221,6 +265,77 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->state().printerState, std::optional(fine));
         QVERIFY(!f.shown("bridgePrinterStateNote"));
         QVERIFY(chip->text().isEmpty());
+    }
+
+    // While serving, a firewall that keeps the other computers out is told
+    // with what to do; the button asks Windows once and the card shows what
+    // the firewall says afterwards, or why nothing changed.
+    void saysWhenTheFirewallKeepsOthersOut_data() {
+        QTest::addColumn<FirewallFacts>("before");
+        QTest::addColumn<FirewallElevationFacts>("run");
+        QTest::addColumn<FirewallFacts>("after");
+        QTest::addColumn<QString>("told");      // the box's text; empty: no box
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<QString>("afterwards");  // the note once the run ended; empty: the box has gone
+        const FirewallElevationFacts allowed{true, 0, 0u};
+        const FirewallElevationFacts declined{false, kElevationCancelled, std::nullopt};
+        const FirewallFacts open = privateNetwork({agentRule(true)});
+        const QString blocks = QStringLiteral("Otros equipos de la red no pueden llegar a esta impresora: el firewall "
+                                              "de Windows bloquea las conexiones al puerto %1.");
+        QTest::newRow("reachable: nothing to say") << open << allowed << open << QString() << false << QString();
+        QTest::newRow("the block Windows made, allowed")
+            << privateNetwork({agentRule(false)}) << allowed << open << blocks << true << QString();
+        QTest::newRow("nothing allows it, consent refused")
+            << privateNetwork({}) << declined << open << blocks << true
+            << QStringLiteral("Windows no dio permiso y no se cambió nada. Hace falta aceptar su aviso con una "
+                              "cuenta de administrador de este equipo.");
+        QTest::newRow("the run failed")
+            << privateNetwork({}) << FirewallElevationFacts{true, 0, 1u} << open << blocks << true
+            << QStringLiteral("No se pudo añadir la regla en el firewall de Windows. Pide ayuda al técnico.");
+        QTest::newRow("allowed, still blocked")
+            << privateNetwork({}) << allowed << privateNetwork({}) << blocks << true
+            << QStringLiteral("Se añadió la regla, pero el firewall sigue sin dejar pasar las conexiones: puede que "
+                              "lo impida una directiva de este equipo. Pide ayuda al técnico.");
+        QTest::newRow("a public network: no rule helps")
+            << privateNetwork({}, kFirewallPublic) << allowed << open
+            << QStringLiteral("Otros equipos de la red no pueden llegar a esta impresora: Windows trata esta red "
+                              "como pública y su firewall no deja entrar conexiones. Márcala como red privada en "
+                              "Configuración, Red e Internet.")
+            << false << QString();
+    }
+    void saysWhenTheFirewallKeepsOthersOut() {
+        QFETCH(FirewallFacts, before);
+        QFETCH(FirewallElevationFacts, run);
+        QFETCH(FirewallFacts, after);
+        QFETCH(QString, told);
+        QFETCH(bool, button);
+        QFETCH(QString, afterwards);
+        const FakeFirewall firewall{before, after, run};
+        Fixture f({QStringLiteral("Caja USB")}, {entry("192.168.1.20")}, {}, firewall.check());
+        f.button("bridgeStart")->click();
+        QTRY_VERIFY(f.shown("bridgeRunning"));
+        QTRY_VERIFY(f.controller->state().firewall.has_value());
+        if (told.isEmpty()) {
+            QVERIFY(!f.shown("bridgeFirewall"));
+            return;
+        }
+        QVERIFY(f.shown("bridgeFirewall"));
+        QCOMPARE(f.text("bridgeFirewallText"), told.contains(QLatin1String("%1")) ? told.arg(f.port) : told);
+        QCOMPARE(f.shown("bridgeFirewallAllow"), button);
+        if (!button) return;
+        QCOMPARE(f.button("bridgeFirewallAllow")->text(), QStringLiteral("Permitir en el firewall"));
+        QCOMPARE(f.text("bridgeFirewallNote"), QStringLiteral("Windows pedirá permiso de administrador una vez."));
+        f.button("bridgeFirewallAllow")->click();
+        QVERIFY(f.controller->state().firewallAllowing);
+        QTRY_VERIFY(!f.controller->state().firewallAllowing);
+        QTRY_VERIFY(f.controller->state().firewall.has_value());
+        if (afterwards.isEmpty()) {
+            QTRY_VERIFY(!f.shown("bridgeFirewall"));
+            QCOMPARE(f.controller->state().firewall, std::optional(FirewallReach::reachable));
+        } else {
+            QTRY_COMPARE(f.text("bridgeFirewallNote"), afterwards);
+            QVERIFY(f.shown("bridgeFirewall"));
+        }
     }
 
     void speaksCatalan() {

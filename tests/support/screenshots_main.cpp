@@ -22,6 +22,7 @@
 #include "core/services/app_logger.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/locale_store.h"
+#include "core/services/firewall_check.h"
 #include "core/storage/windows_bridge_store.h"
 #include "features/printers/network_scan_dialog.h"
 #include "features/printers/windows_bridge_card.h"
@@ -103,11 +104,14 @@ struct BridgePage {
     QWidget page;
     WindowsBridgeCard* card = nullptr;
 
-    // `raw`: what the drivers say of raw documents (all take them when empty).
-    explicit BridgePage(int port, QHash<QString, RawSupport> raw = {}) {
+    // `raw`: what the drivers say of raw documents (all take them when empty);
+    // `firewall`: the firewall asked (none: as outside Windows, none asked).
+    explicit BridgePage(int port, QHash<QString, RawSupport> raw = {}, FirewallCheck* firewall = nullptr) {
         spooler->installed = {QStringLiteral("Termica-USB-Cocina"), QStringLiteral("EPSON TM-T20III Barra")};
         spooler->raw = std::move(raw);
-        controller = std::make_unique<WindowsBridgeController>(spooler, store, logger);
+        controller = std::make_unique<WindowsBridgeController>(
+            spooler, store, logger, nullptr, WindowsBridgeController::kRestoreRetry,
+            WindowsBridgeController::kRestoreAttempts, BridgeSources{}, WindowsBridgeController::kStateInterval, firewall);
         const QList<InterfaceAddress> lan{
             {QHostAddress(QStringLiteral("192.168.1.20")), QNetworkInterface::IsUp | QNetworkInterface::IsRunning}};
         auto* column = new QVBoxLayout(&page);
@@ -181,6 +185,23 @@ void shootBridge(const QString& dir, const QString& locale) {
         held.spooler->setState(QStringLiteral("Termica-USB-Cocina"), SpoolerPrinterState{PrinterHealth::paused, 1});
         held.start();
         held.save(dir, QStringLiteral("bridge_printer_state_%1.png").arg(locale));
+    }
+    {
+        // Shared on a private network where the block rule Windows made when
+        // the agent first listened keeps the other computers out.
+        const QString program = QStringLiteral("C:\\Users\\caja\\AppData\\Local\\Programs\\Vireo\\vireo-agent.exe");
+        FirewallRuleFacts blocked;
+        blocked.allow = false;
+        blocked.application = program;
+        const FirewallFacts facts{{FirewallProfileFacts{kFirewallPrivate, true, false, false}}, {blocked}};
+        auto* firewall = new FirewallCheck([facts] { return std::optional(facts); },
+                                           [](int) { return FirewallElevationFacts{}; }, program);
+        QTcpServer probe;
+        const bool printingPortFree = probe.listen(QHostAddress::AnyIPv4, WindowsBridgeController::kDefaultPort);
+        probe.close();
+        BridgePage kept(printingPortFree ? WindowsBridgeController::kDefaultPort : freeLoopbackPort(), {}, firewall);
+        kept.start();
+        kept.save(dir, QStringLiteral("bridge_firewall_%1.png").arg(locale));
     }
 }
 

@@ -207,6 +207,30 @@ WindowsBridgeCard::WindowsBridgeCard(WindowsBridgeController& controller, QWidge
     line->addWidget(m_stop, 0, Qt::AlignVCenter);
     column->addWidget(m_running);
 
+    // Serving, when the firewall keeps the other computers out: why, and
+    // the one thing to do about it when there is one.
+    auto* firewallBox = new QFrame(content);
+    firewallBox->setObjectName(QStringLiteral("bridgeFirewall"));
+    setKitRole(firewallBox, "warningBox");
+    m_firewallBox = firewallBox;
+    auto* firewall = new QVBoxLayout(firewallBox);
+    firewall->setContentsMargins(14, 10, 14, 12);
+    firewall->setSpacing(8);
+    m_firewallText = new QLabel(firewallBox);
+    m_firewallText->setObjectName(QStringLiteral("bridgeFirewallText"));
+    m_firewallText->setWordWrap(true);
+    typography::body(13, 400, colors::text).applyTo(m_firewallText);
+    firewall->addWidget(m_firewallText);
+    m_firewallAllow = new VireoButton(QString(), VireoButton::Variant::primary, {}, firewallBox);
+    m_firewallAllow->setObjectName(QStringLiteral("bridgeFirewallAllow"));
+    firewall->addWidget(m_firewallAllow, 0, Qt::AlignLeft);
+    m_firewallNote = new QLabel(firewallBox);
+    m_firewallNote->setObjectName(QStringLiteral("bridgeFirewallNote"));
+    m_firewallNote->setWordWrap(true);
+    typography::body(12.5, 400, colors::textSecondary).applyTo(m_firewallNote);
+    firewall->addWidget(m_firewallNote);
+    column->addWidget(m_firewallBox);
+
     connect(&m_controller, &WindowsBridgeController::stateChanged, this, &WindowsBridgeCard::refresh);
     refresh();
 }
@@ -251,6 +275,7 @@ void WindowsBridgeCard::refresh() {
     const bool serving = state.servingPrinter.has_value();
     m_idle->setVisible(!serving);
     m_running->setVisible(serving);
+    refreshFirewall(state);
     if (!serving) {
         const QStringList& printers = state.availablePrinters;
         m_noPrinters->setVisible(printers.isEmpty());
@@ -303,6 +328,65 @@ void WindowsBridgeCard::refresh() {
                                       : tr("puerto %1").arg(port);
     m_where->setText(tr("En %1 — usa esta dirección al añadir la impresora en el centro.").arg(address));
     m_stop->setText(tr("Detener"));
+}
+
+void WindowsBridgeCard::refreshFirewall(const WindowsBridgeState& state) {
+    const std::optional<FirewallReach> reach = state.servingPrinter ? state.firewall : std::nullopt;
+    const bool kept = reach && *reach != FirewallReach::reachable && *reach != FirewallReach::unknown;
+    const std::optional<FirewallAllowOutcome> ended = state.firewallAllowEnded;
+    // A refusal or a failure stays in view until the port is open.
+    const bool told = state.servingPrinter && ended && *ended != FirewallAllowOutcome::allowed && kept;
+    m_firewallBox->setVisible(kept || state.firewallAllowing);
+    if (!m_firewallBox->isVisible()) return;
+    const int port = state.port.value_or(9100);
+    // Only an allowing rule for this program helps; where the network's own
+    // setting blocks, the operator is told where to change it instead.
+    bool rule = true;
+    switch (reach.value_or(FirewallReach::notAllowed)) {
+        case FirewallReach::blockAllInbound:
+            rule = false;
+            m_firewallText->setText(tr("Otros equipos de la red no pueden llegar a esta impresora: el firewall de "
+                                       "Windows tiene activado «Bloquear todas las conexiones entrantes» en esta red. "
+                                       "Desactívalo en Seguridad de Windows, Firewall y protección de red."));
+            break;
+        case FirewallReach::publicNetwork:
+            rule = false;
+            m_firewallText->setText(tr("Otros equipos de la red no pueden llegar a esta impresora: Windows trata esta "
+                                       "red como pública y su firewall no deja entrar conexiones. Márcala como red "
+                                       "privada en Configuración, Red e Internet."));
+            break;
+        default:
+            m_firewallText->setText(tr("Otros equipos de la red no pueden llegar a esta impresora: el firewall de "
+                                       "Windows bloquea las conexiones al puerto %1.")
+                                        .arg(port));
+            break;
+    }
+    m_firewallAllow->setVisible(rule);
+    m_firewallAllow->setText(state.firewallAllowing ? tr("Esperando el permiso de Windows…") : tr("Permitir en el firewall"));
+    if (rule && !state.firewallAllowing) {
+        m_firewallAllow->setAction([this] { m_controller.allowInFirewall(); });
+    } else {
+        m_firewallAllow->setAction({});
+    }
+    QString note;
+    if (told && *ended == FirewallAllowOutcome::declined) {
+        note = tr("Windows no dio permiso y no se cambió nada. Hace falta aceptar su aviso con una cuenta de "
+                  "administrador de este equipo.");
+    } else if (told && rule) {
+        note = tr("No se pudo añadir la regla en el firewall de Windows. Pide ayuda al técnico.");
+    } else if (ended && *ended == FirewallAllowOutcome::allowed && kept) {
+        note = tr("Se añadió la regla, pero el firewall sigue sin dejar pasar las conexiones: puede que lo impida "
+                  "una directiva de este equipo. Pide ayuda al técnico.");
+    } else if (rule) {
+        note = tr("Windows pedirá permiso de administrador una vez.");
+    }
+    m_firewallNote->setVisible(!note.isEmpty());
+    m_firewallNote->setText(note);
+}
+
+void WindowsBridgeCard::showEvent(QShowEvent* event) {
+    m_controller.checkFirewall();
+    QWidget::showEvent(event);
 }
 
 void WindowsBridgeCard::changeEvent(QEvent* event) {

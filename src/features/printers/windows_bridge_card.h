@@ -19,6 +19,7 @@ class StatusDot;
 class VireoButton;
 class VireoCardHeader;
 class WindowsBridgeController;
+struct WindowsBridgeState;
 
 // The card from which the operator shares a printer installed on this
 // computer (a USB thermal printer) on the local network, port 9100: the
@@ -27,7 +28,8 @@ class WindowsBridgeController;
 // raw documents is marked in the choice and cannot be shared; one whose
 // driver filters carries a note. While serving, what the spooler says of
 // the printer (paused, offline, out of paper, jobs held in error) is shown
-// as a network printer's health is.
+// as a network printer's health is, and when the firewall keeps other
+// computers out, so does the card, with a button to allow them in.
 class WindowsBridgeCard final : public QWidget {
     Q_OBJECT
 
@@ -49,9 +51,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The firewall is asked again each time the card is seen: the operator
+    // or a technician may have changed it meanwhile.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
+    void refreshFirewall(const WindowsBridgeState& state);
     void startSharing();
 
     WindowsBridgeController& m_controller;
@@ -77,6 +83,10 @@ private:
     QLabel* m_printerStateNote;
     QLabel* m_where;
     VireoButton* m_stop;
+    QWidget* m_firewallBox;
+    QLabel* m_firewallText;
+    VireoButton* m_firewallAllow;
+    QLabel* m_firewallNote;
 };
 
 }  // namespace vireo
