@@ -276,6 +276,9 @@ FirewallElevationFacts runFirewallAllowElevated(int port, std::uint32_t waitMs) 
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    // The window the operator just clicked in: Windows puts its consent
+    // prompt in front of it rather than as a flashing button on the taskbar.
+    info.hwnd = GetForegroundWindow();
     info.lpVerb = L"runas";
     info.lpFile = program.c_str();
     info.lpParameters = parameters.c_str();
