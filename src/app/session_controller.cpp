@@ -181,8 +181,13 @@ QCoro::Task<SessionController::PairingAnswer> SessionController::askPairing(
     co_return answer;
 }
 
-QCoro::Task<SessionController::PendingRunner> SessionController::settleRunner(
-    QCoro::Task<std::unique_ptr<SessionRunner>> built) {
+QCoro::Task<SessionController::PendingRunner> SessionController::settleRunner(SessionRunnerFactory factory,
+                                                                             SessionController& session) {
+    // The factory reads the session (its repository, its feed) before its
+    // first wait, never after. It is kept here, a copy, while the runner it
+    // builds settles: a factory written as a coroutine lambda reads its
+    // captures after its waits, and the session's copy goes with the session.
+    QCoro::Task<std::unique_ptr<SessionRunner>> built = factory(session);
     co_return PendingRunner(co_await std::move(built));
 }
 
@@ -537,10 +542,8 @@ QCoro::Task<void> SessionController::startJobRunner() {
     if (!m_repository) return refusedWithoutSession();
     if (!m_options.runnerFactory || m_disposed) return nothingToWaitFor();
     const quint64 epoch = m_epoch;
-    // The factory reads the session (its repository, its feed) before its
-    // first wait, never after: the settling is the runner's own.
-    QCoro::Task<PendingRunner> settling = settleRunner(m_options.runnerFactory(*this));
     ++m_starting;
+    QCoro::Task<PendingRunner> settling = settleRunner(m_options.runnerFactory, *this);
     return finishFor(
         this, std::move(settling), [this, epoch](PendingRunner runner) { runnerBuilt(epoch, std::move(runner)); },
         [this] { endRunnerStart(); });

@@ -139,7 +139,7 @@ private:
     static QCoro::Task<PairingAnswer> askPairing(std::shared_ptr<HardwareRepository> repository,
                                                  CredentialStore& store, QString agentName, QString pairingCode,
                                                  QString origin);
-    static QCoro::Task<PendingRunner> settleRunner(QCoro::Task<std::unique_ptr<SessionRunner>> built);
+    static QCoro::Task<PendingRunner> settleRunner(SessionRunnerFactory factory, SessionController& session);
 
     QCoro::Task<void> bootstrap();
     QCoro::Task<void> credentialRead(quint64 epoch, const CredentialRead& read);
