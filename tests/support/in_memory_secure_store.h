@@ -19,6 +19,7 @@ public:
     QString failWriteText = QStringLiteral("la colección está bloqueada");
     bool hang = false;        // never answers (a keyring service that is starting)
     std::chrono::milliseconds delay{0};  // answers this late (a slow keyring)
+    int asked = 0;                       // calls begun
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         co_await check();
@@ -39,7 +40,8 @@ public:
 
 private:
     // Like the real store, answers on a later turn of the event loop.
-    QCoro::Task<void> check() const {
+    QCoro::Task<void> check() {
+        ++asked;
         co_await QCoro::sleepFor(hang ? std::chrono::milliseconds(3600000) : delay);
         if (unavailable) throw SecureStoreError(QStringLiteral("servicio de secretos no disponible"));
     }
