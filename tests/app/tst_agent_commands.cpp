@@ -58,7 +58,7 @@ QCoro::Task<void> statusAtTheSharedPrinterStore(Desk& d) {
     d.session.start();
     static_cast<void>(QTest::qWaitFor([&d] { return d.session.state().status == SessionStatus::unauthenticated; }));
     QCoro::Task<void> status = ended(d.commands->status());
-    static_cast<void>(QTest::qWaitFor([&d] { return d.bridgeSecure.asked == 1; }));
+    static_cast<void>(QTest::qWaitFor([&d] { return d.bridgeSecure.unanswered == 1; }));
     return status;
 }
 
@@ -72,7 +72,7 @@ QCoro::Task<void> diagnosticsAtTheSharedPrinterStore(Desk& d) {
     d.session.start();
     static_cast<void>(QTest::qWaitFor([&d] { return d.session.state().status == SessionStatus::unauthenticated; }));
     QCoro::Task<void> exporting = d.commands->exportDiagnostics(d.bundle());
-    static_cast<void>(QTest::qWaitFor([&d] { return d.bridgeSecure.asked == 1; }));
+    static_cast<void>(QTest::qWaitFor([&d] { return d.bridgeSecure.unanswered == 1; }));
     return exporting;
 }
 

@@ -19,7 +19,7 @@ public:
     QString failWriteText = QStringLiteral("la colección está bloqueada");
     bool hang = false;        // never answers (a keyring service that is starting)
     std::chrono::milliseconds delay{0};  // answers this late (a slow keyring)
-    int asked = 0;                       // calls begun
+    int unanswered = 0;                  // calls begun and not answered yet
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         co_await check();
@@ -41,8 +41,9 @@ public:
 private:
     // Like the real store, answers on a later turn of the event loop.
     QCoro::Task<void> check() {
-        ++asked;
+        ++unanswered;
         co_await QCoro::sleepFor(hang ? std::chrono::milliseconds(3600000) : delay);
+        --unanswered;
         if (unavailable) throw SecureStoreError(QStringLiteral("servicio de secretos no disponible"));
     }
 };
