@@ -104,6 +104,7 @@ class SessionController::PendingRunner final {
 public:
     explicit PendingRunner(std::unique_ptr<SessionRunner> runner) : m_runner(std::move(runner)) {}
     PendingRunner(PendingRunner&&) noexcept = default;
+    // The one replaced is disposed too.
     PendingRunner& operator=(PendingRunner&& other) noexcept {
         if (this != &other) {
             PendingRunner dropped(std::move(*this));
