@@ -1,9 +1,10 @@
 #include "app/activity_feed.h"
 
-#include <QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include "core/storage/activity_log_store.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
 
 namespace vireo {
@@ -19,8 +20,8 @@ void ActivityFeed::setState(ActivityFeedState state) {
     Q_EMIT stateChanged();
 }
 
-// The assignments, as plain functions: coroutine bodies only call these
-// (GCC 12 mishandles some aggregate temporaries built inside coroutines).
+// The assignments, as plain functions (GCC 12 mishandles some aggregate
+// temporaries built inside coroutines).
 void ActivityFeed::setPrinting(const QString& jobId) {
     ActivityFeedState next = m_state;
     next.printingJobId = jobId;
@@ -58,15 +59,10 @@ QString ActivityFeed::printerNameFor(qint64 printerId) const {
 }
 
 void ActivityFeed::onActivityUpdate(const JobActivityUpdate& update) {
-    spawn(handle(update), QStringLiteral("ActivityFeed.activity"));
-}
-
-QCoro::Task<void> ActivityFeed::handle(JobActivityUpdate update) {
-    const QPointer<ActivityFeed> alive(this);
     if (update.phase == JobPhase::printing) {
         m_printingSince.start();
         setPrinting(update.job.id);
-        co_return;
+        return;
     }
     JobActivityEntry entry;
     entry.jobId = update.job.id;
@@ -75,32 +71,41 @@ QCoro::Task<void> ActivityFeed::handle(JobActivityUpdate update) {
     entry.copies = update.job.copies;
     entry.status = update.result;
     entry.occurredAt = DateTime::nowLocal();
-    if (m_store != nullptr) co_await m_store->append(entry);
-    if (!alive) co_return;
+    if (m_store == nullptr) {
+        showResult(update, entry);
+        return;
+    }
+    // The store is given the row; the row is shown once stored, and only
+    // while this feed exists.
+    spawn(finishFor(this, m_store->append(entry), [this, update, entry] { showResult(update, entry); }),
+          QStringLiteral("ActivityFeed.activity"));
+}
+
+void ActivityFeed::showResult(const JobActivityUpdate& update, const JobActivityEntry& entry) {
     QList<JobActivityEntry> rows = m_state.rows;
     rows.prepend(entry);
     setRows(std::move(rows));
+    // Not a wait: a receiver of the announcement may end the feed.
+    const QPointer<ActivityFeed> alive(this);
     Q_EMIT resultAdded(update, entry);
-    if (!alive) co_return;
-
-    if (m_state.printingJobId != update.job.id) co_return;
-    // Shown as printing for at least the hold, even when the result came fast.
-    const auto hold = m_printingHold.count();
+    if (!alive || m_state.printingJobId != update.job.id) return;
+    // Shown as printing for at least the hold, even when the result came
+    // fast. Events do not wait for each other: a newer job that started
+    // printing during the hold keeps its mark.
+    const QString jobId = update.job.id;
+    const qint64 hold = m_printingHold.count();
     if (m_printingSince.isValid() && m_printingSince.elapsed() < hold) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(hold - m_printingSince.elapsed()));
-        if (!alive) co_return;
+        QTimer::singleShot(std::chrono::milliseconds(hold - m_printingSince.elapsed()), this, [this, jobId] {
+            if (m_state.printingJobId == jobId) clearPrinting();
+        });
+        return;
     }
-    // Events do not wait for each other: a newer job that started printing
-    // during the hold keeps its mark.
-    if (m_state.printingJobId == update.job.id) clearPrinting();
+    clearPrinting();
 }
 
 QCoro::Task<void> ActivityFeed::loadPersistedActivity() {
-    if (m_store == nullptr) co_return;
-    const QPointer<ActivityFeed> alive(this);
-    QList<JobActivityEntry> rows = co_await m_store->readAll();
-    if (!alive) co_return;
-    setRows(std::move(rows));
+    if (m_store == nullptr) return nothingToWaitFor();
+    return finishFor(this, m_store->readAll(), [this](QList<JobActivityEntry> rows) { setRows(std::move(rows)); });
 }
 
 }  // namespace vireo

@@ -69,7 +69,8 @@ Q_SIGNALS:
     void resultAdded(const vireo::JobActivityUpdate& update, const vireo::JobActivityEntry& entry);
 
 private:
-    QCoro::Task<void> handle(JobActivityUpdate update);
+    // A stored result becomes a row (and the job printing ends, after the hold).
+    void showResult(const JobActivityUpdate& update, const JobActivityEntry& entry);
     QString printerNameFor(qint64 printerId) const;
     void setState(ActivityFeedState state);
     void setPrinting(const QString& jobId);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPointer>
 #include <algorithm>
 
 #include "app/printer_health_monitor.h"
@@ -19,6 +18,7 @@
 #include "core/storage/printer_cache_store.h"
 #include "core/storage/windows_bridge_store.h"
 #include "core/utils/errors.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/waits.h"
 #include "core/utils/origin.h"
 
@@ -108,6 +108,242 @@ AgentCommands::Answer answer(ExitCode code, const QString& output, const QString
     return a;
 }
 
+// What a command answers when the commands went while it was under way.
+AgentCommands::Answer ownerGone() {
+    return answer(ExitCode::failure, {});
+}
+
+// Until the session has settled: done with reading the stored pairing, the
+// first configuration fetch, a pairing.
+QCoro::Task<void> settled(SessionController& session) {
+    co_await waitUntil(
+        &session, &SessionController::stateChanged,
+        [&session] {
+            const SessionStatus status = session.state().status;
+            return status != SessionStatus::bootstrapping && status != SessionStatus::loadingConfig &&
+                   status != SessionStatus::pairing;
+        },
+        QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+QCoro::Task<QByteArray> dumped(QCoro::Task<AgentCommands::Answer> command) {
+    const AgentCommands::Answer done = co_await std::move(command);
+    co_return json::dump(done.toJson());
+}
+
+QCoro::Task<AgentCommands::Answer> diagnosticsAnswer(QCoro::Task<void> exported, QString file) {
+    std::optional<QString> failure;
+    try {
+        co_await std::move(exported);
+    } catch (const VireoError& e) {
+        failure = e.message();
+    }
+    if (failure) {
+        co_return answer(ExitCode::failure, {},
+                         AgentCommands::tr("No se pudo crear el diagnóstico: %1").arg(*failure));
+    }
+    co_return answer(ExitCode::ok,
+                     AgentCommands::tr("Diagnóstico guardado en %1").arg(QDir::toNativeSeparators(file)));
+}
+
+AgentCommands::Answer pairingAnswer(const SessionController& session, PairOutcome outcome, const QString& agentName,
+                                    const QString& origin) {
+    // The session keeps the code out of its message.
+    const QString reason = session.state().errorMessage.value_or(QString());
+    switch (outcome) {
+        case PairOutcome::paired: {
+            const auto& credential = session.state().credential;
+            const QString centre = credential ? credential->centerName : QString();
+            const QString agent = credential ? credential->agentName : agentName;
+            return answer(
+                ExitCode::ok,
+                AgentCommands::tr("Equipo vinculado con «%1» como «%2».").arg(centre, agent));
+        }
+        case PairOutcome::refused:
+            return answer(ExitCode::pairingRefused, {},
+                             AgentCommands::tr("El TPV rechazó la vinculación: %1").arg(reason));
+        case PairOutcome::unreachable:
+            return answer(
+                ExitCode::serverUnreachable, {},
+                AgentCommands::tr("Sin respuesta del TPV en %1: %2").arg(origin, reason));
+        case PairOutcome::secureStoreUnavailable:
+            return answer(ExitCode::secureStoreUnavailable, {}, reason);
+        case PairOutcome::invalidAnswer:
+        case PairOutcome::superseded:
+            break;
+    }
+    return answer(ExitCode::failure, {},
+                     AgentCommands::tr("No se pudo vincular: %1").arg(reason));
+}
+
+QCoro::Task<AgentCommands::Answer> unpairedAnswer(QCoro::Task<void> unpairing, QString origin) {
+    co_await std::move(unpairing);
+    co_return answer(ExitCode::ok, AgentCommands::tr("Equipo desvinculado de %1.").arg(origin));
+}
+
+// The rows of the printers' status: as the health monitor last heard them
+// when they come from the configuration loaded.
+Json printersJson(const AgentCommands::Sources& sources, const QList<Printer>& list, const Json& from,
+                  const Json& savedAt) {
+    Json rows = Json::array();
+    const SessionState& now = sources.session.state();
+    for (const Printer& printer : list) {
+        Json row = Json::object();
+        row["id"] = printer.id;
+        row["name"] = text(printer.name);
+        row["host"] = text(printer.host);
+        row["port"] = printer.port;
+        row["active"] = printer.active;
+        std::optional<PrinterHealth> health;
+        std::optional<QDateTime> at;
+        if (sources.health != nullptr && from == "tpv" && now.config) {
+            health = sources.health->health(printer);
+            at = sources.health->answeredAt(printer);
+        }
+        row["health"] = health ? healthName(*health) : "not_checked";
+        row["checked_at"] = at ? Json(text(at->toString(Qt::ISODate))) : Json(nullptr);
+        rows.push_back(std::move(row));
+    }
+    Json result = Json::object();
+    result["printers"] = std::move(rows);
+    result["printers_from"] = from;
+    result["printers_saved_at"] = savedAt;
+    return result;
+}
+
+QCoro::Task<std::optional<WindowsBridgeStore::Share>> storedShare(WindowsBridgeStore& store) {
+    try {
+        co_return co_await store.read();
+    } catch (const VireoError&) {
+        // Unreadable: the agent cannot restore it either; listed as none.
+    }
+    co_return std::nullopt;
+}
+
+Json bridgeJson(const AgentCommands::Sources& sources, const std::optional<WindowsBridgeStore::Share>& stored) {
+    const std::optional<WindowsBridgeState> running = sources.bridge ? sources.bridge() : std::nullopt;
+    Json bridge = Json::object();
+    if (running && running->servingPrinter) {
+        bridge["printer"] = text(*running->servingPrinter);
+        bridge["port"] = running->port.value_or(WindowsBridgeStore::kPort);
+        bridge["state"] = "serving";
+        bridge["error"] = nullptr;
+    } else if (running && (stored || running->errorMessage)) {
+        bridge["printer"] = stored ? Json(text(stored->printerName)) : Json(nullptr);
+        bridge["port"] = stored ? stored->port : qint64(WindowsBridgeStore::kPort);
+        bridge["state"] = "not_serving";
+        bridge["error"] = optionalText(running->errorMessage);
+    } else if (stored) {
+        bridge["printer"] = text(stored->printerName);
+        bridge["port"] = stored->port;
+        // Only the running agent shares it.
+        bridge["state"] = sources.bridge ? "not_serving" : "agent_not_running";
+        bridge["error"] = nullptr;
+    } else {
+        return Json(nullptr);
+    }
+    // Whether the printer can take the tickets at all, said beside the share.
+    const QString printer = textOf(bridge, "printer");
+    RawSupport raw = RawSupport::unknown;
+    if (running && running->rawSupport.contains(printer)) {
+        raw = running->rawSupportOf(printer);
+    } else if (!printer.isEmpty() && sources.spooler) {
+        try {
+            for (const InstalledPrinter& installed : sources.spooler->listInstalledPrinters()) {
+                if (QString::fromStdString(installed.name) == printer) raw = installed.raw;
+            }
+        } catch (const std::exception&) {
+            // A spooler that cannot be asked says nothing of the driver.
+        }
+    }
+    bridge["raw"] = rawSupportName(raw);
+    const QString note = WindowsBridgeController::rawSupportNote(raw);
+    bridge["raw_note"] = note.isEmpty() ? Json(nullptr) : Json(text(note));
+    // What the spooler last said of the printer being shared.
+    const bool told = running && running->servingPrinter && running->printerState;
+    bridge["printer_state"] = told ? Json(healthName(running->printerState->health)) : Json(nullptr);
+    bridge["jobs_in_error"] = told ? Json(running->printerState->jobsInError) : Json(nullptr);
+    return bridge;
+}
+
+// The files as they are on disk: a record or a log that cannot be read says
+// so instead of ending the status.
+struct StoredFiles {
+    std::optional<PendingJobRecord> pending;
+    std::optional<QString> pendingError;
+    QList<JobActivityEntry> activity;
+};
+
+QCoro::Task<StoredFiles> readFiles(JobQueueStore& queue, ActivityLogStore& activity) {
+    StoredFiles files;
+    try {
+        files.pending = co_await queue.read();
+    } catch (const VireoError& e) {
+        files.pendingError = e.message();
+    }
+    try {
+        files.activity = co_await activity.readAll();
+    } catch (const VireoError&) {
+        // An unreadable activity file reads as no job yet.
+    }
+    co_return files;
+}
+
+void addFiles(Json& json, const StoredFiles& files) {
+    if (files.pending) {
+        Json row = Json::object();
+        row["job_id"] = text(files.pending->job.id);
+        row["stage"] = text(pendingJobStageName(files.pending->stage));
+        json["pending_job"] = std::move(row);
+    } else if (files.pendingError) {
+        Json row = Json::object();
+        row["error"] = text(*files.pendingError);
+        json["pending_job"] = std::move(row);
+    } else {
+        json["pending_job"] = nullptr;
+    }
+    if (!files.activity.isEmpty()) {
+        const JobActivityEntry& last = files.activity.first();  // newest first
+        Json row = Json::object();
+        row["job_id"] = text(last.jobId);
+        row["printer"] = text(last.printerName);
+        row["result"] = text(jobResultStatusName(last.status));
+        row["at"] = text(last.occurredAt.toQDateTime().toString(Qt::ISODate));
+        json["last_job"] = std::move(row);
+    } else {
+        json["last_job"] = nullptr;
+    }
+}
+
+// The status and the logs' folder, in that order: what a diagnostics bundle
+// starts from.
+struct DiagnosticsStart {
+    Json status;
+    QString logsDirectory;
+};
+
+QCoro::Task<DiagnosticsStart> diagnosticsStart(QCoro::Task<Json> status, AppLogger& logger) {
+    DiagnosticsStart start;
+    start.status = co_await std::move(status);
+    start.logsDirectory = co_await logger.logsDirectoryPath();
+    co_return start;
+}
+
+QCoro::Task<std::optional<PendingJobRecord>> pendingRecord(JobQueueStore& queue) {
+    try {
+        co_return co_await queue.read();
+    } catch (const VireoError&) {
+        // Its text is masked by the bundle itself.
+    }
+    co_return std::nullopt;
+}
+
+// A bundle whose commands went before it was written is refused.
+QCoro::Task<void> refusedWhenGone(QCoro::Task<bool> writing) {
+    const bool written = co_await std::move(writing);
+    if (!written) throw StateError(kNoSessionMessage);
+}
+
 }  // namespace
 
 Json AgentCommands::Answer::toJson() const {
@@ -158,133 +394,88 @@ QCoro::Task<QByteArray> AgentCommands::answerRequest(QByteArray request) {
     if (!command.needsSession()) {
         const QString reason =
             command.error.isEmpty() ? tr("Esta orden no la ejecuta el agente.") : command.error;
-        co_return json::dump(answer(ExitCode::badArguments, {}, reason).toJson());
+        return answerNow(json::dump(answer(ExitCode::badArguments, {}, reason).toJson()));
     }
     m_sources.logger.info(
         kTag, QStringLiteral("orden recibida por el canal local: ") + command.actionName());
-    const Answer done = co_await run(std::move(command));
-    co_return json::dump(done.toJson());
-}
-
-QCoro::Task<void> AgentCommands::settle() {
-    // A command waits for what the session is doing by itself (reading the
-    // stored pairing, the first configuration fetch, a pairing from the
-    // window) and then works on where it ended.
-    SessionController& session = m_sources.session;
-    co_await waitUntil(
-        &session, &SessionController::stateChanged,
-        [&session] {
-            const SessionStatus status = session.state().status;
-            return status != SessionStatus::bootstrapping && status != SessionStatus::loadingConfig &&
-                   status != SessionStatus::pairing;
-        },
-        QDeadlineTimer(QDeadlineTimer::Forever));
+    return dumped(run(std::move(command)));
 }
 
 QCoro::Task<AgentCommands::Answer> AgentCommands::run(CommandLine command) {
-    co_await settle();
+    // A command waits for what the session is doing by itself (reading the
+    // stored pairing, the first configuration fetch, a pairing from the
+    // window) and then works on where it ended.
+    return finishWith(
+        this, settled(m_sources.session), [this, command] { return carryOut(command); }, ownerGone());
+}
+
+QCoro::Task<AgentCommands::Answer> AgentCommands::carryOut(const CommandLine& command) {
     switch (command.action) {
         case CommandLine::Action::pair:
-            co_return co_await pair(command);
+            return pair(command);
         case CommandLine::Action::unpair:
-            co_return co_await unpair();
-        case CommandLine::Action::status: {
-            const Json json = co_await status();
-            const QString shown = command.json
-                                      ? QString::fromUtf8(json::dump(json)) + QLatin1Char('\n')
-                                      : statusText(json);
-            co_return answer(statusCode(), shown);
-        }
-        case CommandLine::Action::diagnostics: {
-            std::optional<QString> failure;
-            try {
-                co_await exportDiagnostics(command.file);
-            } catch (const VireoError& e) {
-                failure = e.message();
-            }
-            if (failure) {
-                co_return answer(
-                    ExitCode::failure, {},
-                    AgentCommands::tr("No se pudo crear el diagnóstico: %1").arg(*failure));
-            }
-            co_return answer(ExitCode::ok, AgentCommands::tr("Diagnóstico guardado en %1")
-                                               .arg(QDir::toNativeSeparators(command.file)));
-        }
+            return unpair();
+        case CommandLine::Action::status:
+            return finishWith(
+                this, status(),
+                [this, asJson = command.json](const Json& json) {
+                    const QString shown =
+                        asJson ? QString::fromUtf8(json::dump(json)) + QLatin1Char('\n') : statusText(json);
+                    return answer(statusCode(), shown);
+                },
+                ownerGone());
+        case CommandLine::Action::diagnostics:
+            return diagnosticsAnswer(exportDiagnostics(command.file), command.file);
         default:
             break;
     }
-    co_return answer(ExitCode::badArguments, {},
-                     AgentCommands::tr("Esta orden no la ejecuta el agente."));
+    return answerNow(answer(ExitCode::badArguments, {},
+                            AgentCommands::tr("Esta orden no la ejecuta el agente.")));
 }
 
 QCoro::Task<AgentCommands::Answer> AgentCommands::pair(const CommandLine& command) {
     SessionController& session = m_sources.session;
     if (session.secureStoreUnavailable()) {
-        co_return answer(
+        return answerNow(answer(
             ExitCode::secureStoreUnavailable, {},
             AgentCommands::tr(
-                "No se puede vincular: el almacén seguro del sistema no está disponible."));
+                "No se puede vincular: el almacén seguro del sistema no está disponible.")));
     }
     const SessionStatus before = session.state().status;
     if (before != SessionStatus::unauthenticated && before != SessionStatus::pairError) {
         if (session.state().credential) {
-            co_return answer(
+            return answerNow(answer(
                 ExitCode::alreadyPaired, {},
                 AgentCommands::tr(
                     "Este equipo ya está vinculado con %1. Desvincúlalo antes (--unpair).")
-                    .arg(session.state().credential->origin));
+                    .arg(session.state().credential->origin)));
         }
-        co_return answer(ExitCode::failure, {},
-                         AgentCommands::tr("El agente está ocupado; inténtalo de nuevo."));
+        return answerNow(answer(ExitCode::failure, {},
+                                AgentCommands::tr("El agente está ocupado; inténtalo de nuevo.")));
     }
     const QString origin = normalizeOrigin(command.serverUrl);
-    const QPointer<AgentCommands> alive(this);
-    const PairOutcome outcome =
-        co_await session.pairWithOutcome(command.agentName, command.code, origin);
-    if (!alive) co_return answer(ExitCode::failure, {});
-    // The session keeps the code out of its message.
-    const QString reason = session.state().errorMessage.value_or(QString());
-    switch (outcome) {
-        case PairOutcome::paired: {
-            const auto& credential = session.state().credential;
-            const QString centre = credential ? credential->centerName : QString();
-            const QString agent = credential ? credential->agentName : command.agentName;
-            co_return answer(
-                ExitCode::ok,
-                AgentCommands::tr("Equipo vinculado con «%1» como «%2».").arg(centre, agent));
-        }
-        case PairOutcome::refused:
-            co_return answer(ExitCode::pairingRefused, {},
-                             AgentCommands::tr("El TPV rechazó la vinculación: %1").arg(reason));
-        case PairOutcome::unreachable:
-            co_return answer(
-                ExitCode::serverUnreachable, {},
-                AgentCommands::tr("Sin respuesta del TPV en %1: %2").arg(origin, reason));
-        case PairOutcome::secureStoreUnavailable:
-            co_return answer(ExitCode::secureStoreUnavailable, {}, reason);
-        case PairOutcome::invalidAnswer:
-        case PairOutcome::superseded:
-            break;
-    }
-    co_return answer(ExitCode::failure, {},
-                     AgentCommands::tr("No se pudo vincular: %1").arg(reason));
+    const QString agentName = command.agentName;
+    return finishWith(
+        this, session.pairWithOutcome(command.agentName, command.code, origin),
+        [this, agentName, origin](PairOutcome outcome) {
+            return pairingAnswer(m_sources.session, outcome, agentName, origin);
+        },
+        ownerGone());
 }
 
 QCoro::Task<AgentCommands::Answer> AgentCommands::unpair() {
     SessionController& session = m_sources.session;
     if (session.secureStoreUnavailable()) {
-        co_return answer(
+        return answerNow(answer(
             ExitCode::secureStoreUnavailable, {},
             AgentCommands::tr(
-                "No se puede desvincular: el almacén seguro del sistema no está disponible."));
+                "No se puede desvincular: el almacén seguro del sistema no está disponible.")));
     }
     if (!session.state().credential) {
-        co_return answer(ExitCode::notPaired, {},
-                         AgentCommands::tr("Este equipo no está vinculado."));
+        return answerNow(answer(ExitCode::notPaired, {},
+                                AgentCommands::tr("Este equipo no está vinculado.")));
     }
-    const QString origin = session.state().credential->origin;
-    co_await session.unpair();
-    co_return answer(ExitCode::ok, AgentCommands::tr("Equipo desvinculado de %1.").arg(origin));
+    return unpairedAnswer(session.unpair(), session.state().credential->origin);
 }
 
 ExitCode AgentCommands::statusCode() const {
@@ -314,9 +505,9 @@ QCoro::Task<Json> AgentCommands::printersStatus() {
         list = state.config->printers;
         from = "tpv";
         if (m_sources.health != nullptr) {
-            const QPointer<AgentCommands> alive(this);
-            co_await m_sources.health->askNow(this, PrinterProbeTimeouts{}.hold + std::chrono::milliseconds(500));
-            if (!alive) co_return Json::object();
+            return finishWith(
+                this, m_sources.health->askNow(this, PrinterProbeTimeouts{}.hold + std::chrono::milliseconds(500)),
+                [this, list, from, savedAt] { return printersJson(m_sources, list, from, savedAt); }, Json::object());
         }
     } else if (state.credential && m_sources.printerCache != nullptr) {
         std::optional<PrinterCacheStore::Cached> cached;
@@ -331,86 +522,15 @@ QCoro::Task<Json> AgentCommands::printersStatus() {
             savedAt = text(cached->savedAt);
         }
     }
-    Json rows = Json::array();
-    const SessionState& now = m_sources.session.state();
-    for (const Printer& printer : list) {
-        Json row = Json::object();
-        row["id"] = printer.id;
-        row["name"] = text(printer.name);
-        row["host"] = text(printer.host);
-        row["port"] = printer.port;
-        row["active"] = printer.active;
-        std::optional<PrinterHealth> health;
-        std::optional<QDateTime> at;
-        if (m_sources.health != nullptr && from == "tpv" && now.config) {
-            health = m_sources.health->health(printer);
-            at = m_sources.health->answeredAt(printer);
-        }
-        row["health"] = health ? healthName(*health) : "not_checked";
-        row["checked_at"] = at ? Json(text(at->toString(Qt::ISODate))) : Json(nullptr);
-        rows.push_back(std::move(row));
-    }
-    Json result = Json::object();
-    result["printers"] = std::move(rows);
-    result["printers_from"] = std::move(from);
-    result["printers_saved_at"] = std::move(savedAt);
-    co_return result;
+    return answerNow(printersJson(m_sources, list, from, savedAt));
 }
 
 QCoro::Task<Json> AgentCommands::bridgeStatus() {
-    std::optional<WindowsBridgeStore::Share> stored;
-    if (m_sources.bridgeStore != nullptr) {
-        const QPointer<AgentCommands> alive(this);
-        try {
-            stored = co_await m_sources.bridgeStore->read();
-        } catch (const VireoError&) {
-            // Unreadable: the agent cannot restore it either; listed as none.
-        }
-        if (!alive) co_return Json(nullptr);
-    }
-    const std::optional<WindowsBridgeState> running = m_sources.bridge ? m_sources.bridge() : std::nullopt;
-    Json bridge = Json::object();
-    if (running && running->servingPrinter) {
-        bridge["printer"] = text(*running->servingPrinter);
-        bridge["port"] = running->port.value_or(WindowsBridgeStore::kPort);
-        bridge["state"] = "serving";
-        bridge["error"] = nullptr;
-    } else if (running && (stored || running->errorMessage)) {
-        bridge["printer"] = stored ? Json(text(stored->printerName)) : Json(nullptr);
-        bridge["port"] = stored ? stored->port : qint64(WindowsBridgeStore::kPort);
-        bridge["state"] = "not_serving";
-        bridge["error"] = optionalText(running->errorMessage);
-    } else if (stored) {
-        bridge["printer"] = text(stored->printerName);
-        bridge["port"] = stored->port;
-        // Only the running agent shares it.
-        bridge["state"] = m_sources.bridge ? "not_serving" : "agent_not_running";
-        bridge["error"] = nullptr;
-    } else {
-        co_return Json(nullptr);
-    }
-    // Whether the printer can take the tickets at all, said beside the share.
-    const QString printer = textOf(bridge, "printer");
-    RawSupport raw = RawSupport::unknown;
-    if (running && running->rawSupport.contains(printer)) {
-        raw = running->rawSupportOf(printer);
-    } else if (!printer.isEmpty() && m_sources.spooler) {
-        try {
-            for (const InstalledPrinter& installed : m_sources.spooler->listInstalledPrinters()) {
-                if (QString::fromStdString(installed.name) == printer) raw = installed.raw;
-            }
-        } catch (const std::exception&) {
-            // A spooler that cannot be asked says nothing of the driver.
-        }
-    }
-    bridge["raw"] = rawSupportName(raw);
-    const QString note = WindowsBridgeController::rawSupportNote(raw);
-    bridge["raw_note"] = note.isEmpty() ? Json(nullptr) : Json(text(note));
-    // What the spooler last said of the printer being shared.
-    const bool told = running && running->servingPrinter && running->printerState;
-    bridge["printer_state"] = told ? Json(healthName(running->printerState->health)) : Json(nullptr);
-    bridge["jobs_in_error"] = told ? Json(running->printerState->jobsInError) : Json(nullptr);
-    co_return bridge;
+    if (m_sources.bridgeStore == nullptr) return answerNow(bridgeJson(m_sources, std::nullopt));
+    return finishWith(
+        this, storedShare(*m_sources.bridgeStore),
+        [this](const std::optional<WindowsBridgeStore::Share>& stored) { return bridgeJson(m_sources, stored); },
+        Json(nullptr));
 }
 
 QCoro::Task<Json> AgentCommands::status() {
@@ -431,54 +551,27 @@ QCoro::Task<Json> AgentCommands::status() {
     } else {
         json["tpv"] = nullptr;
     }
-    const QPointer<AgentCommands> alive(this);
-    Json printers = co_await printersStatus();
-    if (!alive) co_return json;
-    for (auto& [key, value] : printers.items()) json[key] = std::move(value);
-    Json bridge = co_await bridgeStatus();
-    if (!alive) co_return json;
-    json["bridge"] = std::move(bridge);
-
-    // The files as they are on disk: a record or a log that cannot be read
-    // says so instead of ending the status.
-    std::optional<PendingJobRecord> pending;
-    std::optional<QString> pendingError;
-    try {
-        pending = co_await m_sources.queue.read();
-    } catch (const VireoError& e) {
-        pendingError = e.message();
-    }
-    QList<JobActivityEntry> activity;
-    try {
-        activity = co_await m_sources.activity.readAll();
-    } catch (const VireoError&) {
-        // An unreadable activity file reads as no job yet.
-    }
-    if (!alive) co_return json;
-    if (pending) {
-        Json row = Json::object();
-        row["job_id"] = text(pending->job.id);
-        row["stage"] = text(pendingJobStageName(pending->stage));
-        json["pending_job"] = std::move(row);
-    } else if (pendingError) {
-        Json row = Json::object();
-        row["error"] = text(*pendingError);
-        json["pending_job"] = std::move(row);
-    } else {
-        json["pending_job"] = nullptr;
-    }
-    if (!activity.isEmpty()) {
-        const JobActivityEntry& last = activity.first();  // newest first
-        Json row = Json::object();
-        row["job_id"] = text(last.jobId);
-        row["printer"] = text(last.printerName);
-        row["result"] = text(jobResultStatusName(last.status));
-        row["at"] = text(last.occurredAt.toQDateTime().toString(Qt::ISODate));
-        json["last_job"] = std::move(row);
-    } else {
-        json["last_job"] = nullptr;
-    }
-    co_return json;
+    // Each part in turn; once the commands are gone, the status ends with
+    // the parts it has.
+    return finishWith(
+        this, printersStatus(),
+        [this, json](Json printers) mutable {
+            for (auto& [key, value] : printers.items()) json[key] = std::move(value);
+            return finishWith(
+                this, bridgeStatus(),
+                [this, json](Json bridge) mutable {
+                    json["bridge"] = std::move(bridge);
+                    return finishWith(
+                        this, readFiles(m_sources.queue, m_sources.activity),
+                        [json](const StoredFiles& files) mutable {
+                            addFiles(json, files);
+                            return json;
+                        },
+                        json);
+                },
+                json);
+        },
+        json);
 }
 
 QString AgentCommands::statusText(const Json& status) {
@@ -581,29 +674,32 @@ QString AgentCommands::statusText(const Json& status) {
 }
 
 QCoro::Task<void> AgentCommands::exportDiagnostics(QString file) {
-    const QPointer<AgentCommands> alive(this);
-    DiagnosticsBundle::Inputs inputs;
-    inputs.status = co_await status();
-    inputs.logsDirectory = co_await m_sources.logger.logsDirectoryPath();
-    if (!alive) throw StateError(kNoSessionMessage);
-    inputs.activityFile = m_sources.activity.filePath();
-    inputs.queueDirectory = QFileInfo(m_sources.queue.filePath()).absolutePath();
-    inputs.version = QCoreApplication::applicationVersion();
-    // Nothing secret is read into the bundle; these are masked besides, should
-    // a log line ever have carried one.
-    const SessionState& state = m_sources.session.state();
-    if (state.credential) inputs.secrets << state.credential->token;
-    inputs.secrets << m_sources.settings.updatePassword;
-    std::optional<PendingJobRecord> pending;
-    try {
-        pending = co_await m_sources.queue.read();
-    } catch (const VireoError&) {
-        // Its text is masked by the bundle itself.
-    }
-    if (!alive) throw StateError(kNoSessionMessage);
-    if (pending) inputs.secrets << pending->job.claimToken;
-    DiagnosticsBundle(std::move(inputs)).write(file);
-    m_sources.logger.info(kTag, QStringLiteral("diagnóstico guardado en ") + file);
+    auto started = diagnosticsStart(status(), m_sources.logger);
+    return refusedWhenGone(finishWith(
+        this, std::move(started),
+        [this, file](DiagnosticsStart start) {
+            DiagnosticsBundle::Inputs inputs;
+            inputs.status = std::move(start.status);
+            inputs.logsDirectory = std::move(start.logsDirectory);
+            inputs.activityFile = m_sources.activity.filePath();
+            inputs.queueDirectory = QFileInfo(m_sources.queue.filePath()).absolutePath();
+            inputs.version = QCoreApplication::applicationVersion();
+            // Nothing secret is read into the bundle; these are masked besides,
+            // should a log line ever have carried one.
+            const SessionState& state = m_sources.session.state();
+            if (state.credential) inputs.secrets << state.credential->token;
+            inputs.secrets << m_sources.settings.updatePassword;
+            return finishWith(
+                this, pendingRecord(m_sources.queue),
+                [this, file, inputs](const std::optional<PendingJobRecord>& pending) mutable {
+                    if (pending) inputs.secrets << pending->job.claimToken;
+                    DiagnosticsBundle(std::move(inputs)).write(file);
+                    m_sources.logger.info(kTag, QStringLiteral("diagnóstico guardado en ") + file);
+                    return true;
+                },
+                false);
+        },
+        false));
 }
 
 }  // namespace vireo

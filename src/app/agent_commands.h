@@ -95,7 +95,10 @@ public:
     QCoro::Task<void> exportDiagnostics(QString file);
 
 private:
-    QCoro::Task<void> settle();
+    // Each wait is a task given what it needs (the session, a store), never
+    // these commands; what follows it runs through finishWith, only while
+    // the commands exist.
+    QCoro::Task<Answer> carryOut(const CommandLine& command);
     QCoro::Task<Json> printersStatus();
     QCoro::Task<Json> bridgeStatus();
     QCoro::Task<Answer> pair(const CommandLine& command);

@@ -3,13 +3,25 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPointer>
 #include <QTranslator>
 
 #include "core/storage/locale_store.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
 
 namespace vireo {
+namespace {
+
+QCoro::Task<std::optional<QString>> storedLocale(LocaleStore& store) {
+    try {
+        co_return co_await store.read();
+    } catch (...) {
+        // A store that cannot be read leaves the interface in Spanish.
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
 
 LocaleController::LocaleController(LocaleStore& store, QObject* parent) : QObject(parent), m_store(store) {
     apply(m_locale);
@@ -28,17 +40,11 @@ bool LocaleController::isSupported(const QString& code) {
 }
 
 QCoro::Task<void> LocaleController::load() {
-    const QPointer<LocaleController> alive(this);
-    std::optional<QString> stored;
-    try {
-        stored = co_await m_store.read();
-    } catch (...) {
-        // A store that cannot be read leaves the interface in Spanish.
-    }
-    if (!alive) co_return;
-    if (stored && (*stored == QLatin1String("es") || *stored == QLatin1String("ca"))) apply(*stored);
-    m_loaded = true;
-    Q_EMIT loaded();
+    return finishFor(this, storedLocale(m_store), [this](const std::optional<QString>& stored) {
+        if (stored && (*stored == QLatin1String("es") || *stored == QLatin1String("ca"))) apply(*stored);
+        m_loaded = true;
+        Q_EMIT loaded();
+    });
 }
 
 QCoro::Task<void> LocaleController::setLocale(QString code) {

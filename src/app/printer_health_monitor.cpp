@@ -3,14 +3,27 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
-#include <QPointer>
 
 #include "app/session_controller.h"
 #include "core/services/job_runner.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
 #include "core/utils/waits.h"
 
 namespace vireo {
+namespace {
+
+// Asks a printer whose line the caller took, releasing the line once
+// answered. The question is given a copy of the probe and the lines (which
+// outlive the monitor if it goes first).
+QCoro::Task<PrinterHealth> askOnHeldLine(PrinterStatusProbe probe, std::shared_ptr<JobCycleGate> gate,
+                                         PrinterEndpoint endpoint) {
+    const PrinterLineHold line(gate->printerLines(), endpoint);
+    QCoro::Task<PrinterHealth> asking = probe.probe(endpoint.host, endpoint.port);
+    co_return co_await std::move(asking);
+}
+
+}  // namespace
 
 PrinterHealthMonitor::PrinterHealthMonitor(SessionController& session, std::shared_ptr<JobCycleGate> gate,
                                            std::function<QList<int>()> bridgePorts, Options options, QObject* parent)
@@ -55,12 +68,16 @@ std::optional<QDateTime> PrinterHealthMonitor::answeredAt(const Printer& printer
 }
 
 QCoro::Task<void> PrinterHealthMonitor::askNow(const QObject* asker, std::chrono::milliseconds within) {
-    const QPointer<PrinterHealthMonitor> self(this);
     const bool wasViewing = m_viewers.contains(asker);
     addViewer(asker);
-    co_await waitUntil(this, &PrinterHealthMonitor::questionsSettled, [this] { return m_inFlight.isEmpty(); },
-                       QDeadlineTimer(within));
-    if (self && !wasViewing) removeViewer(asker);
+    // The wait watches this monitor (its sender) and ends with it; then
+    // nothing follows.
+    return finishFor(this,
+                     waitUntil(this, &PrinterHealthMonitor::questionsSettled, [this] { return m_inFlight.isEmpty(); },
+                               QDeadlineTimer(within)),
+                     [this, asker, wasViewing] {
+                         if (!wasViewing) removeViewer(asker);
+                     });
 }
 
 bool PrinterHealthMonitor::isOwnBridge(const QString& host, qint64 port, const QList<int>& bridgePorts) {
@@ -109,22 +126,16 @@ void PrinterHealthMonitor::probeRound(bool onlyDue) {
 QCoro::Task<void> PrinterHealthMonitor::probeOne(Printer printer) {
     const PrinterEndpoint endpoint = printer.endpoint();
     // A job is being written to it: asked again next round.
-    if (!m_gate->printerLines().tryTake(endpoint)) co_return;
-    const std::shared_ptr<JobCycleGate> gate = m_gate;  // the lines outlive this monitor if it goes first
-    const QPointer<PrinterHealthMonitor> self(this);
+    if (!m_gate->printerLines().tryTake(endpoint)) return nothingToWaitFor();
     m_inFlight.insert(printer.id);
     m_lastAsked[printer.id].start();
-    PrinterHealth answer = PrinterHealth::noAnswer;
-    {
-        PrinterLineHold line(gate->printerLines(), endpoint);
-        answer = co_await m_probe.probe(endpoint.host, endpoint.port);
-    }
-    if (!self) co_return;
-    m_inFlight.remove(printer.id);
-    const std::optional<PrinterHealth> before = health(printer);
-    m_known.insert(printer.id, Known{endpoint, answer, QDateTime::currentDateTime()});
-    if (m_inFlight.isEmpty()) Q_EMIT questionsSettled();
-    if (before != answer) Q_EMIT healthChanged(printer.id);
+    return finishFor(this, askOnHeldLine(m_probe, m_gate, endpoint), [this, printer, endpoint](PrinterHealth answer) {
+        m_inFlight.remove(printer.id);
+        const std::optional<PrinterHealth> before = health(printer);
+        m_known.insert(printer.id, Known{endpoint, answer, QDateTime::currentDateTime()});
+        if (m_inFlight.isEmpty()) Q_EMIT questionsSettled();
+        if (before != answer) Q_EMIT healthChanged(printer.id);
+    });
 }
 
 }  // namespace vireo

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include <QNetworkInformation>
-#include <QPointer>
 #include <QUrl>
 
 #include "core/network/api_exception.h"
@@ -11,6 +10,7 @@
 #include "core/storage/credential_store.h"
 #include "core/storage/printer_cache_store.h"
 #include "core/utils/errors.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/waits.h"
 #include "core/utils/origin.h"
 #include "core/utils/unhandled.h"
@@ -39,15 +39,99 @@ QString invalidPairingAnswerMessage(const QString& detail) {
         .arg(detail);
 }
 
-// The outcome of one configuration fetch, so that the handling (which may
-// wait) happens outside the catch blocks.
-struct Fetch {
+// A call refused before anything waited, where a task is expected: the
+// failure reaches whoever awaits it, as it did when the call waited first.
+QCoro::Task<void> refusedWithoutSession() {
+    throw StateError(kNoSessionMessage);
+    co_return;
+}
+
+// Whether the token could be revoked on the server (why not, otherwise).
+QCoro::Task<std::optional<QString>> revokeOn(std::shared_ptr<HardwareRepository> repository) {
+    try {
+        co_await repository->unpair();
+    } catch (const ApiException& e) {
+        co_return e.message();
+    }
+    co_return std::nullopt;
+}
+
+// Whether the stored credential could be forgotten (why not, otherwise).
+QCoro::Task<std::optional<QString>> clearStored(CredentialStore& store) {
+    try {
+        co_await store.clear();
+    } catch (const SecureStoreError& e) {
+        co_return e.message();
+    }
+    co_return std::nullopt;
+}
+
+// The runner's stop, given the runner it stops: it ends even if the session
+// goes first.
+QCoro::Task<void> stopOwned(std::unique_ptr<SessionRunner> runner) {
+    if (runner) co_await runner->stop();
+}
+
+QCoro::Task<void> outcomeIgnored(QCoro::Task<PairOutcome> pairing) {
+    co_await std::move(pairing);
+}
+
+}  // namespace
+
+// The outcome of one credential read, of one configuration fetch, of one
+// pairing, so that the handling happens outside the catch blocks.
+struct SessionController::CredentialRead {
+    std::optional<AgentCredential> credential;
+    std::optional<QString> storeError;
+};
+
+struct SessionController::Fetch {
     std::optional<HardwareConfig> config;
     std::optional<ApiException> apiError;
     std::optional<QString> formatError;
 };
 
-QCoro::Task<Fetch> fetchConfig(std::shared_ptr<HardwareRepository> repository) {
+struct SessionController::PairingAnswer {
+    std::optional<AgentCredential> credential;  // stored
+    std::optional<QString> failure;
+    PairOutcome outcome = PairOutcome::paired;
+};
+
+// A runner built for the session but not yet handed to it: disposed when it
+// is dropped, so that one whose session went (or ended) while it settled
+// what an earlier run left never runs.
+class SessionController::PendingRunner final {
+public:
+    explicit PendingRunner(std::unique_ptr<SessionRunner> runner) : m_runner(std::move(runner)) {}
+    PendingRunner(PendingRunner&&) noexcept = default;
+    // The one replaced is disposed too.
+    PendingRunner& operator=(PendingRunner&& other) noexcept {
+        if (this != &other) {
+            PendingRunner dropped(std::move(*this));
+            m_runner = std::move(other.m_runner);
+        }
+        return *this;
+    }
+    ~PendingRunner() {
+        if (m_runner) m_runner->dispose();
+    }
+    std::unique_ptr<SessionRunner> take() { return std::move(m_runner); }
+
+private:
+    std::unique_ptr<SessionRunner> m_runner;
+};
+
+QCoro::Task<SessionController::CredentialRead> SessionController::readCredential(CredentialStore& store) {
+    CredentialRead read;
+    try {
+        read.credential = co_await store.read();
+    } catch (const SecureStoreError& e) {
+        read.storeError = e.message();
+    }
+    co_return read;
+}
+
+QCoro::Task<SessionController::Fetch> SessionController::fetchConfig(std::shared_ptr<HardwareRepository> repository) {
     Fetch fetch;
     try {
         fetch.config = co_await repository->getConfig();
@@ -61,7 +145,52 @@ QCoro::Task<Fetch> fetchConfig(std::shared_ptr<HardwareRepository> repository) {
     co_return fetch;
 }
 
-}  // namespace
+QCoro::Task<SessionController::PairingAnswer> SessionController::askPairing(
+    std::shared_ptr<HardwareRepository> repository, CredentialStore& store, QString agentName, QString pairingCode,
+    QString origin) {
+    PairingAnswer answer;
+    try {
+        answer.credential = co_await repository->pair(agentName, pairingCode);
+    } catch (const ApiException& e) {
+        answer.failure = e.message();
+        // Without a status nothing answered; a retryable one (503…) asks to come back later.
+        answer.outcome = !e.statusCode() || e.retryable() ? PairOutcome::unreachable : PairOutcome::refused;
+    } catch (const SchemaError& e) {
+        answer.failure = invalidPairingAnswerMessage(e.message());
+        answer.outcome = PairOutcome::invalidAnswer;
+    } catch (const FormatError& e) {
+        answer.failure = invalidPairingAnswerMessage(e.message());
+        answer.outcome = PairOutcome::invalidAnswer;
+    }
+    // An answer that would make the token travel in clear from the next
+    // start, when the operator asked for an encrypted connection, is refused.
+    if (answer.credential && QUrl(normalizeOrigin(origin)).scheme() == QLatin1String("https") &&
+        QUrl(answer.credential->origin).scheme() != QLatin1String("https")) {
+        answer.failure = downgradedOriginMessage();
+        answer.outcome = PairOutcome::invalidAnswer;
+        answer.credential.reset();
+    }
+    if (answer.credential) {
+        try {
+            co_await store.save(*answer.credential);
+        } catch (const SecureStoreError& e) {
+            answer.failure =
+                tr("No se pudo guardar la vinculación en el almacén seguro del sistema (%1).").arg(e.message());
+            answer.outcome = PairOutcome::secureStoreUnavailable;
+        }
+    }
+    co_return answer;
+}
+
+QCoro::Task<SessionController::PendingRunner> SessionController::settleRunner(SessionRunnerFactory factory,
+                                                                             SessionController& session) {
+    // The factory reads the session (its repository, its feed) before its
+    // first wait, never after. It is kept here, a copy, while the runner it
+    // builds settles: a factory written as a coroutine lambda reads its
+    // captures after its waits, and the session's copy goes with the session.
+    QCoro::Task<std::unique_ptr<SessionRunner>> built = factory(session);
+    co_return PendingRunner(co_await std::move(built));
+}
 
 SessionController::SessionController(CredentialStore& credentials, AppLogger& logger, SessionOptions options,
                                      QObject* parent)
@@ -170,56 +299,55 @@ std::optional<QString> SessionController::printerName(qint64 printerId) const {
 }
 
 QCoro::Task<void> SessionController::bootstrap() {
-    const QPointer<SessionController> alive(this);
     const quint64 epoch = m_epoch;
-    std::optional<AgentCredential> credential;
-    std::optional<QString> storeError;
-    try {
-        credential = co_await m_credentials.read();
-    } catch (const SecureStoreError& e) {
-        storeError = e.message();
-    }
-    if (!alive || epoch != m_epoch) co_return;
-    if (storeError) {
+    return finishFor(this, readCredential(m_credentials),
+                     [this, epoch](const CredentialRead& read) { return credentialRead(epoch, read); });
+}
+
+QCoro::Task<void> SessionController::credentialRead(quint64 epoch, const CredentialRead& read) {
+    if (epoch != m_epoch) return nothingToWaitFor();
+    if (read.storeError) {
         // Not "unpaired": the credential may well be there once the store answers.
         m_secureStoreUnavailable = true;
-        m_logger.warn(kTag, QStringLiteral("no se pudo leer la credencial: ") + *storeError);
+        m_logger.warn(kTag, QStringLiteral("no se pudo leer la credencial: ") + *read.storeError);
         const QString message = tr("No se pudo acceder al almacén seguro del sistema, donde se guarda la "
                                    "vinculación de este equipo (%1).")
-                                    .arg(*storeError);
+                                    .arg(*read.storeError);
         setError(SessionStatus::configError, message);
         scheduleRetry();
-        co_return;
+        return nothingToWaitFor();
     }
     m_secureStoreUnavailable = false;
-    if (!credential) {
+    if (!read.credential) {
         setStatus(SessionStatus::unauthenticated);
-        co_return;
+        return nothingToWaitFor();
     }
-    m_client = ApiClient::create(credential->origin, credential->token, &m_logger, m_options.apiTimeouts);
+    const AgentCredential& credential = *read.credential;
+    m_client = ApiClient::create(credential.origin, credential.token, &m_logger, m_options.apiTimeouts);
     m_repository = std::make_shared<HardwareRepository>(m_client);
-    setLoading(*credential);
-    co_await loadConfigAndStart();
+    setLoading(credential);
+    return loadConfigAndStart();
 }
 
 QCoro::Task<void> SessionController::loadConfigAndStart() {
-    const QPointer<SessionController> alive(this);
     const quint64 epoch = m_epoch;
-    const Fetch fetch = co_await fetchConfig(m_repository);
-    if (!alive || epoch != m_epoch) co_return;
+    return finishFor(this, fetchConfig(m_repository),
+                     [this, epoch](const Fetch& fetch) { return configFetched(epoch, fetch); });
+}
+
+QCoro::Task<void> SessionController::configFetched(quint64 epoch, const Fetch& fetch) {
+    if (epoch != m_epoch) return nothingToWaitFor();
     if (fetch.config) {
         cancelRetry();
         setReady(*fetch.config);
-        co_await startJobRunner();
-    } else if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) {
-        co_await forgetCredential();
-    } else {
-        const QString message =
-            fetch.apiError ? fetch.apiError->message() : invalidConfigMessage(*fetch.formatError);
-        m_logger.warn(kTag, QStringLiteral("no se pudo cargar la configuración: ") + message);
-        setError(SessionStatus::configError, message);
-        scheduleRetry();
+        return startJobRunner();
     }
+    if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) return forgetCredential();
+    const QString message = fetch.apiError ? fetch.apiError->message() : invalidConfigMessage(*fetch.formatError);
+    m_logger.warn(kTag, QStringLiteral("no se pudo cargar la configuración: ") + message);
+    setError(SessionStatus::configError, message);
+    scheduleRetry();
+    return nothingToWaitFor();
 }
 
 QCoro::Task<void> SessionController::forgetCredential() {
@@ -232,47 +360,40 @@ QCoro::Task<void> SessionController::forgetCredential() {
     m_logger.warn(kTag, QStringLiteral("el TPV ya no reconoce este equipo; se borra la credencial y se vuelve a la "
                                        "vinculación"));
     const std::optional<AgentCredential> forgotten = m_state.credential;
-    const QPointer<SessionController> alive(this);
-    co_await m_credentials.clear();
-    if (!alive) co_return;
-    // The rows of this run stay on screen; no job of it is printing any more.
-    m_feed->clearPrinting();
-    SessionState fresh;
-    fresh.status = SessionStatus::unauthenticated;
-    fresh.agentForgotten = true;
-    if (forgotten) {
-        fresh.forgottenOrigin = forgotten->origin;
-        fresh.forgottenAgentName = forgotten->agentName;
-    }
-    setState(std::move(fresh));
+    return finishFor(this, m_credentials.clear(), [this, forgotten] {
+        // The rows of this run stay on screen; no job of it is printing any more.
+        m_feed->clearPrinting();
+        SessionState fresh;
+        fresh.status = SessionStatus::unauthenticated;
+        fresh.agentForgotten = true;
+        if (forgotten) {
+            fresh.forgottenOrigin = forgotten->origin;
+            fresh.forgottenAgentName = forgotten->agentName;
+        }
+        setState(std::move(fresh));
+    });
 }
 
 QCoro::Task<void> SessionController::reloadConfig() {
-    if (!m_repository) {
-        if (m_secureStoreUnavailable) {
-            co_await bootstrap();
-            co_return;
-        }
-        throw StateError(kNoSessionMessage);
-    }
-    const QPointer<SessionController> alive(this);
+    if (!m_repository) return m_secureStoreUnavailable ? bootstrap() : refusedWithoutSession();
     const quint64 epoch = m_epoch;
-    const Fetch fetch = co_await fetchConfig(m_repository);
+    return finishFor(this, fetchConfig(m_repository),
+                     [this, epoch](const Fetch& fetch) { return configReloaded(epoch, fetch); });
+}
+
+QCoro::Task<void> SessionController::configReloaded(quint64 epoch, const Fetch& fetch) {
     // A reload answered after the session ended (unpairing) changes nothing.
-    if (!alive || epoch != m_epoch) co_return;
+    if (epoch != m_epoch) return nothingToWaitFor();
     if (fetch.config) {
         if (m_state.status == SessionStatus::configError) {
             m_logger.info(kTag, QStringLiteral("configuración cargada tras un error; se dejan de hacer intentos"));
         }
         cancelRetry();
         setReady(*fetch.config);
-        if (!m_runner && m_starting == 0) co_await startJobRunner();
-        co_return;
+        if (!m_runner && m_starting == 0) return startJobRunner();
+        return nothingToWaitFor();
     }
-    if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) {
-        co_await forgetCredential();
-        co_return;
-    }
+    if (fetch.apiError && fetch.apiError->isAgentUnauthenticated()) return forgetCredential();
     const QString message = fetch.apiError ? fetch.apiError->message() : invalidConfigMessage(*fetch.formatError);
     m_logger.warn(kTag, QStringLiteral("no se pudo recargar config: ") + message);
     // A working session keeps its last good configuration.
@@ -280,6 +401,7 @@ QCoro::Task<void> SessionController::reloadConfig() {
         setError(SessionStatus::configError, message);
         scheduleRetry();
     }
+    return nothingToWaitFor();
 }
 
 void SessionController::scheduleRetry() {
@@ -323,117 +445,90 @@ void SessionController::setRetryDue(const QDateTime& at) {
 }
 
 QCoro::Task<void> SessionController::pair(QString agentName, QString pairingCode, QString origin) {
-    co_await pairWithOutcome(std::move(agentName), std::move(pairingCode), std::move(origin));
+    return outcomeIgnored(pairWithOutcome(std::move(agentName), std::move(pairingCode), std::move(origin)));
 }
 
 QCoro::Task<PairOutcome> SessionController::pairWithOutcome(QString agentName, QString pairingCode,
                                                            QString origin) {
-    const QPointer<SessionController> alive(this);
     ++m_epoch;  // whatever an earlier session still had running is over
     cancelRetry();
     const quint64 epoch = m_epoch;
     beginPairing();
     auto client = ApiClient::create(origin, std::nullopt, &m_logger, m_options.apiTimeouts);
     auto repository = std::make_shared<HardwareRepository>(client);
+    auto pairing = askPairing(repository, m_credentials, agentName, pairingCode, origin);
+    return finishWith(
+        this, std::move(pairing),
+        [this, epoch, client, repository, agentName, pairingCode, origin](PairingAnswer answer) {
+            return pairingAnswered(epoch, std::move(answer), client, repository, agentName, pairingCode, origin);
+        },
+        PairOutcome::superseded);
+}
 
-    std::optional<AgentCredential> credential;
-    std::optional<QString> failure;
-    PairOutcome outcome = PairOutcome::paired;
-    try {
-        credential = co_await repository->pair(agentName, pairingCode);
-    } catch (const ApiException& e) {
-        failure = e.message();
-        // Without a status nothing answered; a retryable one (503…) asks to come back later.
-        outcome = !e.statusCode() || e.retryable() ? PairOutcome::unreachable : PairOutcome::refused;
-    } catch (const SchemaError& e) {
-        failure = invalidPairingAnswerMessage(e.message());
-        outcome = PairOutcome::invalidAnswer;
-    } catch (const FormatError& e) {
-        failure = invalidPairingAnswerMessage(e.message());
-        outcome = PairOutcome::invalidAnswer;
-    }
-    // An answer that would make the token travel in clear from the next
-    // start, when the operator asked for an encrypted connection, is refused.
-    if (credential && QUrl(normalizeOrigin(origin)).scheme() == QLatin1String("https") &&
-        QUrl(credential->origin).scheme() != QLatin1String("https")) {
-        failure = downgradedOriginMessage();
-        outcome = PairOutcome::invalidAnswer;
-        credential.reset();
-    }
-    if (credential) {
-        try {
-            co_await m_credentials.save(*credential);
-        } catch (const SecureStoreError& e) {
-            failure = tr("No se pudo guardar la vinculación en el almacén seguro del sistema (%1).").arg(e.message());
-            outcome = PairOutcome::secureStoreUnavailable;
-        }
-    }
-    if (!alive || epoch != m_epoch) co_return PairOutcome::superseded;
-    if (failure) {
+QCoro::Task<PairOutcome> SessionController::pairingAnswered(quint64 epoch, PairingAnswer answer,
+                                                            std::shared_ptr<ApiClient> client,
+                                                            std::shared_ptr<HardwareRepository> repository,
+                                                            const QString& agentName, const QString& pairingCode,
+                                                            const QString& origin) {
+    if (epoch != m_epoch) return answerNow(PairOutcome::superseded);
+    if (answer.failure) {
+        QString failure = *answer.failure;
         // The one-time code stays out of the log and the screens, even when
         // a server repeats it in its message.
-        if (!pairingCode.isEmpty()) failure->replace(pairingCode, QStringLiteral("******"));
+        if (!pairingCode.isEmpty()) failure.replace(pairingCode, QStringLiteral("******"));
         // Nothing is kept: the controller's client, repository and store stay as they were.
-        m_logger.warn(kTag, QStringLiteral("fallo al vincular con ") + origin + QStringLiteral(": ") + *failure);
-        setError(SessionStatus::pairError, *failure);
-        co_return outcome;
+        m_logger.warn(kTag, QStringLiteral("fallo al vincular con ") + origin + QStringLiteral(": ") + failure);
+        setError(SessionStatus::pairError, failure);
+        return answerNow(answer.outcome);
     }
-
     m_client = std::move(client);
     m_repository = std::move(repository);
     m_secureStoreUnavailable = false;
-    setLoading(*credential);
+    setLoading(*answer.credential);
     m_logger.info(kTag, QStringLiteral("vinculación correcta con ") + origin + QStringLiteral(" como \"") + agentName +
                             QLatin1Char('"'));
-    co_await loadConfigAndStart();
-    co_return PairOutcome::paired;
+    return answerAfter(loadConfigAndStart(), PairOutcome::paired);
 }
 
 QCoro::Task<void> SessionController::unpair() {
-    const QPointer<SessionController> alive(this);
     m_logger.info(kTag, QStringLiteral("operador solicita desvincular el agente"));
-    if (!m_repository) throw StateError(kNoSessionMessage);
+    if (!m_repository) return refusedWithoutSession();
     // Final: late recoveries and reloads of this session change nothing, and
     // the job in hand ends (and is reported) before the token goes.
     ++m_epoch;
     cancelRetry();
     const std::shared_ptr<HardwareRepository> repository = m_repository;
-    if (auto runner = std::move(m_runner)) co_await runner->stop();
-    if (m_starting > 0) {
+    return finishFor(this, stopOwned(std::move(m_runner)), [this, repository]() -> QCoro::Task<void> {
+        if (m_starting == 0) return revokeAndForget(repository);
         // A runner still settling what an earlier run left: its start ends
-        // (and finds this session over) before the token goes.
-        const bool ended = co_await waitUntil(this, &SessionController::runnerStartsEnded,
-                                              [this] { return m_starting == 0; },
-                                              QDeadlineTimer(QDeadlineTimer::Forever));
-        if (!ended) co_return;  // the session went meanwhile
-    }
+        // (and finds this session over) before the token goes. The wait
+        // ends with this controller too, and then nothing follows.
+        return finishFor(this,
+                         waitUntil(this, &SessionController::runnerStartsEnded, [this] { return m_starting == 0; },
+                                   QDeadlineTimer(QDeadlineTimer::Forever)),
+                         [this, repository] { return revokeAndForget(repository); });
+    });
+}
+
+QCoro::Task<void> SessionController::revokeAndForget(std::shared_ptr<HardwareRepository> repository) {
     m_client.reset();
     m_repository.reset();
-    std::optional<QString> revokeFailure;
-    try {
-        co_await repository->unpair();
-    } catch (const ApiException& e) {
-        revokeFailure = e.message();
-    }
-    if (!alive) co_return;
-    if (revokeFailure) {
-        m_logger.warn(kTag, QStringLiteral("no se pudo revocar la credencial en el servidor al desvincular: ") +
-                                *revokeFailure);
-    }
-    std::optional<QString> storeFailure;
-    try {
-        co_await m_credentials.clear();
-    } catch (const SecureStoreError& e) {
-        storeFailure = e.message();
-    }
-    if (!alive) co_return;
-    if (storeFailure) {
-        m_logger.warn(kTag, QStringLiteral("no se pudo borrar la credencial del almacén seguro: ") + *storeFailure);
-    }
-    m_feed->clear();  // the activity file stays
-    SessionState fresh;
-    fresh.status = SessionStatus::unauthenticated;
-    setState(std::move(fresh));
+    return finishFor(this, revokeOn(std::move(repository)), [this](const std::optional<QString>& revokeFailure) {
+        if (revokeFailure) {
+            m_logger.warn(kTag, QStringLiteral("no se pudo revocar la credencial en el servidor al desvincular: ") +
+                                    *revokeFailure);
+        }
+        return finishFor(this, clearStored(m_credentials), [this](const std::optional<QString>& storeFailure) {
+            if (storeFailure) {
+                m_logger.warn(kTag,
+                              QStringLiteral("no se pudo borrar la credencial del almacén seguro: ") + *storeFailure);
+            }
+            m_feed->clear();  // the activity file stays
+            SessionState fresh;
+            fresh.status = SessionStatus::unauthenticated;
+            setState(std::move(fresh));
+        });
+    });
 }
 
 void SessionController::disposeRunner() {
@@ -445,28 +540,27 @@ void SessionController::disposeRunner() {
 
 QCoro::Task<void> SessionController::startJobRunner() {
     disposeRunner();
-    if (!m_repository) throw StateError(kNoSessionMessage);
-    if (!m_options.runnerFactory || m_disposed) co_return;
-    const QPointer<SessionController> alive(this);
+    if (!m_repository) return refusedWithoutSession();
+    if (!m_options.runnerFactory || m_disposed) return nothingToWaitFor();
     const quint64 epoch = m_epoch;
     ++m_starting;
-    std::unique_ptr<SessionRunner> runner;
-    std::exception_ptr failure;
-    try {
-        runner = co_await m_options.runnerFactory(*this);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive && --m_starting == 0) Q_EMIT runnerStartsEnded();
-    if (failure) std::rethrow_exception(failure);
+    QCoro::Task<PendingRunner> settling = settleRunner(m_options.runnerFactory, *this);
+    return finishFor(
+        this, std::move(settling), [this, epoch](PendingRunner runner) { runnerBuilt(epoch, std::move(runner)); },
+        [this] { endRunnerStart(); });
+}
+
+void SessionController::endRunnerStart() {
+    if (--m_starting == 0) Q_EMIT runnerStartsEnded();
+}
+
+void SessionController::runnerBuilt(quint64 epoch, PendingRunner runner) {
+    endRunnerStart();
     // A runner whose recovery ended after this session did (unpairing) is
-    // never started.
-    if (!alive || epoch != m_epoch || m_disposed) {
-        runner->dispose();
-        co_return;
-    }
+    // never started: dropped, it is disposed.
+    if (epoch != m_epoch || m_disposed) return;
     if (m_runner) m_runner->dispose();  // a concurrent start finished first
-    m_runner = std::move(runner);
+    m_runner = runner.take();
     m_runner->start();
 }
 

@@ -125,9 +125,34 @@ Q_SIGNALS:
     void runnerStartsEnded();
 
 private:
+    // What the waits bring back (defined beside the tasks that wait).
+    struct CredentialRead;
+    struct Fetch;
+    struct PairingAnswer;
+    class PendingRunner;
+
+    // The waits: static, so that none touches this controller; each is given
+    // what it needs (the store, the repository). What follows a wait runs
+    // through finishFor, only while the controller exists.
+    static QCoro::Task<CredentialRead> readCredential(CredentialStore& store);
+    static QCoro::Task<Fetch> fetchConfig(std::shared_ptr<HardwareRepository> repository);
+    static QCoro::Task<PairingAnswer> askPairing(std::shared_ptr<HardwareRepository> repository,
+                                                 CredentialStore& store, QString agentName, QString pairingCode,
+                                                 QString origin);
+    static QCoro::Task<PendingRunner> settleRunner(SessionRunnerFactory factory, SessionController& session);
+
     QCoro::Task<void> bootstrap();
+    QCoro::Task<void> credentialRead(quint64 epoch, const CredentialRead& read);
     QCoro::Task<void> loadConfigAndStart();
+    QCoro::Task<void> configFetched(quint64 epoch, const Fetch& fetch);
+    QCoro::Task<void> configReloaded(quint64 epoch, const Fetch& fetch);
+    QCoro::Task<PairOutcome> pairingAnswered(quint64 epoch, PairingAnswer answer, std::shared_ptr<ApiClient> client,
+                                             std::shared_ptr<HardwareRepository> repository, const QString& agentName,
+                                             const QString& pairingCode, const QString& origin);
+    QCoro::Task<void> revokeAndForget(std::shared_ptr<HardwareRepository> repository);
     QCoro::Task<void> startJobRunner();
+    void runnerBuilt(quint64 epoch, PendingRunner runner);
+    void endRunnerStart();
     void setState(SessionState state);
     void rememberPrinters(bool configChanged, bool credentialGone);
     // A copy of the state, edited, becomes the state.

@@ -24,6 +24,7 @@
 #include "core/services/app_logger.h"
 #include "core/utils/errors.h"
 #include "core/utils/file_io.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/paths.h"
 #include "core/utils/unhandled.h"
 
@@ -85,6 +86,12 @@ std::optional<QByteArray> readChannelKey(const QString& path) {
 #endif
 
 int remainingMs(const QDeadlineTimer& deadline) { return int(std::max<qint64>(0, deadline.remainingTime())); }
+
+// The handler's answer; the handler is kept (a copy) while it runs.
+QCoro::Task<QByteArray> handled(SingleInstance::RequestHandler handler, QByteArray request) {
+    QCoro::Task<QByteArray> answering = handler(std::move(request));
+    co_return co_await std::move(answering);
+}
 
 }  // namespace
 
@@ -293,19 +300,18 @@ void SingleInstance::readCommands(QLocalSocket* socket) {
 }
 
 QCoro::Task<void> SingleInstance::answerRequest(QPointer<QLocalSocket> socket, QByteArray request) {
-    const QPointer<SingleInstance> alive(this);
-    QByteArray answer;
-    if (m_requestHandler) {
-        const RequestHandler handler = m_requestHandler;  // kept while it runs
-        answer = co_await handler(std::move(request));
-    } else {
-        answer = QByteArrayLiteral(R"({"error":"no se atienden órdenes"})");
-    }
-    if (!alive || !socket) co_return;
-    socket->write(answer + '\n');
-    socket->setProperty(kRequestInFlight, false);
-    if (auto* idle = socket->findChild<QTimer*>(QStringLiteral("idle"))) idle->start(kConnectionLifetime);
-    readCommands(socket);
+    QCoro::Task<QByteArray> answering = m_requestHandler
+                                            ? handled(m_requestHandler, std::move(request))
+                                            : answerNow(QByteArrayLiteral(R"({"error":"no se atienden órdenes"})"));
+    return finishFor(this, std::move(answering), [this, socket](const QByteArray& answer) {
+        // Not a check of this instance: the peer may have gone while its
+        // answer was made, and its socket with it.
+        if (!socket) return;
+        socket->write(answer + '\n');
+        socket->setProperty(kRequestInFlight, false);
+        if (auto* idle = socket->findChild<QTimer*>(QStringLiteral("idle"))) idle->start(kConnectionLifetime);
+        readCommands(socket);
+    });
 }
 
 std::optional<QByteArray> SingleInstance::exchange(const QByteArray& line, std::chrono::milliseconds connectTimeout,

@@ -1,7 +1,6 @@
 #include "app/windows_bridge_controller.h"
 
-#include <QCoroTimer>
-#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -13,6 +12,7 @@
 #include "core/services/spooler_state_watch.h"
 #include "core/services/windows_print_bridge.h"
 #include "core/storage/windows_bridge_store.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/unhandled.h"
 
 namespace vireo {
@@ -48,6 +48,31 @@ const char* printerHealthLogName(PrinterHealth health) {
         case PrinterHealth::notSupported: return "sin estado";
     }
     return "desconocido";
+}
+
+// The share stored for the next start; none when there is none or it cannot
+// be read (the bridge then stays idle).
+QCoro::Task<std::optional<WindowsBridgeStore::Share>> storedShare(WindowsBridgeStore& store) {
+    try {
+        co_return co_await store.read();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+// How a piece of work ended: failures are shown in the state, never raised.
+struct Ended {
+    std::exception_ptr failure;  // none: it succeeded
+};
+
+QCoro::Task<Ended> failureFrom(QCoro::Task<void> work) {
+    Ended ended;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        ended.failure = std::current_exception();
+    }
+    co_return ended;
 }
 
 }  // namespace
@@ -86,35 +111,37 @@ WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spo
 WindowsBridgeController::~WindowsBridgeController() { m_bridge->stop(); }
 
 QCoro::Task<void> WindowsBridgeController::restoreSharedPrinter() {
-    const QPointer<WindowsBridgeController> alive(this);
-    std::optional<WindowsBridgeStore::Share> share;
-    try {
-        share = co_await m_store.read();
-    } catch (...) {
-        // A stored value that cannot be read ends the restore: the bridge stays idle.
-        co_return;
-    }
-    if (!alive || !share) co_return;
-    for (int attempt = 1; !m_state.availablePrinters.contains(share->printerName); ++attempt) {
+    return finishFor(this, storedShare(m_store), [this](const std::optional<WindowsBridgeStore::Share>& share) {
+        return share ? restoreWhenListed(*share, 1) : nothingToWaitFor();
+    });
+}
+
+QCoro::Task<void> WindowsBridgeController::restoreWhenListed(const WindowsBridgeStore::Share& share, int attempt) {
+    if (!m_state.availablePrinters.contains(share.printerName)) {
         if (attempt >= m_restoreAttempts) {
             // Kept: the printer may be installed again before the next start.
             m_logger.warn(kTag,
                           QStringLiteral("no se restauró el share de \"%1\": ya no está entre las impresoras instaladas")
-                              .arg(share->printerName));
+                              .arg(share.printerName));
             showError(tr("No se volvió a compartir \"%1\": ya no está entre las impresoras instaladas. "
                          "Elige la impresora y compártela de nuevo.")
-                          .arg(share->printerName));
-            co_return;
+                          .arg(share.printerName));
+            return nothingToWaitFor();
         }
-        co_await QCoro::sleepFor(m_restoreRetry);
-        // Meanwhile the operator may have shared a printer: that one stays.
-        if (!alive || m_disposed || m_state.servingPrinter) co_return;
-        refreshPrinters();
+        // Looked for again after a pause, by a timer of this controller's:
+        // it ends with the controller.
+        QTimer::singleShot(m_restoreRetry, this, [this, share, attempt] {
+            // Meanwhile the operator may have shared a printer: that one stays.
+            if (m_disposed || m_state.servingPrinter) return;
+            refreshPrinters();
+            spawn(restoreWhenListed(share, attempt + 1), QStringLiteral("WindowsBridgeController.restore"));
+        });
+        return nothingToWaitFor();
     }
     // A port out of range stays out of range (and is refused by start) instead
     // of wrapping round to another port.
-    const int port = static_cast<int>(std::clamp<qint64>(share->port, -1, 65536));
-    co_await start(share->printerName, port, false);
+    const int port = static_cast<int>(std::clamp<qint64>(share.port, -1, 65536));
+    return start(share.printerName, port, false);
 }
 
 QString WindowsBridgeController::rawSupportNote(RawSupport support) {
@@ -136,7 +163,7 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
     if (port < 1 || port > 65535) {
         // Refused before anything changed: a printer being shared goes on.
         showError(tr("No se pudo abrir el puerto %1: %2").arg(port).arg(tr("puerto fuera de rango")));
-        co_return;
+        return nothingToWaitFor();
     }
     if (m_state.rawSupportOf(printerName) == RawSupport::refuses) {
         // Every ticket would come out blank or as garbage: better no share
@@ -144,16 +171,18 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
         // day the driver is changed.
         m_logger.warn(kTag, QStringLiteral("no se comparte \"%1\": su controlador no acepta datos RAW").arg(printerName));
         showError(tr("No se puede compartir \"%1\": %2").arg(printerName, rawSupportNote(RawSupport::refuses)));
-        co_return;
+        return nothingToWaitFor();
     }
-    const QPointer<WindowsBridgeController> alive(this);
-    std::exception_ptr bindFailure;
-    try {
-        co_await m_bridge->start(static_cast<quint16>(port), printerName);
-    } catch (...) {
-        bindFailure = std::current_exception();
-    }
-    if (!alive) co_return;
+    // The bridge is this controller's child: it goes with it, and its start
+    // binds the port without waiting.
+    return finishFor(this, failureFrom(m_bridge->start(static_cast<quint16>(port), printerName)),
+                     [this, printerName, port, persist](const Ended& bind) {
+                         return bound(printerName, port, persist, bind.failure);
+                     });
+}
+
+QCoro::Task<void> WindowsBridgeController::bound(const QString& printerName, int port, bool persist,
+                                                 const std::exception_ptr& bindFailure) {
     if (bindFailure) {
         // A start ends the share before it binds: nothing listens now.
         m_watch->stop();
@@ -163,7 +192,7 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
             next.printerState.reset();
             next.errorMessage = tr("No se pudo abrir el puerto %1: %2").arg(port).arg(textForm(bindFailure));
         });
-        co_return;
+        return nothingToWaitFor();
     }
     const bool samePrinter = m_state.servingPrinter == printerName;
     change([&printerName, port, samePrinter](WindowsBridgeState& next) {
@@ -173,45 +202,40 @@ QCoro::Task<void> WindowsBridgeController::start(QString printerName, int port, 
     });
     m_watch->start(printerName);
     m_logger.info(kTag, QStringLiteral("compartiendo \"%1\" en el puerto %2").arg(printerName, QString::number(port)));
-    if (!persist) co_return;
-    std::exception_ptr saveFailure;
-    try {
-        co_await m_store.save(printerName);
-    } catch (...) {
-        saveFailure = std::current_exception();
-    }
-    if (!saveFailure || !alive) co_return;
-    // The port is open and serving; only the next start will not know.
-    m_logger.warn(kTag, QStringLiteral("no se pudo guardar el share de \"%1\": %2").arg(printerName, textForm(saveFailure)));
-    showError(tr("Compartiendo, pero no se pudo recordar para el próximo arranque: %1").arg(textForm(saveFailure)));
+    if (!persist) return nothingToWaitFor();
+    return finishFor(this, failureFrom(m_store.save(printerName)),
+                     [this, printerName](const Ended& save) {
+                         const std::exception_ptr& saveFailure = save.failure;
+                         if (!saveFailure) return;
+                         // The port is open and serving; only the next start will not know.
+                         m_logger.warn(kTag, QStringLiteral("no se pudo guardar el share de \"%1\": %2")
+                                                 .arg(printerName, textForm(saveFailure)));
+                         showError(tr("Compartiendo, pero no se pudo recordar para el próximo arranque: %1")
+                                       .arg(textForm(saveFailure)));
+                     });
 }
 
 QCoro::Task<void> WindowsBridgeController::stop() {
-    const QPointer<WindowsBridgeController> alive(this);
     m_bridge->stop();
     m_watch->stop();
-    std::exception_ptr failure;
-    try {
-        co_await m_store.clear();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) co_return;
-    if (!failure) {
-        change([](WindowsBridgeState& next) {
+    return finishFor(this, failureFrom(m_store.clear()), [this](const Ended& cleared) {
+        const std::exception_ptr& failure = cleared.failure;
+        if (!failure) {
+            change([](WindowsBridgeState& next) {
+                next.servingPrinter.reset();
+                next.port.reset();
+                next.printerState.reset();
+            });
+            return;
+        }
+        // Sharing has stopped either way; the operator must know that the next
+        // start may share the printer again.
+        change([&failure](WindowsBridgeState& next) {
             next.servingPrinter.reset();
             next.port.reset();
             next.printerState.reset();
+            next.errorMessage = tr("No se pudo olvidar la impresora compartida: %1").arg(textForm(failure));
         });
-        co_return;
-    }
-    // Sharing has stopped either way; the operator must know that the next
-    // start may share the printer again.
-    change([&failure](WindowsBridgeState& next) {
-        next.servingPrinter.reset();
-        next.port.reset();
-        next.printerState.reset();
-        next.errorMessage = tr("No se pudo olvidar la impresora compartida: %1").arg(textForm(failure));
     });
 }
 

@@ -5,18 +5,19 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
 #include "app/windows_bridge_state.h"
 #include "core/services/bridge_sources.h"
+#include "core/storage/windows_bridge_store.h"
 
 namespace vireo {
 
 class AppLogger;
 class FirewallCheck;
 class RawSpooler;
-class WindowsBridgeStore;
 class SpoolerStateWatch;
 class WindowsPrintBridge;
 
@@ -78,6 +79,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> restoreSharedPrinter();
+    // The stored share, once its printer is listed (asked again every
+    // `restoreRetry`, up to `restoreAttempts` in all).
+    QCoro::Task<void> restoreWhenListed(const WindowsBridgeStore::Share& share, int attempt);
+    // What follows a start's bind.
+    QCoro::Task<void> bound(const QString& printerName, int port, bool persist, const std::exception_ptr& bindFailure);
     void setState(WindowsBridgeState state);
     // A copy of the state, with no error, edited, becomes the state.
     void change(const std::function<void(WindowsBridgeState&)>& edit);

@@ -11,6 +11,7 @@
 #include "core/storage/job_queue_store.h"
 #include "core/storage/activity_log_store.h"
 #include "core/storage/credential_store.h"
+#include "core/utils/finish_for.h"
 #include "support/catalan.h"
 #include "support/in_memory_secure_store.h"
 #include "support/http_test_server.h"
@@ -128,12 +129,77 @@ void unpairDuringAReload(Harness& h, tpvsim::TpvSim& sim) {
     test::await(std::move(reload));
 }
 
+// Sets the session waiting for its store, its runner or the server; gives
+// the caller's side of that work (a task already ended when the work is the
+// session's own).
+using BeginWaiting = QCoro::Task<void> (*)(Harness&, tpvsim::TpvSim&);
+
+tpvsim::Fault slowAnswer() {
+    tpvsim::Fault slow;
+    slow.kind = tpvsim::Fault::Kind::delay;
+    slow.delayMs = 400;
+    return slow;
+}
+
+void startReady(Harness& h) {
+    h.storeToken(QStringLiteral("tok-w"));
+    h.start();
+    static_cast<void>(QTest::qWaitFor([&h] { return h.session->state().status == SessionStatus::ready && h.runnersStarted == 1; }));
+}
+
+QCoro::Task<void> readingTheCredential(Harness& h, tpvsim::TpvSim&) {
+    h.secure.delay = 400ms;
+    h.storeToken(QStringLiteral("tok-w"));
+    h.start();
+    return nothingToWaitFor();
+}
+
+QCoro::Task<void> fetchingTheConfiguration(Harness& h, tpvsim::TpvSim& sim) {
+    sim.setFault("config", slowAnswer());
+    h.storeToken(QStringLiteral("tok-w"));
+    h.start();
+    static_cast<void>(QTest::qWaitFor([&h] { return h.session->state().status == SessionStatus::loadingConfig; }));
+    return nothingToWaitFor();
+}
+
+QCoro::Task<void> settlingTheRunner(Harness& h, tpvsim::TpvSim&) {
+    h.recoveryTime = 400ms;
+    h.storeToken(QStringLiteral("tok-w"));
+    h.start();
+    static_cast<void>(QTest::qWaitFor([&h] { return h.runnerStarts == 1; }));
+    return nothingToWaitFor();
+}
+
+QCoro::Task<void> answeringAPairing(Harness& h, tpvsim::TpvSim& sim) {
+    sim.setFault("pair", slowAnswer());
+    h.start();
+    static_cast<void>(QTest::qWaitFor([&h] { return h.session->state().status == SessionStatus::unauthenticated; }));
+    const QString code = QString::fromStdString(sim.createPairingCode());
+    return h.session->pair(QStringLiteral("Caja 2"), code, QStringLiteral("http://127.0.0.23"));
+}
+
+QCoro::Task<void> answeringAReload(Harness& h, tpvsim::TpvSim& sim) {
+    startReady(h);
+    sim.setFault("config", slowAnswer());
+    return h.session->reloadConfig();
+}
+
+QCoro::Task<void> revokingTheToken(Harness& h, tpvsim::TpvSim& sim) {
+    startReady(h);
+    sim.setFault("unpair", slowAnswer());
+    auto unpairing = h.session->unpair();
+    QTest::qWait(100);  // past the runner's stop, at the server
+    return unpairing;
+}
+
 // Who answers at the address a pairing is sent to.
 enum class Peer { posServer, silentListener, serverWithoutCredential, codeEchoingServer, nobody };
 
 }  // namespace
 
 Q_DECLARE_METATYPE(UnpairMidway)
+Q_DECLARE_METATYPE(BeginWaiting)
+Q_DECLARE_METATYPE(vireo::SessionStatus)
 Q_DECLARE_METATYPE(vireo::PairOutcome)
 Q_DECLARE_METATYPE(Peer)
 
@@ -345,6 +411,35 @@ private Q_SLOTS:
         QCOMPARE(h.runnerDisposals, 1);
         QVERIFY(h.secure.values.isEmpty());
         QCOMPARE(sim.requestCount(), requests);  // nothing more with the old token
+    }
+
+    // A session that goes while its work waits: the answer, when it comes,
+    // touches nothing of it (the sanitizer build sees any access), the
+    // caller's side still ends, and a runner built meanwhile never runs.
+    void workOfASessionThatWentTouchesNothing_data() {
+        QTest::addColumn<BeginWaiting>("begin");
+        QTest::addColumn<SessionStatus>("waitingIn");
+        QTest::newRow("the stored credential being read") << &readingTheCredential << SessionStatus::bootstrapping;
+        QTest::newRow("the configuration being fetched") << &fetchingTheConfiguration << SessionStatus::loadingConfig;
+        QTest::newRow("the runner settling an earlier run") << &settlingTheRunner << SessionStatus::ready;
+        QTest::newRow("a pairing being answered") << &answeringAPairing << SessionStatus::pairing;
+        QTest::newRow("a reload being answered") << &answeringAReload << SessionStatus::ready;
+        QTest::newRow("the token being revoked") << &revokingTheToken << SessionStatus::ready;
+    }
+    void workOfASessionThatWentTouchesNothing() {
+        QFETCH(BeginWaiting, begin);
+        QFETCH(SessionStatus, waitingIn);
+        tpvsim::TpvSim sim(test::simFixture("tok-w"));
+        QVERIFY(sim.start(kHost));
+        Harness h;
+        QCoro::Task<void> work = begin(h, sim);
+        QCOMPARE(h.session->state().status, waitingIn);  // the row set it waiting
+        const int started = h.runnersStarted;
+        h.session.reset();
+        QTest::qWait(700);  // the answer comes meanwhile
+        test::await(std::move(work), 2000);
+        QCOMPARE(h.runnersStarted, started);
+        QCOMPARE(h.runnerDisposals, h.runnerStarts);
     }
 
     void unreadableConfigIsAConfigError() {

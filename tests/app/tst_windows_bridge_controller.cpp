@@ -10,6 +10,7 @@
 #include "app/windows_bridge_controller.h"
 #include "core/services/app_logger.h"
 #include "core/storage/windows_bridge_store.h"
+#include "core/utils/finish_for.h"
 #include "support/await.h"
 #include "support/fake_raw_spooler.h"
 #include "support/in_memory_secure_store.h"
@@ -125,7 +126,40 @@ bool sendTicket(quint16 port, const QByteArray& ticket) {
     return true;
 }
 
+// Sets the controller waiting at its store; gives the caller's side of that
+// work (a task already ended when the work is the controller's own).
+using BeginWaiting = QCoro::Task<void> (*)(Fixture&, std::unique_ptr<WindowsBridgeController>&, quint16 port);
+
+QCoro::Task<void> restoringTheStoredShare(Fixture& f, std::unique_ptr<WindowsBridgeController>& controller,
+                                          quint16 port) {
+    f.secure.values.insert(WindowsBridgeStore::kKey,
+                           QStringLiteral(R"({"port":%1,"printer_name":"Caja"})").arg(port));
+    f.secure.delay = std::chrono::milliseconds(400);
+    controller = f.create();
+    return nothingToWaitFor();
+}
+
+QCoro::Task<void> rememberingAShare(Fixture& f, std::unique_ptr<WindowsBridgeController>& controller,
+                                    quint16 port) {
+    controller = f.create();
+    QTest::qWait(50);  // the restore found nothing stored
+    f.secure.delay = std::chrono::milliseconds(400);
+    QCoro::Task<void> start = controller->start(QStringLiteral("Caja"), port, true);
+    static_cast<void>(QTest::qWaitFor([&f] { return f.secure.unanswered == 1; }));  // bound, now remembering
+    return start;
+}
+
+QCoro::Task<void> forgettingAShare(Fixture& f, std::unique_ptr<WindowsBridgeController>& controller, quint16 port) {
+    controller = f.create();
+    QTest::qWait(50);
+    test::await(controller->start(QStringLiteral("Caja"), port, true));
+    f.secure.delay = std::chrono::milliseconds(400);
+    return controller->stop();
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(BeginWaiting)
 
 class TestWindowsBridgeController final : public QObject {
     Q_OBJECT
@@ -186,6 +220,31 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controllerLines(), expectedLines);
         // Really serving: another program can no longer take the port.
         if (!portTaken) QCOMPARE(portIsFree(port), serving.isEmpty());
+    }
+
+    // A controller that goes (the agent ending) while its store has not
+    // answered: the answer touches nothing of it (the sanitizer build sees
+    // any access), the caller's side still ends, and nothing listens on the
+    // port afterwards.
+    void workOfAControllerThatWentTouchesNothing_data() {
+        QTest::addColumn<BeginWaiting>("begin");
+        QTest::newRow("restoring the stored share") << &restoringTheStoredShare;
+        QTest::newRow("remembering a share") << &rememberingAShare;
+        QTest::newRow("forgetting a share") << &forgettingAShare;
+    }
+    void workOfAControllerThatWentTouchesNothing() {
+        QFETCH(BeginWaiting, begin);
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        const quint16 port = freePort();
+        QVERIFY(port != 0);
+        std::unique_ptr<WindowsBridgeController> controller;
+        QCoro::Task<void> work = begin(f, controller, port);
+        QCOMPARE(f.secure.unanswered, 1);  // the store has not answered yet
+        controller.reset();
+        QTest::qWait(700);  // the store answers meanwhile
+        test::await(std::move(work), 2000);
+        QVERIFY(portIsFree(port));
     }
 
     // A shared printer missing at start-up (the spooler still starting, the

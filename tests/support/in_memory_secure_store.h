@@ -18,6 +18,8 @@ public:
     bool failWrites = false;  // reachable, but refuses to store (a locked keyring)
     QString failWriteText = QStringLiteral("la colección está bloqueada");
     bool hang = false;        // never answers (a keyring service that is starting)
+    std::chrono::milliseconds delay{0};  // answers this late (a slow keyring)
+    int unanswered = 0;                  // calls begun and not answered yet
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         co_await check();
@@ -38,8 +40,10 @@ public:
 
 private:
     // Like the real store, answers on a later turn of the event loop.
-    QCoro::Task<void> check() const {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(hang ? 3600000 : 0));
+    QCoro::Task<void> check() {
+        ++unanswered;
+        co_await QCoro::sleepFor(hang ? std::chrono::milliseconds(3600000) : delay);
+        --unanswered;
         if (unavailable) throw SecureStoreError(QStringLiteral("servicio de secretos no disponible"));
     }
 };

@@ -26,6 +26,15 @@ QCoro::Task<void> runThen(F& then, Args&&... args) {
     }
 }
 
+template <typename R, typename F, typename... Args>
+QCoro::Task<R> answerOf(F& then, Args&&... args) {
+    if constexpr (std::is_same_v<std::invoke_result_t<F&, Args...>, QCoro::Task<R>>) {
+        co_return co_await then(std::forward<Args>(args)...);
+    } else {
+        co_return then(std::forward<Args>(args)...);
+    }
+}
+
 }  // namespace detail
 
 // Work that belongs to `owner` (a screen, a card): `task` runs on its own —
@@ -69,6 +78,49 @@ QCoro::Task<void> finishFor(QObject* owner, QCoro::Task<T> task, Then then, Fail
     } else {
         co_await detail::runThen(then, std::move(*value));
     }
+}
+
+// The same for work whose caller waits for an answer (a command's, a
+// status): `then` makes the answer from the task's result — or returns a
+// Task<R> built the same way — only while the owner exists, on a later turn;
+// once the owner is gone the answer is `orphaned`, and nothing of the owner
+// is touched. A failure of `task` reaches the caller.
+template <typename R, typename T, typename Then>
+QCoro::Task<R> finishWith(QObject* owner, QCoro::Task<T> task, Then then, R orphaned) {
+    const QPointer<QObject> guard(owner);
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            value = true;
+        } else {
+            value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await nextTurn();  // as finishFor: never inside the end of what woke the task
+    if (failure) std::rethrow_exception(failure);
+    if (!guard) co_return orphaned;
+    if constexpr (std::is_void_v<T> || !std::is_invocable_v<Then&, T>) {
+        co_return co_await detail::answerOf<R>(then);
+    } else {
+        co_return co_await detail::answerOf<R>(then, std::move(*value));
+    }
+}
+
+// An answer that needs no wait, where a Task<R> is expected.
+template <typename R>
+QCoro::Task<R> answerNow(R answer) {
+    co_return answer;
+}
+
+// `answer`, once `work` has ended (its failure reaches the caller instead).
+template <typename R>
+QCoro::Task<R> answerAfter(QCoro::Task<void> work, R answer) {
+    co_await std::move(work);
+    co_return answer;
 }
 
 // Why `work` failed (its exception's text), or nothing when it succeeded:
