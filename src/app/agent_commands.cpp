@@ -8,6 +8,7 @@
 
 #include "app/printer_health_monitor.h"
 #include "app/windows_bridge_controller.h"
+#include "core/platform/firewall.h"
 #include "core/platform/raw_spooler.h"
 #include "app/session_controller.h"
 #include "core/models/pending_job_record.h"
@@ -263,6 +264,9 @@ Json bridgeJson(const AgentCommands::Sources& sources, const std::optional<Windo
     const bool told = running && running->servingPrinter && running->printerState;
     bridge["printer_state"] = told ? Json(healthName(running->printerState->health)) : Json(nullptr);
     bridge["jobs_in_error"] = told ? Json(running->printerState->jobsInError) : Json(nullptr);
+    // What the firewall lets through to the port served (Windows only).
+    const bool asked = running && running->servingPrinter && running->firewall;
+    bridge["firewall"] = asked ? Json(firewallReachName(*running->firewall)) : Json(nullptr);
     return bridge;
 }
 
@@ -633,6 +637,22 @@ QString AgentCommands::statusText(const Json& status) {
         // Once is enough: a refused share's error already says it.
         const QString note = textOf(bridge, "raw_note");
         if (!note.isEmpty() && !why.contains(note)) lines << QStringLiteral("  ") + AgentCommands::tr("Nota: %1").arg(note);
+        const QString firewall = textOf(bridge, "firewall");
+        const qint64 port = bridge.value("port", qint64(0));
+        if (firewall == QLatin1String("blocked_by_rule") || firewall == QLatin1String("not_allowed")) {
+            lines << QStringLiteral("  ") +
+                         AgentCommands::tr("El firewall de Windows no deja que otros equipos lleguen al puerto %1; "
+                                           "como administrador, vireo-agent --firewall-allow %1 lo permite.")
+                             .arg(port);
+        } else if (firewall == QLatin1String("block_all_inbound")) {
+            lines << QStringLiteral("  ") +
+                         AgentCommands::tr("El firewall de Windows bloquea todas las conexiones entrantes en esta red: "
+                                           "otros equipos no llegan a la impresora.");
+        } else if (firewall == QLatin1String("public_network")) {
+            lines << QStringLiteral("  ") +
+                         AgentCommands::tr("Windows trata esta red como pública y su firewall no deja que otros "
+                                           "equipos lleguen a la impresora.");
+        }
         const Json stuckValue = bridge.value("jobs_in_error", Json(nullptr));
         const int stuck = stuckValue.is_number_integer() ? stuckValue.get<int>() : 0;
         if (stuck > 0) {

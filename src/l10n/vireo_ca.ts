@@ -600,6 +600,18 @@
         <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
         <translation><numerusform>%n document en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborri o es reiniciï.</numerusform><numerusform>%n documents en error a la cua del sistema: no s'imprimeix res del que va darrere fins que s'esborrin o es reiniciïn.</numerusform></translation>
     </message>
+    <message>
+        <source>El firewall de Windows no deja que otros equipos lleguen al puerto %1; como administrador, vireo-agent --firewall-allow %1 lo permite.</source>
+        <translation>El tallafoc de Windows no deixa que altres equips arribin al port %1; com a administrador, vireo-agent --firewall-allow %1 ho permet.</translation>
+    </message>
+    <message>
+        <source>El firewall de Windows bloquea todas las conexiones entrantes en esta red: otros equipos no llegan a la impresora.</source>
+        <translation>El tallafoc de Windows bloqueja totes les connexions entrants en aquesta xarxa: altres equips no arriben a la impressora.</translation>
+    </message>
+    <message>
+        <source>Windows trata esta red como pública y su firewall no deja que otros equipos lleguen a la impresora.</source>
+        <translation>Windows tracta aquesta xarxa com a pública i el seu tallafoc no deixa que altres equips arribin a la impressora.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::AppShell</name>

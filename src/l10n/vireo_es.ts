@@ -600,6 +600,18 @@
         <source>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</source>
         <translation><numerusform>%n documento en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borre o se reinicie.</numerusform><numerusform>%n documentos en error en la cola del sistema: nada de lo que va detrás se imprime hasta que se borren o se reinicien.</numerusform></translation>
     </message>
+    <message>
+        <source>El firewall de Windows no deja que otros equipos lleguen al puerto %1; como administrador, vireo-agent --firewall-allow %1 lo permite.</source>
+        <translation>El firewall de Windows no deja que otros equipos lleguen al puerto %1; como administrador, vireo-agent --firewall-allow %1 lo permite.</translation>
+    </message>
+    <message>
+        <source>El firewall de Windows bloquea todas las conexiones entrantes en esta red: otros equipos no llegan a la impresora.</source>
+        <translation>El firewall de Windows bloquea todas las conexiones entrantes en esta red: otros equipos no llegan a la impresora.</translation>
+    </message>
+    <message>
+        <source>Windows trata esta red como pública y su firewall no deja que otros equipos lleguen a la impresora.</source>
+        <translation>Windows trata esta red como pública y su firewall no deja que otros equipos lleguen a la impresora.</translation>
+    </message>
 </context>
 <context>
     <name>vireo::AppShell</name>

@@ -244,7 +244,8 @@ private Q_SLOTS:
         QVERIFY(status["printers"][1]["health"] == "no_answer");
         QVERIFY(status["bridge"] == Json({{"printer", "USB Caja"}, {"port", 9100}, {"state", "serving"},
                                           {"error", nullptr}, {"raw", "unknown"}, {"raw_note", nullptr},
-                                          {"printer_state", nullptr}, {"jobs_in_error", nullptr}}));
+                                          {"printer_state", nullptr}, {"jobs_in_error", nullptr},
+                                          {"firewall", nullptr}}));
         QVERIFY(status["tpv"]["generation"].is_number_integer() && status["tpv"]["min_agent_version"] == "1.0.0");
         QVERIFY(status["agent_version"] == "1.0.0");
         const QString text = AgentCommands::statusText(status);
@@ -377,6 +378,25 @@ private Q_SLOTS:
         QVERIFY(status["bridge"]["printer_state"] == "ready" && status["bridge"]["jobs_in_error"] == 0);
         text = AgentCommands::statusText(status);
         QVERIFY2(text.contains(QStringLiteral("USB Caja en el puerto 9100 · compartiendo\n")), qPrintable(text));
+
+        // The firewall's word on the port served, and what a technician does about it.
+        running.firewall = FirewallReach::blockedByRule;
+        status = test::await(commands.status());
+        QVERIFY(status["bridge"]["firewall"] == "blocked_by_rule");
+        text = AgentCommands::statusText(status);
+        QVERIFY2(text.contains(QStringLiteral("compartiendo\n  El firewall de Windows no deja que otros equipos "
+                                              "lleguen al puerto 9100; como administrador, vireo-agent "
+                                              "--firewall-allow 9100 lo permite.\n")),
+                 qPrintable(text));
+        running.firewall = FirewallReach::publicNetwork;
+        text = AgentCommands::statusText(test::await(commands.status()));
+        QVERIFY2(text.contains(QStringLiteral("  Windows trata esta red como pública")), qPrintable(text));
+        running.firewall = FirewallReach::reachable;
+        status = test::await(commands.status());
+        QVERIFY(status["bridge"]["firewall"] == "reachable");
+        text = AgentCommands::statusText(status);
+        QVERIFY2(text.contains(QStringLiteral("USB Caja en el puerto 9100 · compartiendo\n")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("firewall")));
     }
 
     void ownBridge_data() {
