@@ -91,7 +91,8 @@ WindowsBridgeController::WindowsBridgeController(std::shared_ptr<RawSpooler> spo
       m_firewall(firewall != nullptr ? firewall : firewallIsAskable() ? new FirewallCheck() : nullptr),
       m_spooler(std::move(spooler)),
       m_restoreRetry(restoreRetry),
-      m_restoreAttempts(restoreAttempts) {
+      m_restoreAttempts(restoreAttempts),
+      m_answers(this) {
     // A document that did not print is shown on the card, not only logged.
     connect(m_bridge, &WindowsPrintBridge::documentRefused, this, [this](const QString& printerName) {
         showError(tr("Windows rechazó el último documento para \"%1\": no se imprimió. Comprueba que la "
@@ -112,11 +113,14 @@ WindowsBridgeController::~WindowsBridgeController() { m_bridge->stop(); }
 
 QCoro::Task<void> WindowsBridgeController::restoreSharedPrinter() {
     return finishFor(this, storedShare(m_store), [this](const std::optional<WindowsBridgeStore::Share>& share) {
-        return share ? restoreWhenListed(*share, 1) : nothingToWaitFor();
+        if (!share) return;
+        // Looked for in a listing made after the share was read.
+        m_restore = PendingRestore{*share, 1};
+        refreshPrinters();
     });
 }
 
-QCoro::Task<void> WindowsBridgeController::restoreWhenListed(const WindowsBridgeStore::Share& share, int attempt) {
+void WindowsBridgeController::restoreWhenListed(const WindowsBridgeStore::Share& share, int attempt) {
     if (!m_state.availablePrinters.contains(share.printerName)) {
         if (attempt >= m_restoreAttempts) {
             // Kept: the printer may be installed again before the next start.
@@ -126,22 +130,21 @@ QCoro::Task<void> WindowsBridgeController::restoreWhenListed(const WindowsBridge
             showError(tr("No se volvió a compartir \"%1\": ya no está entre las impresoras instaladas. "
                          "Elige la impresora y compártela de nuevo.")
                           .arg(share.printerName));
-            return nothingToWaitFor();
+            return;
         }
         // Looked for again after a pause, by a timer of this controller's:
         // it ends with the controller.
         QTimer::singleShot(m_restoreRetry, this, [this, share, attempt] {
-            // Meanwhile the operator may have shared a printer: that one stays.
             if (m_disposed || m_state.servingPrinter) return;
+            m_restore = PendingRestore{share, attempt + 1};
             refreshPrinters();
-            spawn(restoreWhenListed(share, attempt + 1), QStringLiteral("WindowsBridgeController.restore"));
         });
-        return nothingToWaitFor();
+        return;
     }
     // A port out of range stays out of range (and is refused by start) instead
     // of wrapping round to another port.
     const int port = static_cast<int>(std::clamp<qint64>(share.port, -1, 65536));
-    return start(share.printerName, port, false);
+    spawn(start(share.printerName, port, false), QStringLiteral("WindowsBridgeController.restore"));
 }
 
 QString WindowsBridgeController::rawSupportNote(RawSupport support) {
@@ -253,10 +256,49 @@ void WindowsBridgeController::showError(const QString& message) {
 }
 
 void WindowsBridgeController::refreshPrinters() {
-    try {
+    if (m_disposed) return;
+    // One listing at a time: a spooler that hangs is not asked again and
+    // again; one asked for meanwhile follows the answer.
+    if (m_listing) {
+        m_listAgain = true;
+        return;
+    }
+    m_listing = true;
+    struct Listing {
+        std::vector<InstalledPrinter> printers;
+        std::exception_ptr failure;
+    };
+    m_answers.ask(
+        [spooler = m_spooler]() -> Listing {
+            try {
+                return {spooler->listInstalledPrinters(), nullptr};
+            } catch (...) {
+                return {{}, std::current_exception()};
+            }
+        },
+        [this](const Listing& listing) {
+            m_listing = false;
+            if (std::exchange(m_listAgain, false)) {
+                refreshPrinters();
+                return;
+            }
+            showPrinters(listing.printers, listing.failure);
+        });
+}
+
+void WindowsBridgeController::showPrinters(const std::vector<InstalledPrinter>& printers,
+                                           const std::exception_ptr& failure) {
+    if (failure) {
+        // The last list stays: the printers are most likely still there.
+        const QString message = tr("No se pudo listar impresoras de Windows: %1").arg(textForm(failure));
+        change([&message](WindowsBridgeState& next) {
+            next.errorMessage = message;
+            next.printersListed = true;
+        });
+    } else {
         QStringList names;
         QHash<QString, RawSupport> support;
-        for (const InstalledPrinter& printer : m_spooler->listInstalledPrinters()) {
+        for (const InstalledPrinter& printer : printers) {
             const QString name = QString::fromStdString(printer.name);
             names.append(name);
             support.insert(name, printer.raw);
@@ -264,9 +306,12 @@ void WindowsBridgeController::refreshPrinters() {
         change([&names, &support](WindowsBridgeState& next) {
             next.availablePrinters = std::move(names);
             next.rawSupport = std::move(support);
+            next.printersListed = true;
         });
-    } catch (...) {
-        showError(tr("No se pudo listar impresoras de Windows: %1").arg(textForm(std::current_exception())));
+    }
+    // A stored share waits for a listing; one the operator shared meanwhile stays.
+    if (const std::optional<PendingRestore> restore = std::exchange(m_restore, std::nullopt)) {
+        if (!m_state.servingPrinter) restoreWhenListed(restore->share, restore->attempt);
     }
 }
 

@@ -8,16 +8,19 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/windows_bridge_state.h"
+#include "core/platform/raw_spooler.h"
 #include "core/services/bridge_sources.h"
 #include "core/storage/windows_bridge_store.h"
+#include "core/utils/thread_answers.h"
 
 namespace vireo {
 
 class AppLogger;
 class FirewallCheck;
-class RawSpooler;
 class SpoolerStateWatch;
 class WindowsPrintBridge;
 
@@ -65,6 +68,8 @@ public:
     QCoro::Task<void> start(QString printerName, int port = kDefaultPort, bool persist = true);
     // Stops sharing and forgets the stored share.
     QCoro::Task<void> stop();
+    // Lists the installed printers again, on a thread of its own (a spooler
+    // with a print server that is off can take seconds); the state follows.
     void refreshPrinters();
     // Asks the firewall again about the port served (nothing while idle).
     void checkFirewall();
@@ -80,8 +85,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> restoreSharedPrinter();
     // The stored share, once its printer is listed (asked again every
-    // `restoreRetry`, up to `restoreAttempts` in all).
-    QCoro::Task<void> restoreWhenListed(const WindowsBridgeStore::Share& share, int attempt);
+    // `restoreRetry`, up to `restoreAttempts` in all); called with each listing.
+    void restoreWhenListed(const WindowsBridgeStore::Share& share, int attempt);
+    void showPrinters(const std::vector<InstalledPrinter>& printers, const std::exception_ptr& failure);
     // What follows a start's bind.
     QCoro::Task<void> bound(const QString& printerName, int port, bool persist, const std::exception_ptr& bindFailure);
     void setState(WindowsBridgeState state);
@@ -104,6 +110,16 @@ private:
     bool m_disposed = false;
     // An allowing run ended well; the firewall's next answer ends the wait.
     bool m_firewallSettling = false;
+    // A listing is out; another was asked for meanwhile.
+    bool m_listing = false;
+    bool m_listAgain = false;
+    // A stored share waiting for the next listing, and which look this is.
+    struct PendingRestore {
+        WindowsBridgeStore::Share share;
+        int attempt = 1;
+    };
+    std::optional<PendingRestore> m_restore;
+    ThreadAnswers m_answers;
 };
 
 }  // namespace vireo

@@ -14,8 +14,10 @@ namespace vireo {
 
 // One snapshot of the USB printer bridge (a plain value), as the bridge card shows it.
 struct WindowsBridgeState {
-    // The installed printers, as last listed.
+    // The installed printers, as last listed; false until the first
+    // listing answered (it runs off the interface thread).
     QStringList availablePrinters;
+    bool printersListed = false;
     // What each listed printer's driver says of raw documents.
     QHash<QString, RawSupport> rawSupport;
     // Both absent while idle.

@@ -1784,6 +1784,10 @@
         <source>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows bloquea las conexiones al puerto %1.</source>
         <translation>Els altres equips de la xarxa no poden arribar a aquesta impressora: el tallafoc de Windows bloqueja les connexions al port %1.</translation>
     </message>
+    <message>
+        <source>Buscando las impresoras instaladas…</source>
+        <translation>Cercant les impressores instal·lades…</translation>
+    </message>
 </context>
 <context>
     <name>vireo::WindowsBridgeController</name>

@@ -1784,6 +1784,10 @@
         <source>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows bloquea las conexiones al puerto %1.</source>
         <translation>Otros equipos de la red no pueden llegar a esta impresora: el firewall de Windows bloquea las conexiones al puerto %1.</translation>
     </message>
+    <message>
+        <source>Buscando las impresoras instaladas…</source>
+        <translation>Buscando las impresoras instaladas…</translation>
+    </message>
 </context>
 <context>
     <name>vireo::WindowsBridgeController</name>

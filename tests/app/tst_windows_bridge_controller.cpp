@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -74,9 +75,13 @@ struct Fixture {
     // A missing printer is looked for three times, 20 ms apart; the shared
     // printer's state is asked every `stateInterval`.
     std::unique_ptr<WindowsBridgeController> create(std::chrono::milliseconds stateInterval = std::chrono::seconds(20)) {
-        return std::make_unique<WindowsBridgeController>(spooler, store, logger, nullptr,
-                                                         std::chrono::milliseconds(20), 3, BridgeSources{},
-                                                         stateInterval);
+        auto controller = std::make_unique<WindowsBridgeController>(spooler, store, logger, nullptr,
+                                                                    std::chrono::milliseconds(20), 3, BridgeSources{},
+                                                                    stateInterval);
+        // The printers are listed off the interface thread, before anything
+        // else is shown.
+        static_cast<void>(QTest::qWaitFor([&controller] { return controller->state().printersListed; }, 5000));
+        return controller;
     }
     std::optional<QString> stored() const {
         if (!secure.values.contains(WindowsBridgeStore::kKey)) return std::nullopt;
@@ -106,6 +111,7 @@ WindowsBridgeState expectedState(QStringList printers, const QString& serving, i
     // The fake's printers all take raw documents unless a test says otherwise.
     for (const QString& printer : printers) state.rawSupport.insert(printer, RawSupport::accepts);
     state.availablePrinters = std::move(printers);
+    state.printersListed = true;
     if (!serving.isEmpty()) {
         state.servingPrinter = serving;
         state.port = port;
@@ -543,8 +549,33 @@ private Q_SLOTS:
         connect(controller.get(), &WindowsBridgeController::stateChanged, this, [&] { ++changes; });
         controller->refreshPrinters();
 
-        QCOMPARE(changes, 1);
+        QTRY_COMPARE(changes, 1);
         QCOMPARE(sharing(*controller), expectedState(f.spooler->installed, {}, 0, {}));
+    }
+
+    // A spooler that hangs on the listing (a print server that is off) holds
+    // up neither the controller's creation nor a share; the list comes when
+    // the spooler answers, and a refresh asked meanwhile follows it.
+    void aHangingListingStallsNothing() {
+        Fixture f;
+        f.spooler->installed = {QStringLiteral("Caja")};
+        f.spooler->hold();
+        QElapsedTimer clock;
+        clock.start();
+        auto controller = std::make_unique<WindowsBridgeController>(f.spooler, f.store, f.logger);
+        controller->refreshPrinters();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!controller->state().printersListed);
+        const quint16 port = freePort();
+        test::await(controller->start(QStringLiteral("Caja"), port, false));
+        QCOMPARE(controller->state().servingPrinter, std::optional<QString>(QStringLiteral("Caja")));
+        QCOMPARE(f.spooler->listings(), 1);  // the refresh waits for the answer, it does not ask again
+
+        f.spooler->installed = {QStringLiteral("Caja"), QStringLiteral("Cocina")};
+        f.spooler->release();
+        QTRY_COMPARE(controller->state().availablePrinters, f.spooler->installed);
+        QVERIFY(controller->state().printersListed);
+        QCOMPARE(f.spooler->listings(), 2);
     }
 
     void failedListingKeepsTheListAndShowsWhy() {
@@ -556,12 +587,12 @@ private Q_SLOTS:
         WindowsBridgeController controller(spooler, store, logger);
         // Let the restore's read of the store end while the store still exists.
         QTest::qWait(50);
-        QCOMPARE(controller.state().availablePrinters, QStringList{QStringLiteral("Caja")});
+        QTRY_COMPARE(controller.state().availablePrinters, QStringList{QStringLiteral("Caja")});
 
         spooler->failing = true;
         controller.refreshPrinters();  // does not throw
 
-        QCOMPARE(controller.state(),
+        QTRY_COMPARE(controller.state(),
                  expectedState({QStringLiteral("Caja")}, {}, 0,
                                QStringLiteral("No se pudo listar impresoras de Windows: spooler detenido")));
     }

@@ -48,12 +48,14 @@ struct Fixture {
     quint16 port = freePort();
 
     explicit Fixture(QStringList installed, Interfaces interfaces = {entry("192.168.1.20")},
-                     QHash<QString, RawSupport> raw = {}, FirewallCheck* firewall = nullptr) {
+                     QHash<QString, RawSupport> raw = {}, FirewallCheck* firewall = nullptr, bool holdListing = false) {
         spooler->installed = std::move(installed);
+        if (holdListing) spooler->hold();
         spooler->raw = std::move(raw);
         controller = std::make_unique<WindowsBridgeController>(
             spooler, store, logger, nullptr, WindowsBridgeController::kRestoreRetry,
             WindowsBridgeController::kRestoreAttempts, BridgeSources{}, WindowsBridgeController::kStateInterval, firewall);
+        if (!holdListing) static_cast<void>(QTest::qWaitFor([this] { return controller->state().printersListed; }, 5000));
         card = std::make_unique<WindowsBridgeCard>(*controller, nullptr, [interfaces] { return interfaces; }, port);
         card->resize(640, 300);
         card->show();
@@ -189,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(!f.shown("bridgeRunning"));
         // The next change of state clears it.
         f.card->findChild<QToolButton*>(QStringLiteral("bridgeRefresh"))->click();
-        QVERIFY(!f.shown("bridgeError"));
+        QTRY_VERIFY(!f.shown("bridgeError"));
     }
 
     void aPrinterPluggedInAppearsOnRefresh() {
@@ -198,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!f.shown("bridgePrinters"));
         f.spooler->installed = {QStringLiteral("Nueva USB")};
         f.card->findChild<QToolButton*>(QStringLiteral("bridgeRefresh"))->click();
-        QVERIFY(f.text("bridgeNoPrinters").isEmpty());
+        QTRY_VERIFY(f.text("bridgeNoPrinters").isEmpty());
         QCOMPARE(f.printers()->currentText(), QStringLiteral("Nueva USB"));
         QVERIFY(f.button("bridgeStart")->hasAction());
     }
@@ -265,6 +267,18 @@ private Q_SLOTS:
         QTRY_COMPARE(f.controller->state().printerState, std::optional(fine));
         QVERIFY(!f.shown("bridgePrinterStateNote"));
         QVERIFY(chip->text().isEmpty());
+    }
+
+    // The printers are listed off the interface thread: until the spooler
+    // answers, the card says it is looking, not that there are none.
+    void saysItIsLookingUntilTheSpoolerAnswers() {
+        Fixture f({QStringLiteral("Caja USB")}, {entry("192.168.1.20")}, {}, nullptr, true);
+        QCOMPARE(f.text("bridgeNoPrinters"), QStringLiteral("Buscando las impresoras instaladas…"));
+        QVERIFY(!f.shown("bridgePrinters"));
+        f.spooler->release();
+        QTRY_VERIFY(f.shown("bridgePrinters"));
+        QVERIFY(!f.shown("bridgeNoPrinters"));
+        QCOMPARE(f.printers()->currentText(), QStringLiteral("Caja USB"));
     }
 
     // While serving, a firewall that keeps the other computers out is told

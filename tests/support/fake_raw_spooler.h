@@ -27,8 +27,9 @@ namespace vireo::test {
 // The bridge asks it from a thread of its own: what it records is read
 // through `documents()`; `installed`, `raw` and `refused` are set before it
 // is used. While
-// `hold()` is on, a document waits in `sendRawBytes` and a state question in
-// `printerState` (a spooler that hangs) until `release()`.
+// `hold()` is on, a document waits in `sendRawBytes`, a state question in
+// `printerState` and a listing in `listInstalledPrinters` (a spooler that
+// hangs) until `release()`.
 class FakeRawSpooler final : public RawSpooler {
 public:
     struct Document {
@@ -87,10 +88,19 @@ public:
         m_released.notify_all();
     }
 
+    // Held by hold() too. What is installed is read once the hold ends, so a
+    // test may change it meanwhile.
     std::vector<InstalledPrinter> listInstalledPrinters() override {
+        std::unique_lock lock(m_mutex);
+        ++m_listings;
+        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
         std::vector<InstalledPrinter> printers;
         for (const QString& name : installed) printers.push_back({name.toStdString(), raw.value(name, RawSupport::accepts)});
         return printers;
+    }
+    int listings() const {
+        const std::lock_guard lock(m_mutex);
+        return m_listings;
     }
 
     bool sendRawBytes(const std::string& printerName, std::string_view bytes) override {
@@ -118,6 +128,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     QList<Document> m_documents;
+    int m_listings = 0;
     QHash<QString, std::optional<SpoolerPrinterState>> m_states;
     int m_stateQuestions = 0;
     std::set<std::thread::id> m_stateThreads;

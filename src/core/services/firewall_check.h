@@ -4,10 +4,10 @@
 #include <QString>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "core/platform/firewall.h"
+#include "core/utils/thread_answers.h"
 
 namespace vireo {
 
@@ -44,13 +44,14 @@ Q_SIGNALS:
     void allowEnded(int port, vireo::FirewallAllowOutcome outcome);
 
 private:
-    struct Shared;
-
-    std::shared_ptr<Shared> m_shared;
+    Reader m_reader;
+    Elevation m_elevation;
     QString m_program;
+    bool m_asking = false;
     bool m_allowing = false;
     bool m_askAgain = false;
     std::optional<int> m_pendingPort;
+    ThreadAnswers m_answers;
 };
 
 }  // namespace vireo

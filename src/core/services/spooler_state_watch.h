@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/platform/spooler_printer_state.h"
+#include "core/utils/thread_answers.h"
 
 class QTimer;
 
@@ -39,13 +40,13 @@ Q_SIGNALS:
     void answered(const QString& printerName, std::optional<SpoolerPrinterState> state);
 
 private:
-    struct Shared;
-
     void ask();
 
-    std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<RawSpooler> m_spooler;
     QTimer* m_timer;
     QString m_printer;
+    bool m_asking = false;
+    ThreadAnswers m_answers;
 };
 
 }  // namespace vireo

@@ -279,7 +279,8 @@ void WindowsBridgeCard::refresh() {
     if (!serving) {
         const QStringList& printers = state.availablePrinters;
         m_noPrinters->setVisible(printers.isEmpty());
-        m_noPrinters->setText(tr("No se detectaron impresoras instaladas en Windows."));
+        m_noPrinters->setText(state.printersListed ? tr("No se detectaron impresoras instaladas en Windows.")
+                                                   : tr("Buscando las impresoras instaladas…"));
         m_choice->setVisible(!printers.isEmpty());
         // The first printer is chosen until the operator chooses; a chosen
         // printer that is no longer installed gives way to the first again.
