@@ -9,6 +9,9 @@
 //   unavailable  answers that the computer has no runtime, and ends
 //   dies         answers "ready", then ends at the first page without answering
 //   hangs        never answers, ends when its input closes
+//   mute         answers "ready", then never answers a page
+//   refuses      answers "ready", then says of every page that it could not draw it
+//   stubborn     answers "ready", and stays when its input closes (until killed)
 //   exits        ends at once with an error, before any answer
 // Each start appends a line to STARTS_FILE.
 
@@ -19,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -72,9 +76,15 @@ int main(int argc, char** argv) {
     if (mode != "hangs") answer(QJsonObject{{QStringLiteral("type"), QStringLiteral("ready")}});
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (mode == "hangs") continue;
+        if (mode == "hangs" || mode == "mute" || mode == "stubborn") continue;
         if (mode == "dies") return 1;
         const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (mode == "refuses") {
+            answer(QJsonObject{{QStringLiteral("type"), QStringLiteral("page")},
+                               {QStringLiteral("id"), request.value(QStringLiteral("id"))},
+                               {QStringLiteral("ok"), false}});
+            continue;
+        }
         answer(QJsonObject{{QStringLiteral("type"), QStringLiteral("page")},
                            {QStringLiteral("id"), request.value(QStringLiteral("id"))},
                            {QStringLiteral("ok"), true},
@@ -84,5 +94,6 @@ int main(int argc, char** argv) {
                            {QStringLiteral("height"), 40},
                            {QStringLiteral("cut"), false}});
     }
+    while (mode == "stubborn") QThread::sleep(1);
     return 0;
 }
