@@ -73,6 +73,7 @@ int pageWidth(const std::optional<PreviewRenderer::Page>& page) {
     return page ? QImage::fromData(page->png, "PNG").width() : -1;
 }
 
+#ifndef Q_OS_WIN
 bool processAlive(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return false;
@@ -80,6 +81,7 @@ bool processAlive(qint64 pid) {
     const qsizetype close = line.lastIndexOf(')');
     return close < 0 || line.mid(close + 2, 1) != "Z";
 }
+#endif
 
 }  // namespace
 
