@@ -11,7 +11,8 @@
 //   hangs        never answers, ends when its input closes
 //   mute         answers "ready", then never answers a page
 //   refuses      answers "ready", then says of every page that it could not draw it
-//   stubborn     answers "ready", and stays when its input closes (until killed)
+//   stubborn     answers "ready", and stays when its input closes (until
+//                killed), adding a byte to MODE_FILE.alive every 50 ms
 //   exits        ends at once with an error, before any answer
 // Each start appends a line to STARTS_FILE.
 
@@ -94,6 +95,11 @@ int main(int argc, char** argv) {
                            {QStringLiteral("height"), 40},
                            {QStringLiteral("cut"), false}});
     }
-    while (mode == "stubborn") QThread::sleep(1);
+    QFile alive(modeFile.fileName() + QStringLiteral(".alive"));
+    while (mode == "stubborn" && alive.open(QIODevice::Append)) {
+        alive.write(".");
+        alive.close();
+        QThread::msleep(50);
+    }
     return 0;
 }

@@ -68,8 +68,8 @@ public:
 
     // `timeout` bounds the renderer's start and each page's drawing;
     // `arguments` are its command line.
-    PreviewRenderer(QString program, std::chrono::milliseconds timeout, QStringList arguments = {},
-                    std::chrono::milliseconds exitWait = defaultExitWait, QObject* parent = nullptr);
+    explicit PreviewRenderer(QString program, std::chrono::milliseconds timeout, QStringList arguments = {},
+                             std::chrono::milliseconds exitWait = defaultExitWait, QObject* parent = nullptr);
     ~PreviewRenderer() override;
 
     // Whether the program is there to be started.

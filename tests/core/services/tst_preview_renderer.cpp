@@ -1,4 +1,6 @@
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,15 +75,6 @@ int pageWidth(const std::optional<PreviewRenderer::Page>& page) {
     return page ? QImage::fromData(page->png, "PNG").width() : -1;
 }
 
-#ifndef Q_OS_WIN
-bool processAlive(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
-}
-#endif
 
 }  // namespace
 
@@ -207,17 +200,24 @@ void TstPreviewRenderer::releaseLetsTheCallsGoAndAnotherStartFollows() {
 }
 
 void TstPreviewRenderer::rendererThatStaysIsKilledLater() {
-#ifdef Q_OS_WIN
-    QSKIP("looks at the process through /proc");
-#else
-    Fixture fixture("stubborn", 10s, 300ms);
+    Fixture fixture("stubborn", 10s, 500ms);
     test::await(fixture.renderer->start());
-    const qint64 pid = fixture.renderer->processId();
     fixture.renderer->release();
-    // Let go at once, without waiting for it; still there, ended a little later.
-    QVERIFY(processAlive(pid));
-    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 5000);
-#endif
+    QCOMPARE(fixture.renderer->processId(), 0);
+    // Let go at once, without waiting for it: still there (its mark grows)...
+    const auto mark = [&fixture] { return QFileInfo(fixture.dir.filePath(QStringLiteral("mode.alive"))).size(); };
+    const qint64 before = mark();
+    QTest::qWait(250);
+    QVERIFY2(mark() > before, "the renderer ended at once");
+    // ...and ended by force a little later.
+    const QDeadlineTimer deadline(5000);
+    bool stopped = false;
+    while (!stopped && !deadline.hasExpired()) {
+        const qint64 now = mark();
+        QTest::qWait(300);
+        stopped = mark() == now;
+    }
+    QVERIFY2(stopped, "the renderer was never ended");
 }
 
 void TstPreviewRenderer::destroyedWhileWaitingLetsTheCallGo() {
