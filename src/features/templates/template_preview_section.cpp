@@ -149,7 +149,8 @@ void TemplatePreviewSection::startEngine() {
     view->setParent(m_box);
     view->hide();
     m_boxLayout->addWidget(view);
-    change(m_state.webviewStarting(true));
+    // Drawn once the engine answers: until then the box keeps what it showed.
+    m_state = m_state.webviewStarting(true);
     const quint64 run = m_state.webviewRun;
     spawn(finishFor(this, failureOf(m_webview->initialize()),
                     [this, run](const std::optional<QString>& failure) { return engineStarted(run, failure); }),
