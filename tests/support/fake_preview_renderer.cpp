@@ -9,6 +9,10 @@
 //   unavailable  answers that the computer has no runtime, and ends
 //   dies         answers "ready", then ends at the first page without answering
 //   hangs        never answers, ends when its input closes
+//   mute         answers "ready", then never answers a page
+//   refuses      answers "ready", then says of every page that it could not draw it
+//   stubborn     answers "ready", and stays when its input closes (until
+//                killed), adding a byte to MODE_FILE.alive every 50 ms
 //   exits        ends at once with an error, before any answer
 // Each start appends a line to STARTS_FILE.
 
@@ -19,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -72,9 +77,15 @@ int main(int argc, char** argv) {
     if (mode != "hangs") answer(QJsonObject{{QStringLiteral("type"), QStringLiteral("ready")}});
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (mode == "hangs") continue;
+        if (mode == "hangs" || mode == "mute" || mode == "stubborn") continue;
         if (mode == "dies") return 1;
         const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (mode == "refuses") {
+            answer(QJsonObject{{QStringLiteral("type"), QStringLiteral("page")},
+                               {QStringLiteral("id"), request.value(QStringLiteral("id"))},
+                               {QStringLiteral("ok"), false}});
+            continue;
+        }
         answer(QJsonObject{{QStringLiteral("type"), QStringLiteral("page")},
                            {QStringLiteral("id"), request.value(QStringLiteral("id"))},
                            {QStringLiteral("ok"), true},
@@ -83,6 +94,12 @@ int main(int argc, char** argv) {
                            {QStringLiteral("text"), QStringLiteral("fake page")},
                            {QStringLiteral("height"), 40},
                            {QStringLiteral("cut"), false}});
+    }
+    QFile alive(modeFile.fileName() + QStringLiteral(".alive"));
+    while (mode == "stubborn" && alive.open(QIODevice::Append)) {
+        alive.write(".");
+        alive.close();
+        QThread::msleep(50);
     }
     return 0;
 }

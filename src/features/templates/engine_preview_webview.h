@@ -1,23 +1,16 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-#include <QDeadlineTimer>
-
 #include <chrono>
-#include <coroutine>
 #include <optional>
-#include <vector>
 
-#include "core/utils/notifier.h"
+#include "core/services/preview_renderer.h"
 #include "features/templates/preview_webview.h"
-
-class QProcess;
 
 namespace vireo {
 
@@ -25,8 +18,10 @@ class PreviewPageView;
 
 // The preview drawn by the renderer program (vireo-preview), a process of
 // its own that hosts the web engine: the agent keeps none of the engine's
-// memory once the renderer has ended. The renderer draws one page at a time
-// and hands back its image, shown in view(), and its plain text.
+// memory once the renderer has ended. The process is PreviewRenderer's; this
+// view asks it for pages, one at a time, and shows each page's image in
+// view(), keeping its plain text; when the view's width settles on a new
+// value, the page is drawn again at it.
 //
 // A newer loadHtml supersedes an older one still waiting: the older call
 // resumes without error (from the event loop, right away) and its page is
@@ -65,53 +60,33 @@ public:
     qint64 rendererProcessId() const;
     // Whether the last renderer said this computer has no runtime to draw
     // with (until a renderer starts again).
-    bool runtimeMissing() const { return m_runtimeMissing; }
+    bool runtimeMissing() const;
 
 Q_SIGNALS:
     // A page was drawn and is now shown.
     void pageShown();
 
 private:
-    enum class EngineState { stopped, starting, ready, disposed };
+    // Asks the renderer for the current page at the view's width.
+    QCoro::Task<void> ask();
+    // Shows what the renderer answered to the call for `generation`; throws
+    // PreviewEngineError when the page could not be drawn.
+    void answered(quint64 generation, int width, qreal pixelRatio, const std::optional<PreviewRenderer::Page>& page,
+                  const std::optional<PreviewRenderer::Error>& failure);
+    static QString failureText(const PreviewRenderer::Error& failure);
+    static QCoro::Task<void> started(QCoro::Task<void> start);
+    // Draws the current page again when the view's width changed since.
+    void redrawIfResized();
 
-
-    struct InFlight {
-        qint64 id = 0;
-        quint64 generation = 0;
-        int width = 0;
-        qreal pixelRatio = 1.0;
-    };
-
-    QCoro::Task<void> ensureStarted();
-    void startRenderer();
-    void readAnswers();
-    void handleAnswer(const QByteArray& line);
-    void rendererEnded(const QString& why);
-    void stopRenderer();
-    void abandonRenderer();
-    void sendNext();
-    void notifyWaiters(bool pageWasShown = false);
-    QString closedText() const;
-
-    QString m_program;
-    QStringList m_arguments;
-    std::chrono::milliseconds m_timeout;
-    bool m_runtimeMissing = false;
+    PreviewRenderer* m_renderer;
+    bool m_disposed = false;
     QPointer<PreviewPageView> m_view;
-    QProcess* m_process = nullptr;
-    EngineState m_state = EngineState::stopped;
     QTimer m_resizeSettle;
-    // Told whenever what a waiting call waits for may have changed; the
-    // calls wait for it up to their deadlines, and end with this object.
-    Notifier m_changed;
-    // Why the last renderer ended, and how many have ended so far.
-    QString m_endedText;
-    int m_ends = 0;
 
     QString m_html;
     quint64 m_generation = 0;
-    std::optional<InFlight> m_inFlight;
-    qint64 m_nextRequestId = 1;
+    // Calls of ours the renderer has not answered yet.
+    int m_asking = 0;
     quint64 m_failedGeneration = 0;
     int m_failedWidth = 0;
     quint64 m_shownGeneration = 0;

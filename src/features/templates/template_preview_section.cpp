@@ -141,26 +141,26 @@ void TemplatePreviewSection::hideEvent(QHideEvent* event) {
 void TemplatePreviewSection::startEngine() {
     if (m_webview) return;
     if (m_services.makeWebview) m_webview = m_services.makeWebview();
-    const quint64 run = ++m_engineRun;
     if (!m_webview || !m_webview->hasController()) {
-        m_webviewError = QStringLiteral("no engine");
-        redraw();
+        change(m_state.webviewStarting(false));
         return;
     }
     QWidget* view = m_webview->view();
     view->setParent(m_box);
     view->hide();
     m_boxLayout->addWidget(view);
-    m_webviewError.reset();
-    m_drawFailed = false;
+    // Drawn once the engine answers: until then the box keeps what it showed.
+    m_state = m_state.webviewStarting(true);
+    const quint64 run = m_state.webviewRun;
     spawn(finishFor(this, failureOf(m_webview->initialize()),
                     [this, run](const std::optional<QString>& failure) { return engineStarted(run, failure); }),
           QStringLiteral("TemplatesScreen.initWebview"));
 }
 
 void TemplatePreviewSection::stopEngine() {
-    ++m_engineRun;  // what the engine still had under way is of no interest now
-    m_webviewReady = false;
+    // What the engine still had under way is of no interest now. Nothing is
+    // drawn: nobody sees the section, and the next show draws it.
+    m_state = m_state.webviewStopped();
     if (!m_webview) return;
     // The view belongs to the web view object, not to the box.
     if (QWidget* view = m_webview->view()) {
@@ -172,35 +172,17 @@ void TemplatePreviewSection::stopEngine() {
 }
 
 QCoro::Task<void> TemplatePreviewSection::engineStarted(quint64 run, const std::optional<QString>& failure) {
-    if (run != m_engineRun) return nothingToWaitFor();
+    if (run != m_state.webviewRun) return nothingToWaitFor();
     if (failure) {
-        m_webviewError = failure;
-        redraw();
+        change(m_state.webviewFailed(run, *failure));
         return nothingToWaitFor();
     }
-    m_webviewReady = true;
-    redraw();
+    change(m_state.webviewReady(run));
     // A render that ended before the engine was up is shown now.
-    if (!m_html) return nothingToWaitFor();
+    if (!m_state.html) return nothingToWaitFor();
     return finishFor(this, failureOf(drawAnswer()), [this, run](const std::optional<QString>& drawFailure) {
-        drawn(run, drawFailure);
-        redraw();
+        change(m_state.drawEnded(run, drawFailure));
     });
-}
-
-void TemplatePreviewSection::drawn(quint64 run, const std::optional<QString>& failure) {
-    if (run != m_engineRun) return;
-    if (failure) {
-        // The engine went away: the box says the preview is not available,
-        // as when it could not start, until a draw works.
-        m_webviewReady = false;
-        m_webviewError = failure;
-        m_drawFailed = true;
-    } else if (m_drawFailed) {
-        m_webviewReady = true;
-        m_webviewError.reset();
-        m_drawFailed = false;
-    }
 }
 
 QString TemplatePreviewSection::wrapPreviewHtml(const QString& fragment) {
@@ -216,7 +198,7 @@ int TemplatePreviewSection::previewBoxHeight(int windowHeight) {
 
 QCoro::Task<void> TemplatePreviewSection::drawAnswer() {
     // Without an engine the view draws the server's plain text instead of its page.
-    return m_webview->loadPage(wrapPreviewHtml(m_html.value_or(QString())), m_text, m_widthChars);
+    return m_webview->loadPage(wrapPreviewHtml(m_state.html.value_or(QString())), m_state.text, m_state.widthChars);
 }
 
 QString TemplatePreviewSection::unavailableText() const {
@@ -235,82 +217,58 @@ QString TemplatePreviewSection::unavailableText() const {
 QCoro::Task<void> TemplatePreviewSection::loadPreview() {
     const std::optional<qint64> templateId = m_source.templateId();
     if (!templateId) {
-        m_html.reset();
-        m_text.clear();
-        m_widthChars.reset();
-        m_bytes.reset();
-        m_error.reset();
-        redraw();
+        change(m_state.templateCleared());
         return nothingToWaitFor();
     }
     m_typingPause->stop();  // this render covers what was typed
-    const quint64 render = ++m_renderCount;
-    m_loading = true;
-    redraw();
+    change(m_state.renderStarted());
+    const quint64 render = m_state.newestRender;
     const TemplateDraft snapshot = m_source.draft();
-    const std::optional<qint64> printerId = m_selectedPrinterId;
+    const std::optional<qint64> printerId = m_state.selectedPrinterId;
     return finishFor(
         this, fetchPreview(m_services.session, *templateId, printerId, snapshot),
         [this, render, snapshot, printerId](const PreviewFetch& fetch) {
-            if (fetch.answer && render == m_renderCount) {
-                m_renderedDraft = snapshot;
-                m_renderedPrinterId = printerId;
-            }
-            return rendered(render, fetch);
+            return rendered(render, fetch, snapshot, printerId);
         },
-        [this, render] { endRender(render); });
+        [this, render] { change(m_state.renderEnded(render)); });
 }
 
 void TemplatePreviewSection::renderAfterPause() {
     m_typingPause->start();
 }
 
-bool TemplatePreviewSection::renderIsCurrent() const {
-    return m_bytes && m_renderedDraft && *m_renderedDraft == m_source.draft() &&
-           m_renderedPrinterId == m_selectedPrinterId;
-}
-
-QCoro::Task<void> TemplatePreviewSection::rendered(quint64 render, const PreviewFetch& fetch) {
-    // Overlapping renders may be answered out of order: an older answer
-    // must not replace what a newer render asked for.
-    if (render != m_renderCount) return nothingToWaitFor();
+QCoro::Task<void> TemplatePreviewSection::rendered(quint64 render, const PreviewFetch& fetch,
+                                                   const TemplateDraft& draft, std::optional<qint64> printerId) {
+    // Only the newest render's answer counts (see PreviewSectionState).
+    if (render != m_state.newestRender) return nothingToWaitFor();
     if (fetch.refusal) {
-        // The last good page and bytes stay: the print button goes on working.
-        m_error = fetch.refusal;
-    } else if (fetch.answer) {
-        m_html = fetch.answer->html;
-        m_text = fetch.answer->text;
-        m_widthChars = fetch.answer->widthChars;
-        m_bytes = fetch.answer->bytesB64;
-        m_error.reset();
-        redraw();
-        // After a draw that failed, the next render asks the engine again:
-        // it starts a new renderer when the last one went away.
-        if ((m_webviewReady || m_drawFailed) && m_webview) {
-            const quint64 run = m_engineRun;
-            return finishFor(this, failureOf(drawAnswer()),
-                             [this, render, run](const std::optional<QString>& drawFailure) {
-                                 drawn(run, drawFailure);
-                                 endRender(render);
-                             });
-        }
+        change(m_state.renderFailed(render, *fetch.refusal));
+        return nothingToWaitFor();
     }
-    endRender(render);
+    if (!fetch.answer) {
+        change(m_state.renderEnded(render));
+        return nothingToWaitFor();
+    }
+    change(m_state.renderSucceeded(render, *fetch.answer, draft, printerId));
+    // After a draw that failed, the next render asks the engine again: it
+    // starts a new renderer when the last one went away. The render ends
+    // once its page is drawn.
+    if (m_state.drawsAnswers() && m_webview) {
+        const quint64 run = m_state.webviewRun;
+        return finishFor(this, failureOf(drawAnswer()), [this, render, run](const std::optional<QString>& drawFailure) {
+            change(m_state.drawEnded(run, drawFailure).renderEnded(render));
+        });
+    }
+    change(m_state.renderEnded(render));
     return nothingToWaitFor();
 }
 
-void TemplatePreviewSection::endRender(quint64 render) {
-    if (render != m_renderCount) return;
-    m_loading = false;
-    redraw();
-}
-
 QCoro::Task<void> TemplatePreviewSection::printPreview() {
-    if (!m_bytes || !m_selectedPrinterId || m_printing) return nothingToWaitFor();
-    if (renderIsCurrent()) return printRendered();
+    if (!m_state.bytes || !m_state.selectedPrinterId || m_state.printing) return nothingToWaitFor();
+    if (m_state.renderIsCurrent(m_source.draft())) return printRendered();
     // Typed since the last render: the page printed is the one about to be shown.
     return finishFor(this, loadPreview(), [this]() -> QCoro::Task<void> {
-        if (renderIsCurrent()) return printRendered();
+        if (m_state.renderIsCurrent(m_source.draft())) return printRendered();
         showVireoToast(this, tr("No se imprimió la prueba: la vista previa no se pudo poner al día."),
                        VireoToastType::error);
         return nothingToWaitFor();
@@ -318,19 +276,19 @@ QCoro::Task<void> TemplatePreviewSection::printPreview() {
 }
 
 QCoro::Task<void> TemplatePreviewSection::printRendered() {
-    if (!m_bytes || !m_selectedPrinterId || m_printing) return nothingToWaitFor();
+    if (!m_state.bytes || !m_state.selectedPrinterId || m_state.printing) return nothingToWaitFor();
     const std::optional<HardwareConfig>& config = m_services.session.state().config;
     if (!config) return nothingToWaitFor();
+    const qint64 printerId = *m_state.selectedPrinterId;
     const auto printer = std::find_if(config->printers.begin(), config->printers.end(),
-                                      [this](const Printer& p) { return p.id == *m_selectedPrinterId; });
+                                      [printerId](const Printer& p) { return p.id == printerId; });
     if (printer == config->printers.end()) return nothingToWaitFor();
     const Printer target = *printer;
     const QString templateName = m_source.draft().name;
-    m_printing = true;
-    redraw();
+    const QString bytes = *m_state.bytes;
+    change(m_state.printStarted());
     const auto printed = [this, target](const PhysicalWriteResult& result) {
-        m_printing = false;
-        redraw();
+        change(m_state.printEnded());
         const QString outcome = jobResultStatusName(result.outcome);
         if (result.outcome == PhysicalWriteOutcome::sent) {
             showVireoToast(this, tr("Prueba enviada a %1").arg(target.name), VireoToastType::success);
@@ -341,12 +299,8 @@ QCoro::Task<void> TemplatePreviewSection::printRendered() {
     };
     return finishFor(this,
                      m_services.busy.busy(m_services.printer.print(
-                         target, *m_bytes, kTag, QStringLiteral("prueba de plantilla \"%1\"").arg(templateName))),
-                     printed,
-                     [this] {
-                         m_printing = false;
-                         redraw();
-                     });
+                         target, bytes, kTag, QStringLiteral("prueba de plantilla \"%1\"").arg(templateName))),
+                     printed, [this] { change(m_state.printEnded()); });
 }
 
 QList<Printer> TemplatePreviewSection::activePrinters() const {
@@ -360,25 +314,23 @@ QList<Printer> TemplatePreviewSection::activePrinters() const {
 }
 
 void TemplatePreviewSection::defaultPrinter() {
-    if (m_printerDefaulted) return;
+    if (m_state.printerDefaulted) return;
     const QList<Printer> active = activePrinters();
     if (active.isEmpty()) return;
-    m_selectedPrinterId = active.first().id;
-    m_printerDefaulted = true;
+    change(m_state.defaultPrinterChosen(active.first().id));
 }
 
 void TemplatePreviewSection::choosePrinter(std::optional<qint64> printerId) {
-    m_selectedPrinterId = printerId;
-    redraw();
+    change(m_state.printerChosen(printerId));
     spawn(loadPreview(), QStringLiteral("TemplatesScreen.loadPreview"));
 }
 
-void TemplatePreviewSection::rebuildPrinterChoice() {
+void TemplatePreviewSection::rebuildPrinterChoice(std::optional<qint64> selected) {
     const QList<Printer> active = activePrinters();
-    if (m_choiceBuilt && active == m_choicePrinters && m_selectedPrinterId == m_choiceSelected) return;
+    if (m_choiceBuilt && active == m_choicePrinters && selected == m_choiceSelected) return;
     m_choiceBuilt = true;
     m_choicePrinters = active;
-    m_choiceSelected = m_selectedPrinterId;
+    m_choiceSelected = selected;
     const QSignalBlocker quiet(m_printer);
     m_printer->clear();
     m_printer->addItem(tr("Ninguna (ancho de la plantilla)"));
@@ -386,18 +338,18 @@ void TemplatePreviewSection::rebuildPrinterChoice() {
     int selectedIndex = 0;
     for (const Printer& printer : active) {
         m_printer->addItem(metrics.elidedText(printer.name, Qt::ElideRight, kChoiceMaxWidth - 50), printer.id);
-        if (m_selectedPrinterId == printer.id) selectedIndex = m_printer->count() - 1;
+        if (selected == printer.id) selectedIndex = m_printer->count() - 1;
     }
-    if (m_selectedPrinterId && selectedIndex == 0) {
+    if (selected && selectedIndex == 0) {
         // The chosen printer was switched off or removed meanwhile: renders
         // still name it, so the list says which one rather than "none".
-        QString name = tr("Impresora #%1").arg(*m_selectedPrinterId);
+        QString name = tr("Impresora #%1").arg(*selected);
         if (const auto& config = m_services.session.state().config) {
             for (const Printer& printer : config->printers) {
-                if (printer.id == *m_selectedPrinterId) name = printer.name;
+                if (printer.id == *selected) name = printer.name;
             }
         }
-        m_printer->addItem(metrics.elidedText(name, Qt::ElideRight, kChoiceMaxWidth - 50), *m_selectedPrinterId);
+        m_printer->addItem(metrics.elidedText(name, Qt::ElideRight, kChoiceMaxWidth - 50), *selected);
         selectedIndex = m_printer->count() - 1;
         if (auto* model = qobject_cast<QStandardItemModel*>(m_printer->model())) {
             model->item(selectedIndex)->setEnabled(false);
@@ -407,45 +359,57 @@ void TemplatePreviewSection::rebuildPrinterChoice() {
 }
 
 void TemplatePreviewSection::redraw() {
+    change(m_state);
+}
+
+void TemplatePreviewSection::change(PreviewSectionState next) {
+    m_state = std::move(next);
+    // The screen owns which template is held; the state follows it.
+    m_state.templateHeld = m_source.templateId().has_value();
+    draw(m_state);
+}
+
+void TemplatePreviewSection::draw(const PreviewSectionState& state) {
     const TemplateDraft draft = m_source.draft();
     m_badge->setText(tr("Vista previa · ") + QStringLiteral("%1 mm").arg(paperMm(draft.media)));  // l10n: a measure
     const bool anyActive = !activePrinters().isEmpty();
     m_printer->setVisible(anyActive);
-    if (anyActive) rebuildPrinterChoice();
-    showBody();
-    m_print->setVisible(m_bytes.has_value());
-    m_print->setText(m_printing ? tr("Enviando…") : tr("Imprimir prueba"));
-    m_print->setEnabled(!m_printing && m_selectedPrinterId.has_value());
+    if (anyActive) rebuildPrinterChoice(state.selectedPrinterId);
+    drawBody(state);
+    const PreviewSectionState::PrintButton print = state.printButton();
+    m_print->setVisible(print.shown);
+    m_print->setText(print.sending ? tr("Enviando…") : tr("Imprimir prueba"));
+    m_print->setEnabled(print.enabled);
 }
 
-void TemplatePreviewSection::showBody() {
-    enum class Body { spinner, message, view };
-    Body body = Body::spinner;
+void TemplatePreviewSection::drawBody(const PreviewSectionState& state) {
+    using Body = PreviewSectionState::Body;
+    const Body body = state.body();
     QColor color = colors::textSecondary;
-    if (m_loading) {
-        body = Body::spinner;
-    } else if (m_error) {
-        body = Body::message;
-        color = colors::danger;
-        m_message->setText(tr("No se pudo generar la vista previa: ") + *m_error);
-    } else if (!m_source.templateId()) {
-        body = Body::message;
-        m_message->setText(tr("Guarda la plantilla para ver la vista previa real, generada por el TPV."));
-    } else if (m_webviewError) {
-        body = Body::message;
-        m_message->setText(unavailableText());
-    } else if (!m_webviewReady || !m_html) {
-        body = Body::spinner;
-    } else {
-        body = Body::view;
+    switch (body) {
+        case Body::renderFailed:
+            color = colors::danger;
+            m_message->setText(tr("No se pudo generar la vista previa: ") + state.error.value_or(QString()));
+            break;
+        case Body::saveFirst:
+            m_message->setText(tr("Guarda la plantilla para ver la vista previa real, generada por el TPV."));
+            break;
+        case Body::webviewUnavailable:
+            m_message->setText(unavailableText());
+            break;
+        case Body::progress:
+        case Body::waiting:
+        case Body::page:
+            break;
     }
-    m_spinner->setVisible(body == Body::spinner);
-    m_message->setVisible(body == Body::message);
+    const bool message = body == Body::renderFailed || body == Body::saveFirst || body == Body::webviewUnavailable;
+    m_spinner->setVisible(body == Body::progress || body == Body::waiting);
+    m_message->setVisible(message);
     typography::body(13.5, 400, color).applyTo(m_message);
     if (!m_webview) return;
     QWidget* view = m_webview->view();
-    view->setVisible(body == Body::view);
-    if (body == Body::view) view->setFixedHeight(previewBoxHeight(window()->height()));
+    view->setVisible(body == Body::page);
+    if (body == Body::page) view->setFixedHeight(previewBoxHeight(window()->height()));
 }
 
 QString TemplatePreviewSection::shownBody() const {
@@ -456,7 +420,6 @@ QString TemplatePreviewSection::shownBody() const {
 }
 
 void TemplatePreviewSection::setCompact(bool compact) {
-    m_compact = compact;
     while (m_header->count() > 0) delete m_header->takeAt(0);
     m_header->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_header->addWidget(m_badge, 0, compact ? Qt::AlignLeft : Qt::AlignVCenter);
@@ -477,7 +440,8 @@ void TemplatePreviewSection::changeEvent(QEvent* event) {
 
 void TemplatePreviewSection::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    showBody();
+    // The page's height follows the window's; the rest does not change.
+    drawBody(m_state);
 }
 
 }  // namespace vireo

@@ -11,6 +11,7 @@
 
 #include "core/models/drafts.h"
 #include "core/models/printer.h"
+#include "features/templates/preview_section_state.h"
 #include "features/templates/preview_webview.h"
 
 class QComboBox;
@@ -79,13 +80,14 @@ public:
     // The operator's choice in the printer list (absent: none).
     void choosePrinter(std::optional<qint64> printerId);
 
-    std::optional<qint64> selectedPrinterId() const { return m_selectedPrinterId; }
-    bool isLoading() const { return m_loading; }
-    bool isWebviewReady() const { return m_webviewReady; }
-    const std::optional<QString>& previewHtml() const { return m_html; }
-    const std::optional<QString>& previewError() const { return m_error; }
+    const PreviewSectionState& state() const { return m_state; }
+    std::optional<qint64> selectedPrinterId() const { return m_state.selectedPrinterId; }
+    bool isLoading() const { return m_state.loading; }
+    bool isWebviewReady() const { return m_state.webviewUp; }
+    const std::optional<QString>& previewHtml() const { return m_state.html; }
+    const std::optional<QString>& previewError() const { return m_state.error; }
     // Why the engine is not available (its failure's text), when it is not.
-    const std::optional<QString>& webviewError() const { return m_webviewError; }
+    const std::optional<QString>& webviewError() const { return m_state.webviewError; }
     PreviewWebview* webview() const { return m_webview.get(); }
     // What the box shows now, as the text shown or a name for the element.
     QString shownBody() const;
@@ -102,48 +104,28 @@ private:
     void startEngine();
     void stopEngine();
     QCoro::Task<void> engineStarted(quint64 run, const std::optional<QString>& failure);
-    // What a draw of the engine `run` ended with.
-    void drawn(quint64 run, const std::optional<QString>& failure);
-    QCoro::Task<void> rendered(quint64 render, const PreviewFetch& fetch);
-    void endRender(quint64 render);
-    // Whether the last render was made of the draft as it stands, for the
-    // printer chosen now.
-    bool renderIsCurrent() const;
+    QCoro::Task<void> rendered(quint64 render, const PreviewFetch& fetch, const TemplateDraft& draft,
+                               std::optional<qint64> printerId);
     QCoro::Task<void> printRendered();
     // Has the view draw the last answer: its page, or its plain text.
     QCoro::Task<void> drawAnswer();
     QList<Printer> activePrinters() const;
     // The box's text when the engine is missing or failed.
     QString unavailableText() const;
-    void rebuildPrinterChoice();
-    void showBody();
+    // Takes the changed state and draws it.
+    void change(PreviewSectionState next);
+    // The one place the section's widgets are drawn from its state.
+    void draw(const PreviewSectionState& state);
+    void drawBody(const PreviewSectionState& state);
+    void rebuildPrinterChoice(std::optional<qint64> selected);
     void retranslate();
 
     Services m_services;
     Source m_source;
     std::unique_ptr<PreviewWebview> m_webview;
-    std::optional<qint64> m_selectedPrinterId;
-    bool m_printerDefaulted = false;
-    std::optional<QString> m_html;
-    QString m_text;
-    std::optional<qint64> m_widthChars;
-    std::optional<QString> m_bytes;
-    // What the shown render was made of.
-    std::optional<TemplateDraft> m_renderedDraft;
-    std::optional<qint64> m_renderedPrinterId;
+    PreviewSectionState m_state;
     QTimer* m_typingPause = nullptr;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    bool m_printing = false;
-    bool m_webviewReady = false;
-    std::optional<QString> m_webviewError;
-    bool m_drawFailed = false;  // the engine started, then a draw failed
-    // The newest render asked for; answers of older ones are dropped.
-    quint64 m_renderCount = 0;
-    // Bumped at every start and end of the engine: the answers of an engine
-    // that has ended since are dropped.
-    quint64 m_engineRun = 0;
-    bool m_compact = false;
+    // What the printer list was last built from.
     QList<Printer> m_choicePrinters;
     std::optional<qint64> m_choiceSelected;
     bool m_choiceBuilt = false;
