@@ -14,6 +14,7 @@
 
 #include "core/network/socket_events.h"
 #include "core/utils/delete_later.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/installation_settings.h"
 #include "core/utils/notifier.h"
 #include "core/utils/unhandled.h"
@@ -94,6 +95,7 @@ QCoro::Task<std::optional<PrinterCandidate>> probe(QString host, int port, Netwo
     co_return found;
 }
 
+
 }  // namespace
 
 NetworkPrinterScanner::NetworkPrinterScanner(PrefixSource prefixes, Settings settings, NameLookup lookup,
@@ -122,51 +124,66 @@ void NetworkPrinterScanner::scan() {
 
 void NetworkPrinterScanner::cancel() { m_cancelled = true; }
 
+struct NetworkPrinterScanner::ScanPlan {
+    std::vector<Probe> probes;
+    Settings settings;
+    NameLookup lookup;
+};
+
+// One batch of probes, all in flight together and then collected in probe
+// order. Holds what it uses.
+QCoro::Task<std::vector<PrinterCandidate>> NetworkPrinterScanner::probeBatch(std::shared_ptr<const ScanPlan> plan,
+                                                                             size_t start, size_t end) {
+    std::vector<QCoro::Task<std::optional<PrinterCandidate>>> inFlight;
+    inFlight.reserve(end - start);
+    for (size_t i = start; i < end; ++i) {
+        inFlight.push_back(probe(plan->probes[i].host, plan->probes[i].port, plan->settings, plan->lookup));
+    }
+    std::vector<PrinterCandidate> found;
+    for (auto& task : inFlight) {
+        std::optional<PrinterCandidate> result = co_await std::move(task);
+        if (result) found.push_back(std::move(*result));
+    }
+    co_return found;
+}
+
 QCoro::Task<void> NetworkPrinterScanner::run() {
-    // The scanner may be deleted while a batch is in flight: everything the
-    // batches need is copied here, and `self` is checked after every wait.
-    const QPointer<NetworkPrinterScanner> self(this);
     const QStringList prefixes = m_prefixes();
     m_searched = prefixes;
-    const Settings settings = m_settings;
-    const NameLookup lookup = m_lookup;
-
-    std::vector<Probe> probes;
-    probes.reserve(static_cast<size_t>(prefixes.size()) * (kLastHost - kFirstHost + 1) *
-                   static_cast<size_t>(settings.ports.size()));
+    // What the batches need, held by them: the scanner may go while a batch
+    // is in flight.
+    auto plan = std::make_shared<ScanPlan>();
+    plan->settings = m_settings;
+    plan->lookup = m_lookup;
+    plan->probes.reserve(static_cast<size_t>(prefixes.size()) * (kLastHost - kFirstHost + 1) *
+                         static_cast<size_t>(plan->settings.ports.size()));
     for (const QString& prefix : prefixes) {
         for (int host = kFirstHost; host <= kLastHost; ++host) {
             const QString address = prefix + QLatin1Char('.') + QString::number(host);
-            for (const int port : settings.ports) probes.push_back({address, port});
+            for (const int port : plan->settings.ports) plan->probes.push_back({address, port});
         }
     }
+    return scanFrom(std::move(plan), 0);
+}
 
-    const auto batchSize = static_cast<size_t>(settings.batchSize);
-    for (size_t start = 0; start < probes.size(); start += batchSize) {
-        if (!self || self->m_cancelled) break;
-        const size_t end = std::min(start + batchSize, probes.size());
-        // Tasks start at once: the whole batch is in flight together, and is
-        // then collected in probe order.
-        std::vector<QCoro::Task<std::optional<PrinterCandidate>>> inFlight;
-        inFlight.reserve(end - start);
-        for (size_t i = start; i < end; ++i) {
-            inFlight.push_back(probe(probes[i].host, probes[i].port, settings, lookup));
-        }
-        std::vector<PrinterCandidate> found;
-        for (auto& task : inFlight) {
-            std::optional<PrinterCandidate> result = co_await std::move(task);
-            if (result) found.push_back(std::move(*result));
-        }
-        for (const PrinterCandidate& device : found) {
-            // A listener may cancel, or delete the scanner, from inside the emission.
-            if (!self || self->m_cancelled) break;
-            Q_EMIT self->candidate(device);
-        }
+QCoro::Task<void> NetworkPrinterScanner::scanFrom(std::shared_ptr<const ScanPlan> plan, size_t start) {
+    if (m_cancelled || start >= plan->probes.size()) {
+        m_scanning = false;
+        if (!m_cancelled) Q_EMIT finished();
+        return nothingToWaitFor();
     }
-
-    if (!self) co_return;
-    self->m_scanning = false;
-    if (!self->m_cancelled) Q_EMIT self->finished();
+    const size_t next = std::min(start + static_cast<size_t>(plan->settings.batchSize), plan->probes.size());
+    return finishFor(this, probeBatch(plan, start, next),
+                     [this, plan, next](const std::vector<PrinterCandidate>& found) -> QCoro::Task<void> {
+                         const QPointer<NetworkPrinterScanner> self(this);
+                         for (const PrinterCandidate& device : found) {
+                             // A listener may cancel, or delete the scanner, from inside the emission.
+                             if (!self || m_cancelled) break;
+                             Q_EMIT candidate(device);
+                         }
+                         if (!self) return nothingToWaitFor();
+                         return scanFrom(plan, next);
+                     });
 }
 
 QStringList NetworkPrinterScanner::localSubnetPrefixes() {

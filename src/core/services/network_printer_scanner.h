@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/models/printer_candidate.h"
 
@@ -102,7 +104,14 @@ Q_SIGNALS:
     void finished();
 
 private:
+    struct ScanPlan;
+
     QCoro::Task<void> run();
+    // The batches from `start` on, one after another, each answered through
+    // finishFor: nothing of the scanner is touched across a batch.
+    QCoro::Task<void> scanFrom(std::shared_ptr<const ScanPlan> plan, size_t start);
+    static QCoro::Task<std::vector<PrinterCandidate>> probeBatch(std::shared_ptr<const ScanPlan> plan, size_t start,
+                                                                size_t end);
 
     PrefixSource m_prefixes;
     Settings m_settings;

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "core/utils/finish_for.h"
 #include "features/templates/engine_preview_webview.h"
 #include "features/templates/text_preview_webview.h"
 #include "theme/theme.h"
@@ -15,6 +16,17 @@
 namespace vireo {
 
 namespace {
+
+// Whether the engine's `work` failed as the engine fails (an error of its
+// own); anything else goes on to whoever awaits.
+QCoro::Task<bool> engineFailed(QCoro::Task<void> work) {
+    try {
+        co_await std::move(work);
+    } catch (const PreviewEngineError&) {
+        co_return true;
+    }
+    co_return false;
+}
 
 constexpr int kPageIndex = 0;
 constexpr int kTextIndex = 1;
@@ -59,45 +71,39 @@ QString FallbackPreviewWebview::noteText() const {
 
 QCoro::Task<void> FallbackPreviewWebview::initialize() {
     if (m_disposed) throw PreviewEngineError(tr("La vista previa ya está cerrada.").toStdString());
-    const QPointer<FallbackPreviewWebview> self(this);
     if (!m_engine->hasController()) {
         tried(PreviewFallback::Outcome::rendererFailed);
-        co_return;
+        return nothingToWaitFor();
     }
-    std::optional<PreviewFallback::Outcome> failure;
-    try {
-        co_await m_engine->initialize();
-    } catch (const PreviewEngineError&) {
-        failure = m_engine->runtimeMissing() ? PreviewFallback::Outcome::runtimeMissing
-                                             : PreviewFallback::Outcome::rendererFailed;
-    }
-    if (self.isNull() || m_disposed) co_return;
-    if (failure) tried(*failure);
+    return finishFor(this, engineFailed(m_engine->initialize()), [this](bool failed) {
+        if (!m_disposed && failed) tried(failureOutcome());
+    });
 }
 
 QCoro::Task<void> FallbackPreviewWebview::loadPage(QString html, QString text, std::optional<qint64> widthChars) {
     if (m_disposed) throw PreviewEngineError(tr("La vista previa ya está cerrada.").toStdString());
-    const QPointer<FallbackPreviewWebview> self(this);
     const quint64 load = ++m_loads;
     // The text stays current behind the page, ready when the renderer fails.
     m_lastText = text;
     m_lastWidthChars = widthChars;
-    co_await m_text->loadText(std::move(text), widthChars);
-    if (self.isNull() || m_disposed || load != m_loads) co_return;
-    if (!m_fallback.triesRenderer(m_clock())) {
-        showCurrent();
-        co_return;
-    }
-    PreviewFallback::Outcome outcome = PreviewFallback::Outcome::drawn;
-    try {
-        co_await m_engine->loadHtml(std::move(html));
-    } catch (const PreviewEngineError&) {
-        outcome = m_engine->runtimeMissing() ? PreviewFallback::Outcome::runtimeMissing
-                                             : PreviewFallback::Outcome::rendererFailed;
-    }
-    // A newer load decides what is shown.
-    if (self.isNull() || m_disposed || load != m_loads) co_return;
-    tried(outcome);
+    return finishFor(this, m_text->loadText(std::move(text), widthChars),
+                     [this, load, html = std::move(html)]() -> QCoro::Task<void> {
+                         // A newer load decides what is shown.
+                         if (m_disposed || load != m_loads) return nothingToWaitFor();
+                         if (!m_fallback.triesRenderer(m_clock())) {
+                             showCurrent();
+                             return nothingToWaitFor();
+                         }
+                         return finishFor(this, engineFailed(m_engine->loadHtml(html)), [this, load](bool failed) {
+                             if (m_disposed || load != m_loads) return;
+                             tried(failed ? failureOutcome() : PreviewFallback::Outcome::drawn);
+                         });
+                     });
+}
+
+PreviewFallback::Outcome FallbackPreviewWebview::failureOutcome() const {
+    return m_engine->runtimeMissing() ? PreviewFallback::Outcome::runtimeMissing
+                                      : PreviewFallback::Outcome::rendererFailed;
 }
 
 QCoro::Task<void> FallbackPreviewWebview::loadHtml(QString html) {

@@ -53,6 +53,8 @@ Q_SIGNALS:
 
 private:
     void tried(PreviewFallback::Outcome outcome);
+    // Why the engine failed, as it says.
+    PreviewFallback::Outcome failureOutcome() const;
     void showCurrent();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
