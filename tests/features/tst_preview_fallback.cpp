@@ -13,6 +13,7 @@
 #include "features/templates/text_preview_webview.h"
 #include "features/templates/text_ticket_preview.h"
 #include "support/await.h"
+#include "support/fake_renderer_script.h"
 #include "support/catalan.h"
 
 using namespace vireo;
@@ -40,16 +41,14 @@ const QString kText = QStringLiteral("CAFE          1,20\nTOTAL        12,50");
 
 // The fake renderer, told what to do through a file read at each start; the
 // test's clock moves only when the test moves it.
-struct FakeRenderer {
-    QTemporaryDir dir;
+struct FakeRenderer : test::FakeRendererScript {
     qint64 nowMs = 1'000'000;
     std::unique_ptr<FallbackPreviewWebview> webview;
 
     explicit FakeRenderer(const QByteArray& mode, std::chrono::milliseconds timeout = 5s) {
         setMode(mode);
-        const QStringList arguments{dir.filePath(QStringLiteral("mode")), dir.filePath(QStringLiteral("starts"))};
-        webview = std::make_unique<FallbackPreviewWebview>(
-            std::make_unique<EnginePreviewWebview>(QStringLiteral(VIREO_FAKE_RENDERER), timeout, arguments),
+                webview = std::make_unique<FallbackPreviewWebview>(
+            std::make_unique<EnginePreviewWebview>(QStringLiteral(VIREO_FAKE_RENDERER), timeout, arguments()),
             [this] { return nowMs; });
         webview->view()->resize(400, 500);
         webview->view()->show();
@@ -57,15 +56,6 @@ struct FakeRenderer {
     ~FakeRenderer() {
         webview.reset();
         QTest::qWait(20);
-    }
-    void setMode(const QByteArray& mode) {
-        QFile file(dir.filePath(QStringLiteral("mode")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(mode);
-    }
-    int starts() const {
-        QFile file(dir.filePath(QStringLiteral("starts")));
-        return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
     }
     void refresh() { test::await(webview->loadPage(kPage, kText, 42)); }
     bool showsText() const {

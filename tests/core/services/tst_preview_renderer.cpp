@@ -11,6 +11,7 @@
 
 #include "core/services/preview_renderer.h"
 #include "support/await.h"
+#include "support/fake_renderer_script.h"
 
 using namespace vireo;
 using namespace std::chrono_literals;
@@ -22,30 +23,18 @@ namespace {
 
 // The fake renderer, told what to do through a file read at each start, and
 // the service that runs it.
-struct Fixture {
-    QTemporaryDir dir;
+struct Fixture : test::FakeRendererScript {
     std::unique_ptr<PreviewRenderer> renderer;
 
     explicit Fixture(const QByteArray& mode, std::chrono::milliseconds timeout = 10s,
                      std::chrono::milliseconds exitWait = PreviewRenderer::defaultExitWait,
                      QString program = QStringLiteral(VIREO_FAKE_RENDERER)) {
         setMode(mode);
-        renderer = std::make_unique<PreviewRenderer>(
-            std::move(program), timeout,
-            QStringList{dir.filePath(QStringLiteral("mode")), dir.filePath(QStringLiteral("starts"))}, exitWait);
+        renderer = std::make_unique<PreviewRenderer>(std::move(program), timeout, arguments(), exitWait);
     }
     ~Fixture() {
         renderer.reset();
         QTest::qWait(20);
-    }
-    void setMode(const QByteArray& mode) {
-        QFile file(dir.filePath(QStringLiteral("mode")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(mode);
-    }
-    int starts() const {
-        QFile file(dir.filePath(QStringLiteral("starts")));
-        return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
     }
     // What a start ended with: a failure, or none.
     static std::optional<Failure> failureOf(QCoro::Task<void> start) {
