@@ -69,17 +69,14 @@ private:
     void setProgress(double fraction);
     void beginInstall();
     void endInstall(std::optional<UpdateInstallError> error);
-    QCoro::Task<void> prepareStart(QString version);
-    QCoro::Task<void> closeJobCycles(QString version);
-    void recordStart(const QString& version);
-    void forgetStart();
 
-    std::unique_ptr<UpdateChecker> m_checker;
+    // Shared with the questions and the installation under way, which may
+    // outlive this controller.
+    std::shared_ptr<const UpdateChecker> m_checker;
     AppLogger& m_logger;
     std::shared_ptr<JobCycleGate> m_jobCycles;
     UpdateRecordStore* m_record;
     QString m_runningVersion;
-    bool m_closedJobCycles = false;
     UpdateState m_state;
 };
 
