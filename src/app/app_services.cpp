@@ -24,8 +24,22 @@
 #include "core/storage/printer_cache_store.h"
 #include "core/storage/update_record_store.h"
 #include "core/storage/windows_bridge_store.h"
+#include "core/utils/finish_for.h"
 
 namespace vireo {
+namespace {
+
+// Whether a share is stored; an unreadable one counts as none (the
+// controller would not restore it either).
+QCoro::Task<bool> storedShare(WindowsBridgeStore& store) {
+    try {
+        co_return (co_await store.read()).has_value();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+}  // namespace
 
 AppServices::AppServices(InstallationSettings settings, AppLogger& logger, std::unique_ptr<SecureStore> secureStore,
                          QObject* parent)
@@ -104,14 +118,9 @@ PrinterHealthMonitor& AppServices::printerHealth() {
 
 QCoro::Task<void> AppServices::resumeSharedPrinter() {
     if (!m_windowsBridgeStore) m_windowsBridgeStore = std::make_unique<WindowsBridgeStore>(*m_secureStore);
-    std::optional<WindowsBridgeStore::Share> share;
-    try {
-        share = co_await m_windowsBridgeStore->read();
-    } catch (...) {
-        // Unreadable: the controller would not restore it either.
-        co_return;
-    }
-    if (share) windowsBridge();
+    return finishFor(this, storedShare(*m_windowsBridgeStore), [this](bool stored) {
+        if (stored) windowsBridge();
+    });
 }
 
 AgentCommands& AppServices::commands() {

@@ -15,7 +15,7 @@
 #include "core/storage/job_queue_store.h"
 #include "core/utils/error_info.h"
 #include "core/utils/file_io.h"
-#include "core/utils/waits.h"
+#include "core/utils/finish_for.h"
 #include "core/utils/paths.h"
 #include "core/utils/unhandled.h"
 
@@ -25,6 +25,32 @@ namespace {
 const QString kTag = QStringLiteral("TrayController");
 
 QString assetName(TrayStatus status) { return QStringLiteral("tray_") + trayStatusName(status); }
+
+// Whether a job record is pending when "Salir" is chosen.
+struct PendingRead {
+    bool pending = false;
+    std::optional<QString> failure;  // why the record could not be read
+};
+
+QCoro::Task<PendingRead> pendingRecord(JobQueueStore& queue) {
+    PendingRead read;
+    try {
+        read.pending = (co_await queue.read()).has_value();
+    } catch (...) {
+        // A record that cannot be read may still be a ticket half done: the
+        // operator is asked, as for one that can.
+        read.failure = ErrorInfo::from(std::current_exception()).text;
+        read.pending = true;
+    }
+    co_return read;
+}
+
+// The operator's answer to the quit question; the question is kept (a copy)
+// while it is asked.
+QCoro::Task<bool> operatorAnswer(std::function<QCoro::Task<bool>()> confirm) {
+    QCoro::Task<bool> asking = confirm();
+    co_return co_await std::move(asking);
+}
 
 }  // namespace
 
@@ -187,39 +213,34 @@ void TrayController::showWindow() {
 }
 
 QCoro::Task<void> TrayController::requestQuit() {
-    bool pending = false;
-    try {
-        pending = (co_await m_queue.read()).has_value();
-    } catch (...) {
-        // A record that cannot be read may still be a ticket half done: the
-        // operator is asked, as for one that can.
-        const ErrorInfo error = ErrorInfo::from(std::current_exception());
-        m_logger.warn(kTag, QStringLiteral("no se pudo leer el trabajo pendiente al salir: ") + error.text);
-        pending = true;
-    }
-    if (pending) {
+    return finishFor(this, pendingRecord(m_queue), [this](const PendingRead& read) -> QCoro::Task<void> {
+        if (read.failure) {
+            m_logger.warn(kTag, QStringLiteral("no se pudo leer el trabajo pendiente al salir: ") + *read.failure);
+        }
+        if (!read.pending) return quitNow();
         showWindow();
-        bool quit = true;
-        if (m_hooks.confirmQuit) quit = co_await m_hooks.confirmQuit();
-        if (!quit) co_return;
-    }
-    co_await quitNow();
+        if (!m_hooks.confirmQuit) return quitNow();
+        return finishFor(this, operatorAnswer(m_hooks.confirmQuit),
+                         [this](bool quit) { return quit ? quitNow() : nothingToWaitFor(); });
+    });
 }
 
 QCoro::Task<void> TrayController::quitNow() {
     // A "Salir" chosen again while the first was asking (the question may
     // lie under a dialog opened since) asks anew; whichever ends first ends
     // the application, once.
-    if (m_quitting) co_return;
+    if (m_quitting) return nothingToWaitFor();
     m_quitting = true;
     // An open dialog would refuse the application's quit (a mandatory
     // update cannot be closed) and outlive the hidden window.
     dismissDialogs();
     // Whatever awaited those dialogs resumes on the event loop: it runs
-    // before the loop ends rather than being dropped with it.
-    co_await nextTurn();
-    m_window.close();
-    m_hooks.endApplication();
+    // before the loop ends rather than being dropped with it. finishFor
+    // gives it that turn.
+    return finishFor(this, nothingToWaitFor(), [this] {
+        m_window.close();
+        m_hooks.endApplication();
+    });
 }
 
 void TrayController::dismissDialogs() {

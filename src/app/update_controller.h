@@ -50,11 +50,14 @@ public:
     // The automatic check: logs what it finds or why it failed; never throws.
     QCoro::Task<void> check();
     // The operator's check: a finding is kept as for the automatic one;
-    // failures reach the caller unlogged.
+    // failures reach the caller unlogged. Once this controller has gone the
+    // answer is none.
     QCoro::Task<std::optional<UpdateInfo>> checkManually();
     // Downloads the available update and, once the job cycle in flight has
     // ended, starts it; on success the application ends. A failure is kept in
-    // installError, the update stays available and job cycles run again.
+    // installError, the update stays available and job cycles run again
+    // (the failure is logged and the job cycles reopened even if this
+    // controller has gone meanwhile).
     QCoro::Task<void> installNow();
     // At start: reads and forgets the record of the update the previous run
     // started, logs what became of it ("updated to X", "did not complete")
@@ -69,17 +72,14 @@ private:
     void setProgress(double fraction);
     void beginInstall();
     void endInstall(std::optional<UpdateInstallError> error);
-    QCoro::Task<void> prepareStart(QString version);
-    QCoro::Task<void> closeJobCycles(QString version);
-    void recordStart(const QString& version);
-    void forgetStart();
 
-    std::unique_ptr<UpdateChecker> m_checker;
+    // Shared with the questions and the installation under way, which may
+    // outlive this controller.
+    std::shared_ptr<const UpdateChecker> m_checker;
     AppLogger& m_logger;
     std::shared_ptr<JobCycleGate> m_jobCycles;
     UpdateRecordStore* m_record;
     QString m_runningVersion;
-    bool m_closedJobCycles = false;
     UpdateState m_state;
 };
 

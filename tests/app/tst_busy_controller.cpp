@@ -1,6 +1,9 @@
 #include <QCoroTimer>
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 #include "app/busy_controller.h"
 #include "core/utils/errors.h"
 #include "support/await.h"
@@ -20,7 +23,19 @@ QCoro::Task<void> failing() {
     throw IoError(QStringLiteral("disco lleno"));
 }
 
+QCoro::Task<int> failingLater() {
+    co_await QCoro::sleepFor(30ms);
+    throw IoError(QStringLiteral("disco lleno"));
+}
+
+using Action = QCoro::Task<int> (*)();
+
+QCoro::Task<int> sevenLater() { return later(7); }
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 class TestBusyController final : public QObject {
     Q_OBJECT
@@ -39,6 +54,29 @@ private Q_SLOTS:
         QCOMPARE(test::await(std::move(second)), 2);
         QCOMPARE(busy.state(), 0);
         QCOMPARE(seen, (QList<int>{1, 2, 1, 0}));
+    }
+
+    // The counter goes while an action under it waits (the window went
+    // first); when the action ends nothing runs on the counter, and the
+    // caller still gets the action's end.
+    void goesWhileTheActionWaits_data() {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<std::optional<int>>("result");  // none: the action's failure reaches the caller
+        QTest::newRow("a result") << &sevenLater << std::optional<int>(7);
+        QTest::newRow("a failure") << &failingLater << std::optional<int>();
+    }
+    void goesWhileTheActionWaits() {
+        QFETCH(Action, action);
+        QFETCH(std::optional<int>, result);
+        auto busy = std::make_unique<BusyController>();
+        auto running = busy->busy(action());
+        QCOMPARE(busy->state(), 1);
+        busy.reset();
+        if (result) {
+            QCOMPARE(test::await(std::move(running)), *result);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(IoError, test::await(std::move(running)));
+        }
     }
 
     void failureLowersTheCounterAndReachesTheCaller() {

@@ -115,6 +115,53 @@ struct Desk {
     }
 };
 
+// The tray alone over a plain window, its quit question answered by the
+// test when it chooses: for a tray that goes while its quit waits.
+struct Lone {
+    QTemporaryDir dir;
+    AppLogger logger{dir.filePath(QStringLiteral("logs"))};
+    test::InMemorySecureStore secure;
+    CredentialStore credentials{secure, logger};
+    JobQueueStore queue{dir.filePath(QStringLiteral("queue"))};
+    SessionController session{credentials, logger, SessionOptions{}};
+    QWidget window;
+    std::unique_ptr<TrayController> tray;
+    Latch answered;
+    bool quitAnyway = false;
+    int asked = 0;
+    int ended = 0;
+    bool settled = false;
+
+    Lone() {
+        TrayController::Hooks hooks;
+        // The question reads the answer once it is given, as a dialog's
+        // result is read when it closes.
+        hooks.confirmQuit = [this]() -> QCoro::Task<bool> {
+            ++asked;
+            co_await answered.wait();
+            co_return quitAnyway;
+        };
+        hooks.endApplication = [this] { ++ended; };
+        hooks.iconDirectory = dir.filePath(QStringLiteral("icons"));
+        hooks.trayAvailable = false;
+        tray = std::make_unique<TrayController>(session, queue, window, logger, hooks);
+        window.show();
+    }
+    QCoro::Task<void> chooseQuit() {
+        QCoro::Task<void> quitting = tray->requestQuit();
+        co_await std::move(quitting);
+        settled = true;
+    }
+};
+
+// Until the tray's quit is waiting on something: the operator's answer, or
+// the turn that lets the dialogs it closed settle.
+using WaitFor = void (*)(Lone&);
+
+void untilAsked(Lone& l) { QTRY_COMPARE(l.asked, 1); }
+
+void notAtAll(Lone&) {}
+
 QByteArray asset(const char* status) {
     QFile file(QStringLiteral(":/assets/tray/tray_") + QLatin1String(status) + QStringLiteral(".ico"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -183,6 +230,7 @@ Q_DECLARE_METATYPE(Leave)
 Q_DECLARE_METATYPE(std::optional<Answer>)
 Q_DECLARE_METATYPE(OpenDialog)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(WaitFor)
 
 class TestTrayController final : public QObject {
     Q_OBJECT
@@ -457,6 +505,36 @@ private Q_SLOTS:
             other->done(QDialog::Rejected);  // lets the waiting coroutine end
             QTRY_VERIFY(otherAnswer);
         }
+    }
+
+    // The tray goes while its quit waits: for the operator's answer to the
+    // question, or for the turn after it closed the window's dialogs. When
+    // that comes, nothing runs on the tray: the application is not ended and
+    // the window stays.
+    void goesWhileQuitting_data() {
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<WaitFor>("waitFor");
+        QTest::addColumn<bool>("quitAnyway");
+        QTest::newRow("asked, quit anyway") << true << &untilAsked << true;
+        QTest::newRow("asked, cancel") << true << &untilAsked << false;
+        QTest::newRow("nothing pending, the dialogs settling") << false << &notAtAll << false;
+    }
+    void goesWhileQuitting() {
+        QFETCH(bool, pending);
+        QFETCH(WaitFor, waitFor);
+        QFETCH(bool, quitAnyway);
+        Lone l;
+        if (pending) test::await(l.queue.save(PendingJobRecord{sampleJob(), PendingJobStage::started}));
+        auto quitting = l.chooseQuit();
+        waitFor(l);
+        if (QTest::currentTestFailed()) return;
+        l.tray.reset();
+        l.quitAnyway = quitAnyway;
+        l.answered.fire();
+        QTRY_VERIFY(l.settled);
+        QTest::qWait(20);
+        QCOMPARE(l.ended, 0);
+        QVERIFY(l.window.isVisible());
     }
 
     void quitChosenTwiceEndsOnce() {

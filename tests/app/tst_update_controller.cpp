@@ -4,9 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 #include "app/update_controller.h"
 #include "core/services/app_logger.h"
 #include "core/services/job_runner.h"
+#include "core/utils/latch.h"
 #include "support/await.h"
 #include "support/scripted_update_checker.h"
 #include "support/sim_fixture.h"
@@ -26,7 +29,9 @@ struct Rig {
     std::shared_ptr<JobCycleGate> jobCycles = std::make_shared<JobCycleGate>();
     QTemporaryDir data;
     UpdateRecordStore record{data.path()};
-    UpdateController controller{std::unique_ptr<UpdateChecker>(checker), logger, jobCycles, &record};
+    std::unique_ptr<UpdateController> owned =
+        std::make_unique<UpdateController>(std::unique_ptr<UpdateChecker>(checker), logger, jobCycles, &record);
+    UpdateController& controller = *owned;
 
     bool recorded() const { return QFile::exists(data.filePath(QStringLiteral("update_started.json"))); }
 
@@ -39,7 +44,62 @@ struct Rig {
     }
 };
 
+// Starts a piece of the controller's work that then waits on the update
+// server double.
+using Start = QCoro::Task<void> (*)(Rig&);
+
+QCoro::Task<void> startCheck(Rig& rig) {
+    rig.checker->checkHeld = std::make_shared<Latch>();
+    return rig.controller.check();
+}
+
+// The manual check's answer is what the caller gets: none once the
+// controller has gone.
+QCoro::Task<void> manualCheckAnswersNothing(QCoro::Task<std::optional<UpdateInfo>> checking) {
+    const std::optional<UpdateInfo> found = co_await std::move(checking);
+    if (found) throw std::logic_error("an update found for a controller that is gone");
+}
+
+QCoro::Task<void> startManualCheck(Rig& rig) {
+    rig.checker->checkHeld = std::make_shared<Latch>();
+    return manualCheckAnswersNothing(rig.controller.checkManually());
+}
+
+QCoro::Task<void> startInstall(Rig& rig) {
+    rig.checker->check = ScriptedChecker::Outcome::found;
+    test::await(rig.controller.check());
+    rig.checker->hold = true;
+    return rig.controller.installNow();
+}
+
+// How the server double answers at last (the installation reports some
+// progress first).
+using Answer = void (*)(ScriptedChecker&);
+
+void findUpdate(ScriptedChecker& checker) {
+    checker.check = ScriptedChecker::Outcome::found;
+    checker.checkHeld->fire();
+}
+
+void failCheck(ScriptedChecker& checker) {
+    checker.check = ScriptedChecker::Outcome::fails;
+    checker.checkHeld->fire();
+}
+
+void declineElevation(ScriptedChecker& checker) {
+    checker.report(0.7);
+    checker.release(ScriptedChecker::Outcome::elevationDeclined);
+}
+
+void letTheInstallerStart(ScriptedChecker& checker) {
+    checker.report(0.7);
+    checker.release(ScriptedChecker::Outcome::nothing);
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(Answer)
 
 class TestUpdateController final : public QObject {
     Q_OBJECT
@@ -65,6 +125,52 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.logged(QStringLiteral("[WARN] UpdateController: chequeo de actualización (automático) falló: "
                                               "el servidor de actualizaciones respondió HTTP 503")));
         QCOMPARE(rig.lines().size(), 2);
+    }
+
+    // The controller goes while the update server has not answered; when the
+    // answer comes nothing runs on the controller. What must not be lost
+    // still happens: the installation's failure is logged, its record
+    // forgotten and printing goes on; an installer that starts is recorded.
+    void goesWhileTheServerAnswers_data() {
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QStringList>("lines");   // the whole log, by the end of each line
+        QTest::addColumn<bool>("printingGoesOn");
+        QTest::addColumn<bool>("recorded");
+        const QString found = QStringLiteral("[INFO] UpdateController: actualización disponible: v1.5.0");
+        QTest::newRow("automatic check, finds") << &startCheck << &findUpdate << QStringList() << true << false;
+        QTest::newRow("automatic check, fails") << &startCheck << &failCheck << QStringList() << true << false;
+        QTest::newRow("manual check, finds") << &startManualCheck << &findUpdate << QStringList() << true << false;
+        QTest::newRow("installation, elevation declined")
+            << &startInstall << &declineElevation
+            << QStringList{found, QStringLiteral("[WARN] UpdateController: instalación de v1.5.0 bloqueada: no se "
+                                                 "concedieron los permisos que pide el instalador")}
+            << true << false;
+        QTest::newRow("installation, installer started")
+            << &startInstall << &letTheInstallerStart << QStringList{found} << false << true;
+    }
+    void goesWhileTheServerAnswers() {
+        QFETCH(Start, start);
+        QFETCH(Answer, answer);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, printingGoesOn);
+        QFETCH(bool, recorded);
+        Rig rig;
+        QCoro::Task<void> work = start(rig);
+        QTest::qWait(20);  // the work is waiting on the server
+        // The checker is the work's as much as the controller's: it answers
+        // after the controller's end.
+        ScriptedChecker& checker = *rig.checker;
+        rig.owned.reset();
+        answer(checker);
+        test::await(std::move(work));
+        QTRY_COMPARE(rig.lines().size(), lines.size());
+        QTest::qWait(50);
+        const QStringList written = rig.lines();
+        QCOMPARE(written.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) QVERIFY2(written[i].endsWith(lines[i]), qPrintable(written[i]));
+        QCOMPARE(rig.jobCycles->tryEnter(), printingGoesOn);
+        QCOMPARE(rig.recorded(), recorded);
     }
 
     void manualCheck() {

@@ -24,7 +24,9 @@ inline UpdateInfo offeredUpdate(const QString& version, bool mandatory = false, 
 // failure for checks; for the installation, progress steps and then a
 // failure of the download, or the wait the controller asks for before the
 // installer starts and then a start or a declined elevation. With `hold` set
-// the download stays open until the test reports progress and releases it.
+// the download stays open until the test reports progress and releases it;
+// with `checkHeld`, a check answers only once the test fires that latch (a
+// slow update server).
 class ScriptedUpdateChecker final : public UpdateChecker {
 public:
     enum class Outcome { found, nothing, fails, verificationFails, elevationDeclined };
@@ -36,6 +38,7 @@ public:
     Outcome install = Outcome::nothing;
     std::vector<double> steps;
     bool hold = false;
+    std::shared_ptr<Latch> checkHeld;
     mutable int checks = 0;
     mutable std::vector<UpdateInfo> installed;  // downloads asked for
     mutable int started = 0;                    // installers started
@@ -50,6 +53,10 @@ public:
     }
 
     QCoro::Task<std::optional<UpdateInfo>> checkForUpdate() const override {
+        if (checkHeld) {
+            const std::shared_ptr<Latch> held = checkHeld;
+            co_await held->wait();
+        }
         ++checks;
         if (check == Outcome::fails) {
             throw UpdateError(QStringLiteral("el servidor de actualizaciones respondió HTTP 503"));
