@@ -35,29 +35,6 @@ QCoro::Task<R> answerOf(F& then, Args&&... args) {
     }
 }
 
-// How a task ended: its value (true for a task of no value), or its failure.
-template <typename T>
-struct Settled {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr failure;
-};
-
-template <typename T>
-QCoro::Task<Settled<T>> settled(QCoro::Task<T> task) {
-    Settled<T> outcome;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            outcome.value = true;
-        } else {
-            outcome.value.emplace(co_await std::move(task));
-        }
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    co_return outcome;
-}
-
 }  // namespace detail
 
 // Work that belongs to `owner` (a screen, a card): `task` runs on its own —
@@ -71,9 +48,18 @@ QCoro::Task<Settled<T>> settled(QCoro::Task<T> task) {
 template <typename T, typename Then, typename Failed = void (*)()>
 QCoro::Task<void> finishFor(QObject* owner, QCoro::Task<T> task, Then then, Failed failed = nullptr) {
     const QPointer<QObject> guard(owner);
-    // Named, never a temporary of the co_await expression (GCC 12 destroys those twice).
-    QCoro::Task<detail::Settled<T>> settling = detail::settled(std::move(task));
-    auto [value, failure] = co_await std::move(settling);
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            value = true;
+        } else {
+            value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
     // On a later turn of the event loop: what follows never runs inside the
     // destructor of an object whose end woke the awaited work (a view's
     // teardown resumes its waiters).
@@ -102,9 +88,18 @@ QCoro::Task<void> finishFor(QObject* owner, QCoro::Task<T> task, Then then, Fail
 template <typename R, typename T, typename Then>
 QCoro::Task<R> finishWith(QObject* owner, QCoro::Task<T> task, Then then, R orphaned) {
     const QPointer<QObject> guard(owner);
-    // Named, never a temporary of the co_await expression (GCC 12 destroys those twice).
-    QCoro::Task<detail::Settled<T>> settling = detail::settled(std::move(task));
-    auto [value, failure] = co_await std::move(settling);
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            value = true;
+        } else {
+            value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
     co_await nextTurn();  // as finishFor: never inside the end of what woke the task
     if (failure) std::rethrow_exception(failure);
     if (!guard) co_return orphaned;
