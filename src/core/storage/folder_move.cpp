@@ -66,13 +66,21 @@ FolderMove::Result FolderMove::run(std::chrono::milliseconds lockWait) {
     // The usual start, long after the move: nothing to look at, no lock made.
     if (!hasFiles(m_from, {}) && !QFileInfo::exists(stagingPath())) return resultOf(Outcome::nothingToMove, m_to);
 
-    QDir().mkpath(QFileInfo(m_to).absolutePath());
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Only a holder whose process is gone makes the lock stale (decided from
-    // its process id): a move takes a second, a start after a crash must not
-    // wait for an age to pass.
-    m_lock->setStaleLockTime(std::chrono::milliseconds(0));
-    if (!m_lock->tryLock(lockWait)) {
+    // A lock file that another start is making or removing at that very
+    // moment can fail to open with an error that is neither "taken" nor
+    // "cannot be made" (Wine answers "path not found" then): asked again.
+    bool locked = false;
+    for (int attempt = 0; attempt < 3 && !locked; ++attempt) {
+        QDir().mkpath(QFileInfo(m_to).absolutePath());
+        m_lock = std::make_unique<QLockFile>(lockPath());
+        // Only a holder whose process is gone makes the lock stale (decided
+        // from its process id): a move takes a second, a start after a crash
+        // must not wait for an age to pass.
+        m_lock->setStaleLockTime(std::chrono::milliseconds(0));
+        locked = m_lock->tryLock(lockWait);
+        if (!locked && m_lock->error() != QLockFile::UnknownError) break;
+    }
+    if (!locked) {
         const bool made = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
         // Another start holds it: it is moving the files (a second at most) or
