@@ -352,6 +352,19 @@ private Q_SLOTS:
         }
     }
 
+    // What the firewall said while the printers screen was hidden is there
+    // when it is shown again.
+    void aCardDrawnWhileHiddenShowsTheFirewallOnceSeen() {
+        const FakeFirewall firewall{privateNetwork({agentRule(false)}), privateNetwork({}), {}};
+        Fixture f({QStringLiteral("Caja USB")}, {entry("192.168.1.20")}, {}, firewall.check());
+        f.card->hide();
+        f.button("bridgeStart")->click();
+        QTRY_VERIFY(f.controller->state().firewall.has_value());
+        f.card->show();
+        QVERIFY(f.shown("bridgeFirewall"));
+        QVERIFY(f.text("bridgeFirewallText").startsWith(QStringLiteral("Otros equipos de la red no pueden llegar")));
+    }
+
     void speaksCatalan() {
         test::Catalan catalan;
         QVERIFY(catalan.loaded());

@@ -334,11 +334,10 @@ void WindowsBridgeCard::refresh() {
 void WindowsBridgeCard::refreshFirewall(const WindowsBridgeState& state) {
     const std::optional<FirewallReach> reach = state.servingPrinter ? state.firewall : std::nullopt;
     const bool kept = reach && *reach != FirewallReach::reachable && *reach != FirewallReach::unknown;
-    const std::optional<FirewallAllowOutcome> ended = state.firewallAllowEnded;
-    // A refusal or a failure stays in view until the port is open.
-    const bool told = state.servingPrinter && ended && *ended != FirewallAllowOutcome::allowed && kept;
-    m_firewallBox->setVisible(kept || state.firewallAllowing);
-    if (!m_firewallBox->isVisible()) return;
+    const bool told = kept || state.firewallAllowing;
+    m_firewallBox->setVisible(told);
+    // Not isVisible(): the card may be drawn while its screen is hidden.
+    if (!told) return;
     const int port = state.port.value_or(9100);
     // Only an allowing rule for this program helps; where the network's own
     // setting blocks, the operator is told where to change it instead.
@@ -369,16 +368,20 @@ void WindowsBridgeCard::refreshFirewall(const WindowsBridgeState& state) {
     } else {
         m_firewallAllow->setAction({});
     }
+    // How the last request ended stays in view until the port is open; while
+    // Windows asks, or the firewall is read again after it, nothing is said.
     QString note;
-    if (told && *ended == FirewallAllowOutcome::declined) {
+    const std::optional<FirewallAllowOutcome> ended =
+        kept && !state.firewallAllowing ? state.firewallAllowEnded : std::nullopt;
+    if (ended == FirewallAllowOutcome::declined) {
         note = tr("Windows no dio permiso y no se cambió nada. Hace falta aceptar su aviso con una cuenta de "
                   "administrador de este equipo.");
-    } else if (told && rule) {
+    } else if (ended == FirewallAllowOutcome::failed) {
         note = tr("No se pudo añadir la regla en el firewall de Windows. Pide ayuda al técnico.");
-    } else if (ended && *ended == FirewallAllowOutcome::allowed && kept) {
+    } else if (ended == FirewallAllowOutcome::allowed) {
         note = tr("Se añadió la regla, pero el firewall sigue sin dejar pasar las conexiones: puede que lo impida "
                   "una directiva de este equipo. Pide ayuda al técnico.");
-    } else if (rule) {
+    } else if (rule && !state.firewallAllowing) {
         note = tr("Windows pedirá permiso de administrador una vez.");
     }
     m_firewallNote->setVisible(!note.isEmpty());
