@@ -1,7 +1,6 @@
 #include "features/shell/desktop_agent.h"
 
 #include <QCoroTask>
-#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "core/services/app_logger.h"
 #include "core/services/error_reporter.h"
 #include "core/utils/unhandled.h"
+#include "core/utils/waits.h"
 #include "features/shell/root_window.h"
 #include "features/shell/screen_factory.h"
 #include "theme/theme.h"
@@ -80,11 +80,14 @@ QCoro::Task<void> startUp(CommandLine command, SingleInstance& instance,
         if (!answered) {
             logger.info(kTag, QStringLiteral("se espera hasta %1 s a que se suelte el bloqueo de agente único")
                                   .arg(kLockWait.count()));
+            // A lock file announces its release to no one: asked again at a pace.
+            QTimer pace;
+            pace.start(kLockRetry);
+            const auto released = [&instance, &claimed] {
+                return (claimed = instance.claim()) != SingleInstance::Claim::heldElsewhere;
+            };
             const QDeadlineTimer deadline(kLockWait);
-            while ((claimed = instance.claim()) == SingleInstance::Claim::heldElsewhere &&
-                   !deadline.hasExpired()) {
-                co_await QCoro::sleepFor(kLockRetry);
-            }
+            co_await waitUntil(&pace, &QTimer::timeout, released, deadline);
             if (claimed == SingleInstance::Claim::acquired) {
                 logger.info(kTag, QStringLiteral("bloqueo de agente único soltado; el agente arranca"));
             } else if (claimed == SingleInstance::Claim::heldElsewhere) {
